@@ -1,0 +1,62 @@
+// Files on POSIX with the Win32 calls the application makes: temporary names, creating, writing and
+// deleting files, and a path's status.
+#pragma once
+
+#include <ctime>
+
+#include "platform/window/cstring.h"
+
+constexpr DWORD MAX_PATH = 260;
+
+// Copies the temporary-files folder ($TMPDIR when set and not empty, else /tmp), with a trailing
+// "/", into `buffer` of `bufferLength` units. Returns its length without the terminator; when the
+// buffer is too small, the length it needs (terminator included) and nothing is copied; 0 when the
+// folder cannot be read or is longer than 255 characters.
+DWORD GetTempPath(DWORD bufferLength, LPTSTR buffer);
+
+// Makes a unique name `folder` + `prefix` (first 3 characters) + a hexadecimal number + ".tmp" and
+// writes it to `name` (MAX_PATH units). With `unique` 0 the number is chosen and the file is created
+// empty and exclusively, another number tried while the name is taken; the number is returned. 0 on
+// failure.
+UINT GetTempFileName(LPCTSTR folder, LPCTSTR prefix, UINT unique, LPTSTR name);
+
+using LPSECURITY_ATTRIBUTES = void*;
+constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
+constexpr DWORD FILE_ATTRIBUTE_NOT_CONTENT_INDEXED = 0x2000;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+// Opens `path`. CREATE_ALWAYS replaces an existing file (truncated); CREATE_NEW fails when it exists;
+// OPEN_EXISTING fails when it does not. Sharing, security and attributes are accepted and ignored.
+// INVALID_HANDLE_VALUE on failure.
+HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+    DWORD disposition, DWORD flags, HANDLE templateFile);
+// Writes `size` bytes at the file's position; *written says how many went. FALSE on any error,
+// including a short write (a full disk).
+BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written, void* overlapped);
+BOOL CloseHandle(HANDLE file);
+BOOL DeleteFile(LPCTSTR path);
+
+// The status of a path, as the framework's file class reads it.
+struct CFileStatus {
+    time_t m_mtime = 0;
+    LONGLONG m_size = 0;
+    BYTE m_attribute = 0;
+    CString m_szFullName;
+};
+
+class CFile {
+public:
+    enum Attribute : BYTE { normal = 0x00, readOnly = 0x01, directory = 0x10 };
+    // TRUE and `status` filled when `path` exists and its status can be read.
+    static BOOL GetStatus(LPCTSTR path, CFileStatus& status);
+};
+
+// Creates one directory level. 0 on success; -1 with errno set (ENOENT 2 when the parent is
+// missing, EEXIST 17 when the name exists) otherwise.
+int _wmkdir(LPCTSTR path);

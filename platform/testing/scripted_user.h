@@ -1,0 +1,112 @@
+// A scripted user for tests: runs steps one after another inside whichever modal loop is current,
+// answers save dialogs from a queue and records every message box before answering it.
+//
+// Steps run when the current loop is idle; a step that opens a modal dialog lets the next step run
+// inside that dialog's loop. While a ScriptedUser lives, no real save dialog or message box opens.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/window/wnd.h"
+
+namespace platform::testing {
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::u16string text;
+    std::u16string caption;
+    UINT type; // MB_* bits: buttons (type & MB_TYPEMASK) and icon (type & MB_ICONMASK)
+};
+
+struct SaveDialogRecord {
+    HWND owner;
+    bool open;
+    DWORD flags;
+};
+
+class ScriptedUser {
+public:
+    ScriptedUser();
+    ~ScriptedUser();
+    ScriptedUser(const ScriptedUser&) = delete;
+    ScriptedUser& operator=(const ScriptedUser&) = delete;
+
+    // Steps on the active window (the innermost modal dialog, else the main window).
+    ScriptedUser& Command(UINT id); // a menu command, as if chosen from the menu bar
+    ScriptedUser& SystemCommand(UINT id); // a system-menu choice
+    ScriptedUser& PressEnter();
+    ScriptedUser& PressEscape();
+    ScriptedUser& CloseBox(); // the title bar's close button
+    ScriptedUser& Minimise();
+    ScriptedUser& Maximise();
+    ScriptedUser& Restore();
+    ScriptedUser& Resize(int width, int height);
+
+    // Steps on the active dialog, which must be built on template `templateId` (else the step
+    // fails the test and ends that dialog with IDCANCEL).
+    ScriptedUser& SetText(UINT templateId, int controlId, const std::u16string& text);
+    ScriptedUser& Click(UINT templateId, int controlId);
+    ScriptedUser& SelectListItem(UINT templateId, int controlId, int index);
+    ScriptedUser& DoubleClickListItem(UINT templateId, int controlId, int index);
+    ScriptedUser& SpinUp(UINT templateId, int controlId);
+    ScriptedUser& SpinDown(UINT templateId, int controlId);
+
+    // Timing and checks.
+    ScriptedUser& Wait(int ms);
+    ScriptedUser& WaitUntil(std::function<bool()> condition, int timeoutMs);
+    ScriptedUser& Do(std::function<void()> action);
+
+    // Answers for the save dialogs to come, used in order. With none left a save dialog is
+    // cancelled and the shortage recorded in failures().
+    ScriptedUser& AnswerSaveDialog(const std::u16string& path);
+    ScriptedUser& CancelSaveDialog();
+    // The answer to the save dialog's overwrite question (IDYES by default).
+    ScriptedUser& AnswerOverwriteWith(int answer);
+    // How long a message box stays up (its loop running) before it is answered; 0 by default.
+    ScriptedUser& HoldMessageBoxes(int ms);
+
+    const std::vector<MessageBoxRecord>& messageBoxes() const;
+    const std::vector<SaveDialogRecord>& saveDialogs() const;
+    // Steps that could not run and what went wrong; a test expects this to be empty.
+    const std::vector<std::string>& failures() const;
+    // True once every step has run.
+    bool finished() const;
+
+    // The window that a step acts on now: the innermost modal dialog, else the main window.
+    static CWnd* ActiveWindow();
+
+    struct State;
+
+private:
+    ScriptedUser& Add(std::string description, std::function<bool()> step);
+    State* state_;
+};
+
+// How many times default processing handled `message` for any window since the last reset.
+int DefaultProcessedCount(UINT message);
+void ResetDefaultProcessedCounts();
+
+// The toolkit's view of a window, for checks: position and outer size, topmost, visible, caption,
+// icon set, the list box's entries, and a dialog's template size in pixels.
+struct WindowFacts {
+    int x = 0, y = 0, width = 0, height = 0; // outer frame
+    int clientWidth = 0, clientHeight = 0;
+    bool topmost = false;
+    bool visible = false;
+    bool minimised = false;
+    std::u16string caption;
+    bool hasIcon = false;
+};
+WindowFacts GetWindowFacts(HWND window);
+std::vector<std::u16string> ListBoxItems(HWND dialog, int controlId);
+int ListBoxSelection(HWND dialog, int controlId);
+// The pixel size that `cx` x `cy` dialog units have with a template's font.
+void DialogUnitsToPixels(UINT templateId, int cx, int cy, int* width, int* height);
+// The text items of the system menu, in order ("" for a separator), and their commands.
+std::vector<std::pair<std::u16string, UINT>> SystemMenuItems(HWND window);
+// The menu bar's items, depth first, as "&File/&Exit".
+std::vector<std::pair<std::u16string, UINT>> MenuBarItems(HWND window);
+
+} // namespace platform::testing

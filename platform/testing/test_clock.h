@@ -1,0 +1,12 @@
+// The clock that CurrentTime() reads, for tests.
+#pragma once
+
+#include <ctime>
+
+namespace platform::testing {
+
+// CurrentTime() returns `when` until the clock is reset.
+void SetClock(time_t when);
+void ResetClock();
+
+} // namespace platform::testing

@@ -1,0 +1,48 @@
+// Virtual cameras for tests, with options the CAMLARK_VIRTUAL_CAMERAS variable does not offer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+struct VirtualCamera {
+    std::string name; // "FriendlyName"
+    std::optional<std::string> description; // "Description"; nothing: the property is missing
+    std::optional<std::string> devicePath; // "DevicePath"; nothing: a generated virtual path
+    bool hasFriendlyName = true; // false: "FriendlyName" is missing
+    int width = 640;
+    int height = 480;
+    int fps = 30;
+    std::string pattern = "smpte"; // a test pattern name, or red, green, blue, white, black
+    std::string format = "YUY2"; // YUY2, RGB24 or MJPEG
+    bool rgbPath = true; // false: it delivers a format the grabber cannot convert
+    bool bindToObjectFails = false;
+    bool bindToStorageFails = false;
+};
+
+// Replaces the camera list: while set, the enumerator lists exactly these (no V4L2 devices, no
+// CAMLARK_VIRTUAL_CAMERAS). Takes effect for enumerators created afterwards.
+void SetVirtualCameras(std::vector<VirtualCamera> cameras);
+// Back to the machine's cameras and the environment variable.
+void ResetCameras();
+
+// Whether a filter of camera `name` is alive (the device is held).
+bool IsCameraHeld(const std::string& name);
+
+// What the renderers painted since the last reset.
+struct RenderStatistics {
+    long framesArrived = 0; // frames that reached the renderer
+    long framesPainted = 0; // frames the window painted
+    long framesReplaced = 0; // frames replaced by a newer one before they were painted
+    double firstPaintSeconds = -1; // from process start to the first painted frame
+    double meanLatencyMs = 0; // from a frame's capture to its paint
+    double maxLatencyMs = 0;
+    // The colour at the centre of the last painted frame, 0xRRGGBB, or -1.
+    long centreColour = -1;
+};
+RenderStatistics GetRenderStatistics();
+void ResetRenderStatistics();
+
+} // namespace platform::testing
