@@ -1,0 +1,59 @@
+// The cameras the device enumerator lists: the machine's V4L2 capture devices, then the virtual
+// cameras. Pure description; the device filter turns one into GStreamer elements.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace platform::media {
+
+// A camera's delivered mode: the format it sends, its size and its rate.
+struct CaptureMode {
+    std::string format = "YUY2"; // YUY2, RGB24 or MJPEG (other raw V4L2 formats by GStreamer name)
+    int width = 640;
+    int height = 480;
+    int fpsNumerator = 30;
+    int fpsDenominator = 1;
+};
+
+struct CameraDescription {
+    enum class Kind { V4l2, Virtual };
+    Kind kind = Kind::Virtual;
+    // The three properties; nothing where the camera lacks one.
+    std::optional<std::string> friendlyName;
+    std::optional<std::string> description;
+    std::optional<std::string> devicePath;
+    // A key that stays the same for the same camera (its node, or "virtual:<n>:<name>"); the hold
+    // that lets one graph at a time use a camera is taken on it.
+    std::string identity;
+    std::string node; // V4L2: /dev/videoN
+    CaptureMode mode;
+    std::string pattern = "smpte"; // virtual: a videotestsrc pattern name or a solid colour
+    bool rgbPath = true; // false: delivers a format that cannot be converted to RGB
+    bool bindToObjectFails = false;
+    bool bindToStorageFails = false;
+};
+
+// Parses CAMLARK_VIRTUAL_CAMERAS: entries split by ';', fields by ',', each key=value: name
+// (required), description, size (WxH), fps, pattern, format (YUY2, RGB24, MJPEG). A malformed entry
+// is reported on `errors` and skipped. Descriptions default to "Camlark virtual camera"; paths to
+// "virtual:<index>".
+std::vector<CameraDescription> ParseVirtualCameras(const std::string& spec, std::ostream& errors);
+
+// The machine's V4L2 video capture nodes (capture capability in the node's own device caps; no
+// metadata nodes), ordered by node number. FriendlyName: the card name; Description: the driver and
+// bus ("uvcvideo usb-0000:00:14.0-1"); DevicePath: /dev/v4l/by-path link when one points at the
+// node, else the node. Each mode is the one ChooseV4l2Mode picks.
+std::vector<CameraDescription> ListV4l2Cameras();
+
+// The mode to capture from V4L2 node `node`: the driver's current format; when that is raw below
+// 15 frames a second and MJPEG of the same size offers more, MJPEG at its highest rate.
+std::optional<CaptureMode> ChooseV4l2Mode(const std::string& node);
+
+// Every camera the enumerator lists now: the test seam's list when one is set, else the V4L2
+// cameras followed by those of CAMLARK_VIRTUAL_CAMERAS.
+std::vector<CameraDescription> CurrentCameras();
+
+} // namespace platform::media
