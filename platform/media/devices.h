@@ -2,6 +2,7 @@
 // binding to a property store or to the device's filter.
 #pragma once
 
+#include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 #include "platform/media/guids.h"
 

@@ -1,0 +1,76 @@
+// The device switch: the running graph is thrown away and a new one built for the device at
+// m_selectedDevice.
+#include "shell/capture_dialog.h"
+#include "shell/scoped_release.h"
+
+void CCaptureDialog::ReleaseGraphReferences() {
+    if (m_mediaControl) {
+        m_mediaControl->Stop();
+        SafeRelease(&m_mediaControl);
+    }
+    SafeRelease(&m_graph);
+    SafeRelease(&m_videoWindow);
+    SafeRelease(&m_previewBuilder);
+    SafeRelease(&m_sampleGrabber);
+    SafeRelease(&m_grabberFilter);
+    SafeRelease(&m_deviceFilter);
+    SafeRelease(&m_captureBuilder);
+    SafeRelease(&m_muxFilter);
+    SafeRelease(&m_fileSink);
+}
+
+void CCaptureDialog::RebuildPreviewGraph() {
+    // The old graph and its device filter are gone before the new graph opens a camera, so the
+    // camera is free for it.
+    ReleaseGraphReferences();
+    if (!CreatePreviewObjects())
+        return;
+    ScopedRelease<IEnumMoniker> devices(OpenVideoInputDevices());
+    if (!devices)
+        return;
+
+    ScopedRelease<IMoniker> moniker;
+    for (int32_t skipped = 0; skipped < m_selectedDevice; ++skipped) {
+        if (devices->Next(1, moniker.receive(), nullptr) != S_OK) {
+            ShowError(u"The system can not retrieve a specified number of items in the enumeration "
+                      u"sequence.");
+            return;
+        }
+    }
+    // Skipping may have used up the devices: then there is nothing at the selected position.
+    if (devices->Next(1, moniker.receive(), nullptr) != S_OK) {
+        ShowError(u"The system can not retrieve a specified number of items in the enumeration "
+                  u"sequence.");
+        return;
+    }
+    if (moniker->BindToObject(
+            nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_deviceFilter))
+        != S_OK) {
+        ShowError(u"The system can not create an instance of IBaseFilter.");
+        return;
+    }
+    HRESULT added = m_graph->AddFilter(m_deviceFilter, u"Device Filter");
+    if (added != S_OK) {
+        ReportAddFilterError(added);
+        return;
+    }
+    ScopedRelease<IPropertyBag> bag;
+    if (moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid()) != S_OK) {
+        ShowError(
+            u"The system can not create an instance of this filter, initialized for that codec.");
+        return;
+    }
+    moniker.reset();
+    devices.reset();
+
+    if (!ConnectPreview(bag.get()))
+        return;
+    if (m_videoWindow->put_Owner(reinterpret_cast<OAHWND>(m_hWnd)) != S_OK
+        || m_videoWindow->put_WindowStyle(static_cast<LONG>(WS_CHILD | WS_CLIPSIBLINGS)) != S_OK
+        || m_videoWindow->SetWindowPosition(0, 0, m_videoWidth, m_videoHeight) != S_OK
+        || m_videoWindow->SetWindowForeground(OATRUE) != S_OK
+        || m_videoWindow->put_Visible(OATRUE) != S_OK)
+        return;
+    if (RunGraph())
+        SafeRelease(&m_videoWindow);
+}

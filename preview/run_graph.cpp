@@ -1,0 +1,48 @@
+// Setting the graph running, with time for a graph that needs a moment to get going.
+#include "shell/capture_dialog.h"
+
+namespace {
+
+constexpr LONG kStateTimeoutMs = 10000;
+
+const char16_t* PendingStateText(HRESULT state) {
+    switch (state) {
+    case VFW_S_STATE_INTERMEDIATE:
+        return u"The filter graph is still in transition to the indicated state.  The graph is "
+               u"preparing to run, but some filters have not completed the transition to a running "
+               u"state.";
+    case VFW_S_CANT_CUE:
+        return u"The filter graph is paused, but cannot cue data.  The graph is preparing to run, "
+               u"but some filters have not completed the transition to a running state.";
+    default:
+        return u"The graph is preparing to run, but some filters have not completed the transition "
+               u"to a running state.";
+    }
+}
+
+} // namespace
+
+bool CCaptureDialog::RunGraph() {
+    HRESULT first = m_mediaControl ? m_mediaControl->Run() : E_POINTER;
+    if (first == S_OK)
+        return true;
+    if (first != S_FALSE) {
+        // A graph that refuses to run at all is not running: the callers must not take it for a
+        // running one.
+        ShowError(u"The system can not run the filter graph.");
+        return false;
+    }
+    OAFilterState state = State_Stopped;
+    HRESULT settled = m_mediaControl->GetState(kStateTimeoutMs, &state);
+    if (settled != S_OK) {
+        ShowError(PendingStateText(settled));
+        return false;
+    }
+    if (m_mediaControl->Run() == S_FALSE) {
+        ShowError(
+            u"Time out. The graph is preparing to run, but some filters have not completed the "
+            u"transition to a running state.");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,12 @@
+// Messages of the recording commands.
+#pragma once
+
+#include "platform/com/hresult.h"
+#include "platform/window/cstring.h"
+
+// The text for a SetFiltergraph failure of the recording builder.
+const TCHAR* RecordingFiltergraphErrorText(HRESULT code);
+// The text for a failed copy of the recording into the user's file.
+CString CopyCaptureFileErrorText(HRESULT code);
+
+constexpr const TCHAR* kNoPictureToRecordText = u"There is no picture to record.";

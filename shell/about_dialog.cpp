@@ -1,0 +1,5 @@
+#include "shell/about_dialog.h"
+
+#include "resources/resource.h"
+
+CAboutDialog::CAboutDialog() : CDialog(IDD_ABOUTBOX) { }

@@ -1,0 +1,97 @@
+// The main dialog: the application's one window, owner of the live picture and of every interface
+// reference, and receiver of every menu command.
+#pragma once
+
+#include "platform/media/devices.h"
+#include "platform/media/filters.h"
+#include "platform/window/dialog.h"
+
+class CCaptureDialog : public CDialog {
+public:
+    explicit CCaptureDialog(CWnd* parent = nullptr);
+    ~CCaptureDialog() override;
+
+    // Shows `text` in a message box owned by this dialog, captioned with the application's name,
+    // with a single OK button and no icon.
+    void ShowError(const CString& text);
+
+    // Turn a failed result of a family of calls into a message; 0 shows nothing.
+    void ReportCreateInstanceError(HRESULT code);
+    void ReportAddFilterError(HRESULT code);
+    void ReportSetFiltergraphError(HRESULT code);
+    void ReportVideoWindowError(HRESULT code);
+
+    // Reads the three strings of one device into the device fields; returns its friendly name.
+    CString ReadDeviceInfo(IPropertyBag* propertyBag);
+    // Rebuilds m_deviceNames from a fresh enumeration of the video-input devices.
+    void RefreshDeviceList();
+
+    // Builds the preview graph for the first device and runs it; true when the preview runs.
+    bool BuildPreviewGraph();
+    // Sets the graph running, waiting when it needs time; true when it is taken to be running.
+    bool RunGraph();
+    // Replaces the whole graph by one for the device at m_selectedDevice.
+    void RebuildPreviewGraph();
+    // Writes the newest frame as a bitmap file to `path`; an empty path asks the user for a name.
+    void SaveSnapshot(CString path);
+
+    AM_MEDIA_TYPE m_mediaType;
+    CString m_friendlyName;
+    CString m_description;
+    CString m_devicePath;
+    LONG m_videoHeight;
+    LONG m_videoWidth;
+    int32_t m_selectedDevice;
+    IVideoWindow* m_videoWindow;
+    IGraphBuilder* m_graph;
+    ICaptureGraphBuilder2* m_previewBuilder;
+    IMediaControl* m_mediaControl;
+    IFileSinkFilter* m_fileSink;
+    IBaseFilter* m_grabberFilter;
+    ISampleGrabber* m_sampleGrabber;
+    IBaseFilter* m_deviceFilter;
+    ICaptureGraphBuilder2* m_captureBuilder;
+    IBaseFilter* m_muxFilter;
+    UINT m_timerId;
+    CString m_captureFile;
+    CString m_snapshotFolder;
+    HICON m_hIcon;
+    CStringArray m_deviceNames;
+    int32_t m_intervalMs;
+
+protected:
+    void DoDataExchange(CDataExchange* exchange) override;
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+
+    void OnSysCommand(UINT id, LPARAM param);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnHelpAbout();
+    void OnCaptureStart();
+    void OnCaptureStop();
+    void OnFileExit();
+    void OnDeviceProperties();
+    void OnCaptureSnapshot();
+    void OnSize(UINT type, int cx, int cy);
+    void OnDeviceSelect();
+    void OnTimer(UINT_PTR timerId);
+    void OnIntervalStart();
+    void OnIntervalStop();
+    void OnIntervalSet();
+
+    DECLARE_MESSAGE_MAP()
+
+    // Parts shared by the start-up construction and the device switch.
+    bool CreatePreviewObjects();
+    bool ConnectPreview(IPropertyBag* propertyBag);
+    // A reset enumerator of the video-input devices; null after a reported failure, and quietly
+    // null when there is no device.
+    IEnumMoniker* OpenVideoInputDevices();
+    void ReleaseGraphReferences();
+    void SetGraphStateMenu(bool recording);
+    void SetIntervalStateMenu(bool running);
+    void ReserveCaptureFileName();
+    void RemoveRecordingBranch();
+    void ReleaseAllReferences();
+};

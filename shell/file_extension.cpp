@@ -1,0 +1,9 @@
+#include "shell/file_extension.h"
+
+CString WithExtension(const CString& name, const TCHAR* extension) {
+    CString ending = name.Right(4);
+    ending.MakeLower();
+    if (ending.Compare(extension) == 0)
+        return name;
+    return name + extension;
+}

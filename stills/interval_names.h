@@ -1,0 +1,12 @@
+// Names and texts of interval capture: the time-of-day file name and the folder-creation messages.
+#pragma once
+
+#include <ctime>
+
+#include "platform/window/cstring.h"
+
+// folder + separator + "HH-MM-SS.bmp" from the local time `local`.
+CString IntervalSnapshotPath(const CString& folder, const struct tm& local);
+
+// The message for a folder that could not be created, by the run-time error number.
+const TCHAR* DirectoryErrorText(int errorNumber);
