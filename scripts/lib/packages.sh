@@ -1,0 +1,57 @@
+# shellcheck shell=bash disable=SC2034  # sourced; the package lists are used by the scripts
+# Debian package helpers shared by scripts/run and scripts/test (sourced, not run).
+
+# Prints the named packages that dpkg does not list as installed, one a line.
+camlark_missing_packages() {
+    local package status
+    for package in "$@"; do
+        status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+        [ "$status" = installed ] || printf '%s\n' "$package"
+    done
+}
+
+# Runs a command as root: directly when we are root, else through sudo.
+camlark_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "camlark: need root or sudo to run: $*" >&2
+        return 1
+    fi
+}
+
+# Installs whichever of the named packages are missing. Does nothing, and asks apt nothing, when all
+# are present.
+camlark_install_packages() {
+    local missing
+    missing=$(camlark_missing_packages "$@")
+    [ -n "$missing" ] || return 0
+    # shellcheck disable=SC2086  # one word per package
+    echo "camlark: installing missing packages:" $missing
+    camlark_as_root apt-get update -qq
+    # shellcheck disable=SC2086
+    camlark_as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends $missing
+}
+
+# What building Camlark needs.
+CAMLARK_BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev
+    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    fonts-dejavu-core
+)
+
+# What the tests and benchmarks need beyond the build: the test frameworks, the readers that check
+# the files Camlark writes, and an X server for the tests that want one.
+CAMLARK_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    gstreamer1.0-tools ffmpeg imagemagick
+    xvfb xauth
+)
+
+# What running Camlark on a machine without a display needs: a virtual X server and a screenshot.
+CAMLARK_HEADLESS_PACKAGES=(xvfb imagemagick)
