@@ -38,8 +38,10 @@ struct CameraDescription {
 
 // Parses CAMLARK_VIRTUAL_CAMERAS: entries split by ';', fields by ',', each key=value: name
 // (required), description, size (WxH), fps, pattern, format (YUY2, RGB24, MJPEG). A malformed entry
-// is reported on `errors` and skipped. Descriptions default to "Camlark virtual camera"; paths to
-// "virtual:<index>".
+// is reported on `errors` and skipped, as is an empty entry (silently). Defaults: 640x480, 30 fps,
+// pattern smpte, format YUY2, description "Camlark virtual camera". With <index> the camera's
+// position among those accepted, from 0: DevicePath "virtual:<index>", identity
+// "virtual:<index>:<name>".
 std::vector<CameraDescription> ParseVirtualCameras(const std::string& spec, std::ostream& errors);
 
 // The machine's V4L2 video capture nodes (capture capability in the node's own device caps; no
@@ -51,6 +53,10 @@ std::vector<CameraDescription> ListV4l2Cameras();
 // The mode to capture from V4L2 node `node`: the driver's current format; when that is raw below
 // 15 frames a second and MJPEG of the same size offers more, MJPEG at its highest rate.
 std::optional<CaptureMode> ChooseV4l2Mode(const std::string& node);
+
+// While `cameras` holds a list, CurrentCameras returns exactly that list; nothing goes back to the
+// machine's cameras and the environment variable.
+void SetCameraOverride(std::optional<std::vector<CameraDescription>> cameras);
 
 // Every camera the enumerator lists now: the test seam's list when one is set, else the V4L2
 // cameras followed by those of CAMLARK_VIRTUAL_CAMERAS.

@@ -1,0 +1,36 @@
+#include "platform/media/gst/camera_list.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+
+namespace platform::media {
+namespace {
+
+std::mutex overrideLock;
+std::optional<std::vector<CameraDescription>> cameraOverride;
+
+std::optional<std::vector<CameraDescription>> OverriddenCameras() {
+    const std::lock_guard<std::mutex> hold(overrideLock);
+    return cameraOverride;
+}
+
+} // namespace
+
+void SetCameraOverride(std::optional<std::vector<CameraDescription>> cameras) {
+    const std::lock_guard<std::mutex> hold(overrideLock);
+    cameraOverride = std::move(cameras);
+}
+
+std::vector<CameraDescription> CurrentCameras() {
+    if (std::optional<std::vector<CameraDescription>> cameras = OverriddenCameras())
+        return std::move(*cameras);
+    std::vector<CameraDescription> cameras = ListV4l2Cameras();
+    if (const char* spec = std::getenv("CAMLARK_VIRTUAL_CAMERAS")) {
+        for (CameraDescription& camera : ParseVirtualCameras(spec, std::cerr))
+            cameras.push_back(std::move(camera));
+    }
+    return cameras;
+}
+
+} // namespace platform::media

@@ -1,0 +1,218 @@
+// The machine's V4L2 capture devices, read with the V4L2 ioctls. The rules over what they answer
+// are in v4l2_modes.cpp.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/media/gst/camera_list.h"
+#include "platform/media/gst/v4l2_modes.h"
+
+namespace platform::media {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Guards against drivers that never end an enumeration.
+constexpr uint32_t kMostEntries = 256;
+
+// An open V4L2 node, closed when it goes.
+class V4l2Node {
+public:
+    explicit V4l2Node(const std::string& path)
+        : fd_(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) { }
+    ~V4l2Node() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    V4l2Node(const V4l2Node&) = delete;
+    V4l2Node& operator=(const V4l2Node&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // True when the ioctl succeeded.
+    template <class Argument> bool Ask(unsigned long request, Argument* argument) const {
+        int result;
+        do {
+            result = ioctl(fd_, request, argument);
+        } while (result < 0 && errno == EINTR);
+        return result == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string FixedText(const uint8_t* text, size_t capacity) {
+    const char* chars = reinterpret_cast<const char*>(text);
+    return std::string(chars, strnlen(chars, capacity));
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The /dev/videoN nodes by number.
+std::vector<std::pair<int, std::string>> VideoNodes() {
+    std::vector<std::pair<int, std::string>> nodes;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/dev", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= 5 || name.compare(0, 5, "video") != 0)
+            continue;
+        const std::string digits = name.substr(5);
+        if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), IsDigit))
+            continue;
+        nodes.emplace_back(std::stoi(digits), entry.path().string());
+    }
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
+}
+
+// The first /dev/v4l/by-path link (in name order) that resolves to `node`, else `node`.
+std::string StablePathOf(const std::string& node) {
+    std::vector<fs::path> links;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/dev/v4l/by-path", error))
+        links.push_back(entry.path());
+    std::sort(links.begin(), links.end());
+    for (const fs::path& link : links) {
+        std::error_code ignored;
+        if (fs::equivalent(link, node, ignored))
+            return link.string();
+    }
+    return node;
+}
+
+bool IsVideoCapture(const v4l2_capability& capability) {
+    const uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS)
+        ? capability.device_caps
+        : capability.capabilities;
+    return caps & V4L2_CAP_VIDEO_CAPTURE;
+}
+
+bool OffersSize(const V4l2Node& node, uint32_t fourcc, int width, int height) {
+    for (uint32_t index = 0; index < kMostEntries; ++index) {
+        v4l2_frmsizeenum size {};
+        size.index = index;
+        size.pixel_format = fourcc;
+        if (!node.Ask(VIDIOC_ENUM_FRAMESIZES, &size))
+            return false;
+        if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+            if (int(size.discrete.width) == width && int(size.discrete.height) == height)
+                return true;
+            continue;
+        }
+        const v4l2_frmsize_stepwise& range = size.stepwise;
+        const auto fits = [](int value, uint32_t low, uint32_t high, uint32_t step) {
+            const auto v = static_cast<uint32_t>(value);
+            return v >= low && v <= high && (step == 0 || (v - low) % step == 0);
+        };
+        return fits(width, range.min_width, range.max_width, range.step_width)
+            && fits(height, range.min_height, range.max_height, range.step_height);
+    }
+    return false;
+}
+
+void AddRatesAt(
+    const V4l2Node& node, uint32_t fourcc, int width, int height, std::vector<V4l2Offer>& offers) {
+    for (uint32_t index = 0; index < kMostEntries; ++index) {
+        v4l2_frmivalenum rate {};
+        rate.index = index;
+        rate.pixel_format = fourcc;
+        rate.width = static_cast<uint32_t>(width);
+        rate.height = static_cast<uint32_t>(height);
+        if (!node.Ask(VIDIOC_ENUM_FRAMEINTERVALS, &rate))
+            return;
+        // A range's fastest rate is its shortest interval.
+        const v4l2_fract& interval
+            = rate.type == V4L2_FRMIVAL_TYPE_DISCRETE ? rate.discrete : rate.stepwise.min;
+        offers.push_back({ fourcc, width, height, { interval.numerator, interval.denominator } });
+        if (rate.type != V4L2_FRMIVAL_TYPE_DISCRETE)
+            return;
+    }
+}
+
+// Every format offered at the current size, with its rates.
+std::vector<V4l2Offer> OffersAt(const V4l2Node& node, int width, int height) {
+    std::vector<V4l2Offer> offers;
+    for (uint32_t index = 0; index < kMostEntries; ++index) {
+        v4l2_fmtdesc format {};
+        format.index = index;
+        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (!node.Ask(VIDIOC_ENUM_FMT, &format))
+            break;
+        if (OffersSize(node, format.pixelformat, width, height))
+            AddRatesAt(node, format.pixelformat, width, height, offers);
+    }
+    return offers;
+}
+
+std::optional<V4l2Current> CurrentFormat(const V4l2Node& node) {
+    v4l2_format format {};
+    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (!node.Ask(VIDIOC_G_FMT, &format))
+        return std::nullopt;
+    V4l2Current current;
+    current.fourcc = format.fmt.pix.pixelformat;
+    current.width = static_cast<int>(format.fmt.pix.width);
+    current.height = static_cast<int>(format.fmt.pix.height);
+    v4l2_streamparm parameters {};
+    parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (node.Ask(VIDIOC_G_PARM, &parameters)
+        && (parameters.parm.capture.capability & V4L2_CAP_TIMEPERFRAME)) {
+        const v4l2_fract& interval = parameters.parm.capture.timeperframe;
+        current.interval = { interval.numerator, interval.denominator };
+    }
+    return current;
+}
+
+std::optional<CaptureMode> ChooseMode(const V4l2Node& node) {
+    const std::optional<V4l2Current> current = CurrentFormat(node);
+    if (!current || current->width <= 0 || current->height <= 0)
+        return std::nullopt;
+    return ChooseModeFromOffers(*current, OffersAt(node, current->width, current->height));
+}
+
+std::optional<CameraDescription> DescribeNode(const std::string& path) {
+    const V4l2Node node(path);
+    v4l2_capability capability {};
+    if (!node.IsOpen() || !node.Ask(VIDIOC_QUERYCAP, &capability) || !IsVideoCapture(capability))
+        return std::nullopt;
+    CameraDescription camera;
+    camera.kind = CameraDescription::Kind::V4l2;
+    camera.friendlyName = FixedText(capability.card, sizeof capability.card);
+    camera.description = FixedText(capability.driver, sizeof capability.driver) + " "
+        + FixedText(capability.bus_info, sizeof capability.bus_info);
+    camera.devicePath = StablePathOf(path);
+    camera.identity = path;
+    camera.node = path;
+    if (const std::optional<CaptureMode> mode = ChooseMode(node))
+        camera.mode = *mode;
+    else
+        camera.rgbPath = false;
+    return camera;
+}
+
+} // namespace
+
+std::vector<CameraDescription> ListV4l2Cameras() {
+    std::vector<CameraDescription> cameras;
+    for (const auto& [number, path] : VideoNodes()) {
+        if (std::optional<CameraDescription> camera = DescribeNode(path))
+            cameras.push_back(std::move(*camera));
+    }
+    return cameras;
+}
+
+std::optional<CaptureMode> ChooseV4l2Mode(const std::string& node) {
+    const V4l2Node device(node);
+    if (!device.IsOpen())
+        return std::nullopt;
+    return ChooseMode(device);
+}
+
+} // namespace platform::media

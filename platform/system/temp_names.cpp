@@ -1,0 +1,102 @@
+// The temporary-files folder and unique temporary names in it.
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/system/files.h"
+#include "platform/system/utf8.h"
+
+namespace {
+
+constexpr size_t kLongestTempPath = 255;
+// Numbers are four hexadecimal digits at most, as the names have always had.
+constexpr UINT kNumberMask = 0xFFFF;
+
+std::u16string TempFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string text = (folder && *folder) ? folder : "/tmp";
+    if (text.back() != '/')
+        text += '/';
+    return platform::system::Utf8ToUtf16(text);
+}
+
+std::u16string HexNumber(UINT number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%X", number);
+    return platform::system::Utf8ToUtf16(digits);
+}
+
+std::u16string TempName(LPCTSTR folder, LPCTSTR prefix, UINT number) {
+    std::u16string name = folder;
+    if (!name.empty() && name.back() != u'/')
+        name += u'/';
+    name += std::u16string(prefix).substr(0, 3);
+    name += HexNumber(number);
+    name += u".tmp";
+    return name;
+}
+
+bool CopyName(const std::u16string& name, LPTSTR target) {
+    if (name.size() >= MAX_PATH)
+        return false;
+    name.copy(target, name.size());
+    target[name.size()] = u'\0';
+    return true;
+}
+
+// The next number to try: a process-wide counter seeded from the time and the process id, so that
+// processes started together begin apart.
+UINT NextCandidate() {
+    static std::atomic<UINT> counter { static_cast<UINT>(std::time(nullptr))
+        ^ (static_cast<UINT>(getpid()) << 4) };
+    UINT number = 0;
+    while (number == 0)
+        number = counter.fetch_add(1, std::memory_order_relaxed) & kNumberMask;
+    return number;
+}
+
+// Creates the file exclusively: 1 made, 0 the name is taken, -1 another failure.
+int CreateExclusive(const std::u16string& name) {
+    const std::string path = platform::system::Utf16ToUtf8(name);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? 0 : -1;
+    close(fd);
+    return 1;
+}
+
+} // namespace
+
+DWORD GetTempPath(DWORD bufferLength, LPTSTR buffer) {
+    const std::u16string folder = TempFolder();
+    if (folder.size() > kLongestTempPath)
+        return 0;
+    if (!buffer || bufferLength < folder.size() + 1)
+        return static_cast<DWORD>(folder.size() + 1);
+    folder.copy(buffer, folder.size());
+    buffer[folder.size()] = u'\0';
+    return static_cast<DWORD>(folder.size());
+}
+
+UINT GetTempFileName(LPCTSTR folder, LPCTSTR prefix, UINT unique, LPTSTR name) {
+    if (!folder || !prefix || !name)
+        return 0;
+    if (unique != 0)
+        return CopyName(TempName(folder, prefix, unique & kNumberMask), name) ? unique : 0;
+    for (UINT tries = 0; tries < kNumberMask; ++tries) {
+        const UINT number = NextCandidate();
+        const std::u16string candidate = TempName(folder, prefix, number);
+        if (candidate.size() >= MAX_PATH)
+            return 0;
+        const int made = CreateExclusive(candidate);
+        if (made < 0)
+            return 0;
+        if (made > 0)
+            return CopyName(candidate, name) ? number : 0;
+    }
+    return 0;
+}
