@@ -1,0 +1,183 @@
+// The preview graph of start-up: what the window shows and how each failure is told.
+#include "resources/resource.h"
+#include "tests/support/camlark_test.h"
+
+namespace camlark::test {
+namespace {
+
+using platform::testing::FaultOptions;
+using platform::testing::InjectFault;
+using platform::testing::WindowFacts;
+
+class PreviewTest : public CamlarkTest { };
+
+struct FaultCase {
+    const char* call;
+    std::u16string argument;
+    int occurrence;
+    HRESULT result;
+    const char16_t* text;
+};
+
+const char16_t* const kPropertyBag = u"The system can not create an instance of IPropertyBag.";
+const char16_t* const kReset
+    = u"The system can not reset the enumeration sequence to the beginning.";
+
+TEST_F(PreviewTest, EveryFailingStepShowsItsTextAndLeavesTheDialogOpen) {
+    const FaultCase cases[] = {
+        { "CoCreateInstance", u"CLSID_FilterGraph", 0, E_NOINTERFACE,
+            u"The specified class does not implement the requested interface,\n or the controlling "
+            u"IUnknown does not expose the requested interface." },
+        { "CoCreateInstance", u"CLSID_SampleGrabber", 0, REGDB_E_CLASSNOTREG,
+            u"The specified class is not registered in the registration database, \nthe type of "
+            u"server "
+            u"you requested in the CLSCTX enumeration is not registered,\n or the values for the "
+            u"server "
+            u"types in the registry are corrupt." },
+        { "QueryInterface", u"IID_ISampleGrabber", 0, E_NOINTERFACE,
+            u"The ISampleGrabber interface is not supported." },
+        { "ISampleGrabber::SetMediaType", u"", 0, E_INVALIDARG,
+            u"The system can not specify the media type for the connection on the input pin of the "
+            u"Sample Grabber." },
+        { "IGraphBuilder::AddFilter", u"Sample Grabber", 0, E_OUTOFMEMORY,
+            u"Insufficient memory." },
+        { "CoCreateInstance", u"CLSID_CaptureGraphBuilder2", 0, CLASS_E_NOAGGREGATION,
+            u"This class cannot be created as part of an aggregate." },
+        { "ICaptureGraphBuilder2::SetFiltergraph", u"", 0, E_UNEXPECTED, u"Unknown error." },
+        { "QueryInterface", u"IID_IMediaControl", 0, E_NOINTERFACE,
+            u"The IMediaControl interface is not supported." },
+        { "CoCreateInstance", u"CLSID_SystemDeviceEnum", 0, E_FAIL,
+            u"The system can not create an instance of the specified object class." },
+        { "IEnumMoniker::Reset", u"", 1, E_FAIL, kReset },
+        { "IEnumMoniker::Reset", u"", 2, E_FAIL, kReset },
+        { "IMoniker::BindToStorage", u"", 1, E_FAIL, kPropertyBag },
+        { "IMoniker::BindToStorage", u"", 2, E_FAIL, kPropertyBag },
+        { "IMoniker::BindToObject", u"", 0, E_FAIL,
+            u"The system can not create an instance of IBaseFilter." },
+        { "IGraphBuilder::AddFilter", u"Device Filter", 0, VFW_E_NOT_FOUND,
+            u"File or object not found." },
+        { "CoCreateInstance", u"CLSID_VideoRenderer", 0, E_OUTOFMEMORY,
+            u"The system can not create an instance of the specified object class." },
+        { "IGraphBuilder::AddFilter", u"Video Renderer", 0, E_POINTER, u"NULL pointer argument." },
+        { "QueryInterface", u"IID_IVideoWindow", 0, E_NOINTERFACE,
+            u"The IVideoWindow interface is not supported." },
+        { "IVideoWindow::get_Height", u"", 0, VFW_E_NOT_CONNECTED,
+            u"The video renderer filter is not connected." },
+        { "IVideoWindow::get_Width", u"", 0, E_POINTER, u"NULL pointer." },
+        { "IMediaControl::Run", u"", 0, E_FAIL, u"The system can not run the filter graph." },
+    };
+    UseCameras({ Camera("Front") });
+    for (const FaultCase& row : cases) {
+        SCOPED_TRACE(std::string(row.call) + " #" + std::to_string(row.occurrence));
+        platform::testing::ClearFaults();
+        InjectFault(row.call, row.result, FaultOptions { row.argument, row.occurrence });
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        bool open = false;
+        user.Do([&] { open = dialog.m_hWnd != nullptr; }).PressEscape();
+        RunModal(dialog, user);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
+        EXPECT_FALSE(platform::testing::IsCameraHeld("Front"));
+    }
+}
+
+TEST_F(PreviewTest, TwoCamerasAreListedInOrderAndTheFirstIsShown) {
+    UseCameras({ Camera("Zeta", "red"), Camera("Alpha", "blue") });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WindowFacts facts;
+    WaitForFrames(user);
+    user.Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); }).PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(dialog.m_deviceNames.GetSize(), 2);
+    EXPECT_EQ(dialog.m_deviceNames[0], u"Zeta");
+    EXPECT_EQ(dialog.m_deviceNames[1], u"Alpha");
+    EXPECT_EQ(dialog.m_selectedDevice, 0);
+    EXPECT_EQ(facts.caption, u"Zeta");
+    EXPECT_EQ(dialog.m_friendlyName, u"Zeta");
+    EXPECT_EQ(dialog.m_description, u"Test camera Zeta");
+    EXPECT_EQ(PaintedCentreColour(), 0xFF0000);
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(PreviewTest, WindowTakesTheVideoSizeAtTheCornerAndStaysOnTop) {
+    UseCameras({ Camera("Front", "green", 320, 240) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WindowFacts facts;
+    WaitForFrames(user);
+    user.Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); }).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(dialog.m_videoWidth, 320);
+    EXPECT_EQ(dialog.m_videoHeight, 240);
+    EXPECT_EQ(facts.x, 0);
+    EXPECT_EQ(facts.y, 0);
+    EXPECT_EQ(facts.width, 320);
+    EXPECT_EQ(facts.height, 240);
+    EXPECT_LT(facts.clientHeight, 240); // the menu bar takes part of the height
+    EXPECT_TRUE(facts.topmost);
+    EXPECT_TRUE(facts.visible);
+    EXPECT_EQ(dialog.m_videoWindow, nullptr);
+    EXPECT_EQ(PaintedCentreColour(), 0x00FF00);
+}
+
+TEST_F(PreviewTest, ACameraWithoutAnRgbPathLeavesTheDialogEmptyAndSilent) {
+    VirtualCamera camera = Camera("Odd");
+    camera.rgbPath = false;
+    UseCameras({ camera });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WindowFacts facts;
+    user.Wait(300)
+        .Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(dialog.m_videoWidth, 0);
+    EXPECT_EQ(dialog.m_mediaType.pbFormat, nullptr);
+    EXPECT_FALSE(facts.topmost);
+    EXPECT_EQ(platform::testing::GetRenderStatistics().framesPainted, 0);
+}
+
+TEST_F(PreviewTest, AVideoWindowRefusingOwnerStyleOrPlaceLeavesTheDialogPlacedButNotRunning) {
+    UseCameras({ Camera("Front", "red", 320, 240) });
+    for (const char* call : { "IVideoWindow::put_Owner", "IVideoWindow::put_WindowStyle",
+             "IVideoWindow::SetWindowPosition" }) {
+        SCOPED_TRACE(call);
+        platform::testing::ClearFaults();
+        InjectFault(call, E_FAIL);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WindowFacts facts;
+        user.Wait(200)
+            .Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); })
+            .PressEscape();
+        RunModal(dialog, user);
+        EXPECT_TRUE(user.messageBoxes().empty());
+        EXPECT_EQ(facts.x, 0);
+        EXPECT_EQ(facts.width, 320);
+        EXPECT_TRUE(facts.topmost);
+        EXPECT_EQ(platform::testing::CallCount("IMediaControl::Run"), 0);
+    }
+}
+
+TEST_F(PreviewTest, QuietStepsEndWithoutAMessage) {
+    UseCameras({ Camera("Front") });
+    for (const char* call :
+        { "ISampleGrabber::GetConnectedMediaType", "ISampleGrabber::SetBufferSamples" }) {
+        SCOPED_TRACE(call);
+        platform::testing::ClearFaults();
+        InjectFault(call, E_FAIL);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        user.PressEscape();
+        RunModal(dialog, user);
+        EXPECT_TRUE(user.messageBoxes().empty());
+        EXPECT_EQ(dialog.m_videoWidth, 0);
+        EXPECT_EQ(dialog.m_friendlyName, u"Front");
+    }
+}
+
+} // namespace
+} // namespace camlark::test

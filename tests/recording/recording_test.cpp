@@ -1,0 +1,426 @@
+// Capture › Start and Stop: the recording, its temporary file and the copy to the user's AVI file,
+// read back by ffprobe.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "recording/recording_texts.h"
+#include "resources/resource.h"
+#include "shell/file_extension.h"
+#include "tests/support/camlark_test.h"
+
+namespace camlark::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::InjectFault;
+
+// What ffprobe says of a file's first video stream.
+struct ProbedVideo {
+    std::string codec;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+};
+
+std::string Run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char chunk[512];
+    while (size_t read = fread(chunk, 1, sizeof chunk, pipe))
+        output.append(chunk, read);
+    pclose(pipe);
+    return output;
+}
+
+ProbedVideo Probe(const fs::path& file) {
+    std::istringstream fields(
+        Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=codec_name,width,height,nb_read_frames -of default=nw=1 '"
+            + file.string() + "'"));
+    ProbedVideo video;
+    std::string line;
+    while (std::getline(fields, line)) {
+        auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals);
+        std::string value = line.substr(equals + 1);
+        if (key == "codec_name")
+            video.codec = value;
+        else if (key == "width")
+            video.width = std::atoi(value.c_str());
+        else if (key == "height")
+            video.height = std::atoi(value.c_str());
+        else if (key == "nb_read_frames")
+            video.frames = std::atoi(value.c_str());
+    }
+    return video;
+}
+
+// The mean colour (0xRRGGBB) of the middle frame's centre, decoded by ffmpeg.
+long CentreColour(const fs::path& file) {
+    std::string pixel = Run("ffmpeg -v error -i '" + file.string()
+        + "' -vf \"select=eq(n\\,5),crop=2:2:iw/2:ih/2,scale=1:1\" -frames:v 1 -f rawvideo "
+          "-pix_fmt rgb24 -");
+    if (pixel.size() < 3)
+        return -1;
+    auto byte = [&](int i) {
+        return static_cast<long>(static_cast<uint8_t>(pixel[static_cast<size_t>(i)]));
+    };
+    return (byte(0) << 16) | (byte(1) << 8) | byte(2);
+}
+
+bool Near(long colour, long expected) {
+    for (int shift : { 0, 8, 16 }) {
+        long a = (colour >> shift) & 0xFF;
+        long b = (expected >> shift) & 0xFF;
+        if (std::abs(a - b) > 24)
+            return false;
+    }
+    return true;
+}
+
+class RecordingTest : public CamlarkTest {
+protected:
+    void SetUp() override {
+        CamlarkTest::SetUp();
+        folder_ = fs::temp_directory_path() / ("camlark-recording-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        fs::remove_all(folder_);
+        CamlarkTest::TearDown();
+    }
+    std::u16string PathOf(const std::string& name) const {
+        return CString::FromUtf8((folder_ / name).string()).str();
+    }
+    static UINT MenuState(CCaptureDialog& dialog, UINT id) {
+        return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND);
+    }
+    static fs::path CaptureFileOf(CCaptureDialog& dialog) { return dialog.m_captureFile.ToUtf8(); }
+
+    // Records for `ms` while the preview runs, then stops and answers the save dialog with `name`.
+    void Record(ScriptedUser& user, int ms, const std::string& name) {
+        user.Command(ID_CAPTURE_START)
+            .Wait(ms)
+            .AnswerSaveDialog(PathOf(name))
+            .Command(ID_CAPTURE_STOP);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(RecordingTest, RecordsTheCamerasOwnFormatIntoAnAviThatFfprobeReads) {
+    struct Case {
+        const char* format;
+        const char* codec;
+    } cases[] = { { "YUY2", "rawvideo" }, { "MJPEG", "mjpeg" } };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.format);
+        VirtualCamera camera = Camera("Front", "blue", 320, 240);
+        camera.format = row.format;
+        camera.fps = 15;
+        UseCameras({ camera });
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        UINT startWhileRecording = 0;
+        UINT stopWhileRecording = 0;
+        WaitForFrames(user);
+        user.Command(ID_CAPTURE_START)
+            .Do([&] {
+                startWhileRecording = MenuState(dialog, ID_CAPTURE_START);
+                stopWhileRecording = MenuState(dialog, ID_CAPTURE_STOP);
+            })
+            .Wait(2000)
+            .AnswerSaveDialog(PathOf(std::string("clip-") + row.format))
+            .Command(ID_CAPTURE_STOP)
+            .Do([] { platform::testing::ResetRenderStatistics(); });
+        WaitForFrames(user);
+        user.Do([&] {
+                EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED);
+                EXPECT_EQ(MenuState(dialog, ID_CAPTURE_STOP), MF_GRAYED);
+            })
+            .PressEscape();
+        RunModal(dialog, user);
+        EXPECT_EQ(startWhileRecording, MF_GRAYED);
+        EXPECT_EQ(stopWhileRecording, MF_ENABLED);
+        EXPECT_TRUE(user.messageBoxes().empty());
+        fs::path clip = folder_ / (std::string("clip-") + row.format + ".avi");
+        ProbedVideo video = Probe(clip);
+        EXPECT_EQ(video.codec, row.codec);
+        EXPECT_EQ(video.width, 320);
+        EXPECT_EQ(video.height, 240);
+        EXPECT_GE(video.frames, 20); // about 2 s at 15 frames a second
+        EXPECT_LE(video.frames, 45);
+        EXPECT_TRUE(Near(CentreColour(clip), 0x0000FF)) << std::hex << CentreColour(clip);
+    }
+}
+
+TEST_F(RecordingTest, TheChosenNameGetsTheAviExtensionByItsLastFourLetters) {
+    struct Case {
+        const char16_t* chosen;
+        const char16_t* saved;
+    } cases[] = { { u"clip", u"clip.avi" }, { u"clip.AVI", u"clip.AVI" },
+        { u"clip.avi.mp4", u"clip.avi.mp4.avi" } };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithExtension(c.chosen, u".avi"), CString(c.saved));
+}
+
+TEST_F(RecordingTest, CancellingTheSaveKeepsTheTakeAndPreviewWritesNothingMore) {
+    UseCameras({ Camera("Front", "red", 160, 120) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    uintmax_t sizeAfterStop = 0;
+    uintmax_t sizeLater = 0;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START).Wait(1000).CancelSaveDialog().Command(ID_CAPTURE_STOP);
+    user.Do([&] { sizeAfterStop = fs::file_size(CaptureFileOf(dialog)); }).Do([] {
+        platform::testing::ResetRenderStatistics();
+    });
+    WaitForFrames(user, 10);
+    user.Do([&] {
+            sizeLater = fs::file_size(CaptureFileOf(dialog));
+            EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED);
+        })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_GT(sizeAfterStop, 0u);
+    EXPECT_EQ(sizeLater, sizeAfterStop);
+    EXPECT_GE(Probe(CaptureFileOf(dialog)).frames, 10);
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(RecordingTest, TwoRecordingsInARowEachHoldOnlyTheirOwnTake) {
+    UseCameras({ Camera("Front", "green", 160, 120) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    Record(user, 3000, "long");
+    WaitForFrames(user);
+    Record(user, 1000, "short");
+    WaitForFrames(user);
+    user.PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.messageBoxes().empty());
+    int longFrames = Probe(folder_ / "long.avi").frames;
+    int shortFrames = Probe(folder_ / "short.avi").frames;
+    EXPECT_GE(longFrames, 60);
+    EXPECT_GE(shortFrames, 15);
+    EXPECT_LT(shortFrames, longFrames - 20);
+}
+
+TEST_F(RecordingTest, EveryCopyFailureIsToldAndStopRetriesIt) {
+    const std::u16string prefix
+        = u"The system can not copy the valid media data from a capture file.  ";
+    struct Case {
+        HRESULT result;
+        std::u16string text;
+    } cases[] = {
+        { E_POINTER, prefix + u"NULL pointer argument." },
+        { E_OUTOFMEMORY, prefix + u"Insufficient memory." },
+        { E_INVALIDARG, prefix + u"Could not open the source file or destination file." },
+        { S_FALSE, prefix + u"User canceled the operation before it completed." },
+        { E_FAIL, prefix },
+    };
+    UseCameras({ Camera("Front", "red", 160, 120) });
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.text.begin(), row.text.end()));
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        long paintedWhileStopped = -1;
+        UINT stopState = 0;
+        WaitForFrames(user);
+        user.Do([&] {
+            InjectFault("ICaptureGraphBuilder2::CopyCaptureFile", row.result, { {}, 1 });
+        });
+        Record(user, 800, "failed");
+        user.Do([] { platform::testing::ResetRenderStatistics(); })
+            .Wait(400)
+            .Do([&] {
+                paintedWhileStopped = platform::testing::GetRenderStatistics().framesPainted;
+                stopState = MenuState(dialog, ID_CAPTURE_STOP);
+            })
+            .AnswerSaveDialog(PathOf("retried"))
+            .Command(ID_CAPTURE_STOP);
+        WaitForFrames(user);
+        user.PressEscape();
+        RunModal(dialog, user);
+        EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
+        EXPECT_EQ(paintedWhileStopped, 0); // the graph stayed stopped
+        EXPECT_EQ(stopState, MF_ENABLED);
+        EXPECT_GT(Probe(folder_ / "retried.avi").frames, 5);
+        fs::remove(folder_ / "retried.avi");
+    }
+}
+
+TEST_F(RecordingTest, ACopyThatCannotOpenItsTargetSaysSo) {
+    UseCameras({ Camera("Front") });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    Record(user, 500, "no/such/folder/clip");
+    user.CancelSaveDialog().Command(ID_CAPTURE_STOP).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(
+        Texts(user), std::vector<std::u16string> { CopyCaptureFileErrorText(E_INVALIDARG).str() });
+}
+
+TEST_F(RecordingTest, StartAndStopWithoutAGraphTellThereIsNoPicture) {
+    InjectFault("CoCreateInstance", E_FAIL, { u"CLSID_FilterGraph" });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    user.Command(ID_CAPTURE_START).Command(ID_CAPTURE_STOP).PressEscape();
+    RunModal(dialog, user);
+    std::vector<std::u16string> texts = Texts(user);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], kNoPictureToRecordText);
+    EXPECT_EQ(texts[2], kNoPictureToRecordText);
+}
+
+TEST_F(RecordingTest, StartFailuresLeaveThePreviewStopped) {
+    const char16_t* graphText
+        = u"The system can not specify a filter graph for the capture graph builder to use.";
+    struct Case {
+        const char* call;
+        std::u16string argument;
+        HRESULT result;
+        std::u16string text;
+    } cases[] = {
+        { "IMediaControl::Stop", u"", E_FAIL,
+            u"The graph is preparing to run, but some filters have not completed the transition to "
+            u"a running state." },
+        { "CoCreateInstance", u"CLSID_CaptureGraphBuilder2", E_OUTOFMEMORY,
+            u"The system can not create an instance of the specified object class." },
+        { "ICaptureGraphBuilder2::SetFiltergraph", u"", E_POINTER,
+            std::u16string(graphText) + u"  NULL pointer argument." },
+        { "ICaptureGraphBuilder2::SetFiltergraph", u"", E_UNEXPECTED,
+            std::u16string(graphText) + u"  Unexpected error." },
+        { "ICaptureGraphBuilder2::SetFiltergraph", u"", E_FAIL, graphText },
+        { "ICaptureGraphBuilder2::SetOutputFileName", u"", E_FAIL, u"" },
+    };
+    UseCameras({ Camera("Front") });
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.call);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        UINT startState = 0;
+        WaitForFrames(user);
+        user.Do([&] { InjectFault(row.call, row.result, { row.argument }); })
+            .Command(ID_CAPTURE_START)
+            .Do([&] {
+                platform::testing::ClearFaults();
+                startState = MenuState(dialog, ID_CAPTURE_START);
+            })
+            .PressEscape();
+        RunModal(dialog, user);
+        EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
+        EXPECT_EQ(startState, MF_ENABLED);
+    }
+}
+
+TEST_F(RecordingTest, AStopThatFailsIsTold) {
+    UseCameras({ Camera("Front") });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(300)
+        .Do([] {
+            InjectFault("IMediaControl::Stop", E_FAIL, { {}, 1 });
+        })
+        .Command(ID_CAPTURE_STOP)
+        .CancelSaveDialog()
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> { u"The system can not stop all the filters in the graph." });
+}
+
+TEST_F(RecordingTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
+    UseCameras({ Camera("Front") });
+    fs::path victim = folder_ / "victim";
+    std::ofstream(victim) << "precious";
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.Do([&] { fs::create_symlink(victim, CaptureFileOf(dialog)); })
+        .Command(ID_CAPTURE_START)
+        .Do([&] { EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED); })
+        .PressEscape();
+    RunModal(dialog, user);
+    std::ifstream in(victim);
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(contents, "precious");
+    // Start fails at the run that would have opened the file, and says so.
+    EXPECT_EQ(user.messageBoxes().size(), 1u);
+    fs::remove(CaptureFileOf(dialog));
+}
+
+TEST_F(RecordingTest, ARecordingWhoseDiskFillsKeepsWhatWasWritten) {
+    UseCameras({ Camera("Front", "red", 160, 120) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    // A file size limit stands in for a full disk: writes past it fail as on a full disk.
+    user.Do([] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit { };
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 400 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        })
+        .Command(ID_CAPTURE_START)
+        .Wait(3000)
+        .Do([] {
+            struct rlimit limit { };
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        })
+        .AnswerSaveDialog(PathOf("partial"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_LE(fs::file_size(CaptureFileOf(dialog)), 400u * 1024);
+    EXPECT_GE(Probe(folder_ / "partial.avi").frames, 5);
+}
+
+TEST_F(RecordingTest, ASwitchDuringARecordingKeepsTheMenuAndStopCopiesTheTake) {
+    UseCameras({ Camera("First", "red", 160, 120), Camera("Second", "blue", 160, 120) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    UINT stopState = 0;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(1000)
+        .Command(ID_DEVICE_SELECT)
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
+        .Click(IDD_SELECT_DEVICE, IDOK)
+        .Do([&] { stopState = MenuState(dialog, ID_CAPTURE_STOP); })
+        .AnswerSaveDialog(PathOf("switched"))
+        .Command(ID_CAPTURE_STOP)
+        .Do([] { platform::testing::ResetRenderStatistics(); });
+    WaitForFrames(user);
+    user.Do([&] { EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED); }).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(stopState, MF_ENABLED);
+    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(PaintedCentreColour(), 0x0000FF);
+    fs::path clip = folder_ / "switched.avi";
+    EXPECT_GE(Probe(clip).frames, 15);
+    EXPECT_TRUE(Near(CentreColour(clip), 0xFF0000));
+}
+
+} // namespace
+} // namespace camlark::test

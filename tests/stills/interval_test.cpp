@@ -1,0 +1,206 @@
+// Interval capture: the folder, the timer, the time-of-day names and ticks inside other dialogs.
+#include <QImage>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/testing/test_clock.h"
+#include "resources/resource.h"
+#include "stills/interval_names.h"
+#include "tests/support/camlark_test.h"
+
+namespace camlark::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IntervalTest : public CamlarkTest {
+protected:
+    void SetUp() override {
+        CamlarkTest::SetUp();
+        root_ = fs::temp_directory_path() / ("camlark-interval-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override {
+        platform::testing::ResetClock();
+        fs::remove_all(root_);
+        CamlarkTest::TearDown();
+    }
+    std::u16string PathOf(const std::string& name) const {
+        return CString::FromUtf8((root_ / name).string()).str();
+    }
+    static UINT MenuState(CCaptureDialog& dialog, UINT id) {
+        return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND);
+    }
+
+    fs::path root_;
+};
+
+// A fixed local time of day on some day.
+time_t LocalTimeOf(int hour, int minute, int second) {
+    struct tm local { };
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 16;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
+TEST_F(IntervalTest, TicksWriteTimeOfDayNamesIntoTheFolderAndAlaterTickReplaces) {
+    UseCameras({ Camera("Front", "red") });
+    platform::testing::SetClock(LocalTimeOf(14, 5, 9));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    UINT startState = 0;
+    UINT stopState = 0;
+    WaitForFrames(user);
+    user.AnswerSaveDialog(PathOf("shots")).Command(ID_INTERVAL_START);
+    user.WaitUntil([&] { return fs::exists(root_ / "shots" / "14-05-09.bmp"); }, 10000)
+        .Do([&] {
+            startState = MenuState(dialog, ID_INTERVAL_START);
+            stopState = MenuState(dialog, ID_INTERVAL_STOP);
+            fs::remove(root_ / "shots" / "14-05-09.bmp");
+        })
+        .WaitUntil([&] { return fs::exists(root_ / "shots" / "14-05-09.bmp"); }, 10000)
+        .Command(ID_INTERVAL_STOP)
+        .Do([&] {
+            EXPECT_EQ(MenuState(dialog, ID_INTERVAL_START), MF_ENABLED);
+            EXPECT_EQ(MenuState(dialog, ID_INTERVAL_STOP), MF_GRAYED);
+        })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(startState, MF_GRAYED);
+    EXPECT_EQ(stopState, MF_ENABLED);
+    EXPECT_EQ(dialog.m_snapshotFolder, CString(PathOf("shots")));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "shots"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> { "14-05-09.bmp" });
+    QImage image(QString::fromStdString((root_ / "shots" / "14-05-09.bmp").string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(IntervalTest, AnExistingFolderIsUsedAsItIs) {
+    UseCameras({ Camera("Front") });
+    fs::create_directories(root_ / "existing");
+    std::ofstream(root_ / "existing" / "keep.txt") << "kept";
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    user.AnswerSaveDialog(PathOf("existing"))
+        .Command(ID_INTERVAL_START)
+        .Command(ID_INTERVAL_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_NE(dialog.m_timerId, 0u);
+    EXPECT_TRUE(fs::exists(root_ / "existing" / "keep.txt"));
+}
+
+TEST_F(IntervalTest, AFolderThatCannotBeCreatedIsToldAndTheMenuStaysIdle) {
+    std::ofstream(root_ / "a file") << "x";
+    struct Case {
+        std::string chosen;
+        const char16_t* text;
+    } cases[] = {
+        { "missing/child", u"Directory not created.  Path not found." },
+        { "a file", u"Directory not created.  File exists." },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.chosen);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        UINT startState = 0;
+        user.AnswerSaveDialog(PathOf(row.chosen))
+            .Command(ID_INTERVAL_START)
+            .Do([&] { startState = MenuState(dialog, ID_INTERVAL_START); })
+            .PressEscape();
+        RunModal(dialog, user);
+        EXPECT_EQ(Texts(user).back(), row.text);
+        EXPECT_EQ(startState, MF_ENABLED);
+        EXPECT_EQ(dialog.m_timerId, 0u);
+        // The folder is remembered even though it could not be made.
+        EXPECT_EQ(dialog.m_snapshotFolder, CString(PathOf(row.chosen)));
+    }
+}
+
+TEST_F(IntervalTest, ATimerThatCannotBeMadeIsToldInItsOwnBoxAndTheMenuStillRuns) {
+    platform::testing::InjectFault("SetTimer", E_FAIL);
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    UINT stopState = 0;
+    user.AnswerSaveDialog(PathOf("folder"))
+        .Command(ID_INTERVAL_START)
+        .Do([&] { stopState = MenuState(dialog, ID_INTERVAL_STOP); })
+        .PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(user.messageBoxes().size(), 1u);
+    const MessageBoxRecord& box = user.messageBoxes()[0];
+    EXPECT_EQ(box.text, u"Timer Creation Error");
+    EXPECT_EQ(box.caption, u"Timer Creation Error");
+    EXPECT_EQ(box.type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(stopState, MF_ENABLED);
+    EXPECT_TRUE(fs::is_directory(root_ / "folder"));
+}
+
+TEST_F(IntervalTest, WithoutAFrameTicksWriteNothingAndSayNothing) {
+    VirtualCamera camera = Camera("Odd");
+    camera.rgbPath = false;
+    UseCameras({ camera });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    user.AnswerSaveDialog(PathOf("empty"))
+        .Command(ID_INTERVAL_START)
+        .Wait(1200)
+        .Command(ID_INTERVAL_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(fs::is_empty(root_ / "empty"));
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(IntervalTest, TicksAreHandledWhileAnotherDialogIsOpen) {
+    UseCameras({ Camera("Front", "blue") });
+    platform::testing::SetClock(LocalTimeOf(7, 8, 9));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    bool writtenInsideDialog = false;
+    WaitForFrames(user);
+    user.AnswerSaveDialog(PathOf("during")).Command(ID_INTERVAL_START).Command(ID_INTERVAL_SET);
+    user.WaitUntil([&] { return fs::exists(root_ / "during" / "07-08-09.bmp"); }, 10000)
+        .Do([&] {
+            auto* active = dynamic_cast<CDialog*>(ScriptedUser::ActiveWindow());
+            writtenInsideDialog = active && active->GetTemplateId() == IDD_SET_INTERVAL;
+        })
+        .PressEscape()
+        .Command(ID_INTERVAL_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(writtenInsideDialog);
+}
+
+TEST(IntervalNamesTest, JoinsTheFolderAndTheTimeOfDay) {
+    struct tm local { };
+    local.tm_hour = 4;
+    local.tm_min = 0;
+    local.tm_sec = 59;
+    EXPECT_EQ(
+        IntervalSnapshotPath(u"/home/me/shots", local), CString(u"/home/me/shots/04-00-59.bmp"));
+    local.tm_hour = 23;
+    local.tm_min = 59;
+    local.tm_sec = 7;
+    EXPECT_EQ(IntervalSnapshotPath(u"rel", local), CString(u"rel/23-59-07.bmp"));
+    EXPECT_EQ(CString(DirectoryErrorText(EACCES)), CString(u"Directory not created."));
+}
+
+} // namespace
+} // namespace camlark::test

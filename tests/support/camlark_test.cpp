@@ -1,0 +1,62 @@
+#include "tests/support/camlark_test.h"
+
+#include "platform/com/com.h"
+#include "platform/testing/headless.h"
+
+namespace camlark::test {
+
+VirtualCamera Camera(const std::string& name, const std::string& pattern, int width, int height) {
+    VirtualCamera camera;
+    camera.name = name;
+    camera.description = "Test camera " + name;
+    camera.pattern = pattern;
+    camera.width = width;
+    camera.height = height;
+    return camera;
+}
+
+void CamlarkTest::SetUp() {
+    platform::testing::StartHeadlessApplication();
+    platform::testing::ClearFaults();
+    platform::testing::SetVirtualCameras({});
+    platform::testing::ResetRenderStatistics();
+    platform::testing::ResetDefaultProcessedCounts();
+}
+
+void CamlarkTest::TearDown() {
+    platform::testing::ClearFaults();
+    platform::testing::ResetCameras();
+    while (CoIsInitialized())
+        CoUninitialize();
+}
+
+void CamlarkTest::UseCameras(std::vector<VirtualCamera> cameras) {
+    platform::testing::SetVirtualCameras(std::move(cameras));
+}
+
+std::vector<std::u16string> CamlarkTest::Texts(const ScriptedUser& user) {
+    std::vector<std::u16string> texts;
+    for (const MessageBoxRecord& box : user.messageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+INT_PTR RunModal(CDialog& dialog, const ScriptedUser& user) {
+    INT_PTR result = dialog.DoModal();
+    EXPECT_TRUE(user.failures().empty())
+        << (user.failures().empty() ? "" : user.failures().front());
+    EXPECT_TRUE(user.finished());
+    return result;
+}
+
+void WaitForFrames(ScriptedUser& user, long frames) {
+    user.WaitUntil(
+        [frames] { return platform::testing::GetRenderStatistics().framesPainted >= frames; },
+        10000);
+}
+
+long PaintedCentreColour() {
+    return platform::testing::GetRenderStatistics().centreColour;
+}
+
+} // namespace camlark::test

@@ -1,0 +1,50 @@
+// The fixture of application tests: the headless window framework, an application object, the
+// virtual cameras a test names, and no faults left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/faults.h"
+#include "platform/testing/scripted_user.h"
+#include "platform/testing/virtual_cameras.h"
+#include "shell/capture_app.h"
+#include "shell/capture_dialog.h"
+
+namespace camlark::test {
+
+using platform::testing::MessageBoxRecord;
+using platform::testing::ScriptedUser;
+using platform::testing::VirtualCamera;
+
+// A small live camera of one solid colour (red, green, blue, white, black) or pattern.
+VirtualCamera Camera(
+    const std::string& name, const std::string& pattern = "red", int width = 160, int height = 120);
+
+class CamlarkTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Lists exactly these cameras from now on.
+    void UseCameras(std::vector<VirtualCamera> cameras);
+
+    // The texts of the message boxes `user` answered, in order.
+    static std::vector<std::u16string> Texts(const ScriptedUser& user);
+
+    CCaptureApp app_;
+};
+
+// Runs `dialog` modally with the steps queued on `user`, which must end it; returns its result and
+// fails the test when a step could not run.
+INT_PTR RunModal(CDialog& dialog, const ScriptedUser& user);
+
+// Waits inside the current loop until the main dialog's renderer has painted `frames` frames.
+void WaitForFrames(ScriptedUser& user, long frames = 3);
+
+// The centre colour (0xRRGGBB) of the frame painted last, or -1.
+long PaintedCentreColour();
+
+} // namespace camlark::test
