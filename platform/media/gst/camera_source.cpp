@@ -1,0 +1,109 @@
+#include "platform/media/gst/camera_source.h"
+
+#include <array>
+#include <utility>
+
+namespace platform::media::gst {
+namespace {
+
+// The raw format GStreamer names for a camera format; RGB24 frames are BGR in memory.
+const char* RawFormatName(const std::string& format) {
+    if (format == "RGB24")
+        return "BGR";
+    return format.c_str();
+}
+
+bool IsMjpeg(const CameraDescription& camera) {
+    return camera.mode.format == "MJPEG";
+}
+
+CapsHandle SizedCaps(const char* mediaType, const char* format, const CaptureMode& mode) {
+    GstCaps* caps = gst_caps_new_simple(mediaType, "width", G_TYPE_INT, mode.width, "height",
+        G_TYPE_INT, mode.height, "framerate", GST_TYPE_FRACTION, mode.fpsNumerator,
+        mode.fpsDenominator, nullptr);
+    if (format)
+        gst_caps_set_simple(caps, "format", G_TYPE_STRING, format, nullptr);
+    return CapsHandle::Adopt(caps);
+}
+
+// The caps the source element itself is asked for: for a virtual MJPEG camera, the raw frames that
+// the encoder after it compresses.
+CapsHandle SourceCaps(const CameraDescription& camera) {
+    if (camera.kind == CameraDescription::Kind::Virtual && camera.rgbPath && IsMjpeg(camera))
+        return SizedCaps("video/x-raw", "I420", camera.mode);
+    return DeliveredCaps(camera);
+}
+
+ElementHandle MakeSourceElement(const CameraDescription& camera) {
+    if (camera.kind == CameraDescription::Kind::V4l2) {
+        ElementHandle source = MakeElement("v4l2src");
+        if (source)
+            g_object_set(source.get(), "device", camera.node.c_str(), nullptr);
+        return source;
+    }
+    ElementHandle source = MakeElement("videotestsrc");
+    if (!source)
+        return source;
+    g_object_set(source.get(), "is-live", TRUE, nullptr);
+    if (uint32_t colour = SolidColour(camera.pattern)) {
+        gst_util_set_object_arg(G_OBJECT(source.get()), "pattern", "solid-color");
+        g_object_set(source.get(), "foreground-color", colour, nullptr);
+    } else {
+        gst_util_set_object_arg(G_OBJECT(source.get()), "pattern", camera.pattern.c_str());
+    }
+    return source;
+}
+
+} // namespace
+
+uint32_t SolidColour(const std::string& pattern) {
+    static const std::array<std::pair<const char*, uint32_t>, 5> colours { {
+        { "red", 0xFFFF0000 },
+        { "green", 0xFF00FF00 },
+        { "blue", 0xFF0000FF },
+        { "white", 0xFFFFFFFF },
+        { "black", 0xFF000000 },
+    } };
+    for (const auto& [name, colour] : colours) {
+        if (pattern == name)
+            return colour;
+    }
+    return 0;
+}
+
+CapsHandle DeliveredCaps(const CameraDescription& camera) {
+    if (!camera.rgbPath)
+        return SizedCaps("video/x-bayer", "bggr", camera.mode);
+    if (IsMjpeg(camera))
+        return SizedCaps("image/jpeg", nullptr, camera.mode);
+    return SizedCaps("video/x-raw", RawFormatName(camera.mode.format), camera.mode);
+}
+
+ElementHandle MakeCameraSource(const CameraDescription& camera) {
+    ElementHandle bin = ElementHandle::Adopt(
+        static_cast<GstElement*>(gst_object_ref_sink(gst_bin_new("source"))));
+    ElementHandle source = MakeSourceElement(camera);
+    ElementHandle filter = MakeElement("capsfilter");
+    bool encode
+        = camera.kind == CameraDescription::Kind::Virtual && camera.rgbPath && IsMjpeg(camera);
+    ElementHandle encoder = encode ? MakeElement("jpegenc") : ElementHandle();
+    if (!source || !filter || (encode && !encoder))
+        return {};
+    g_object_set(filter.get(), "caps", SourceCaps(camera).get(), nullptr);
+    GstBin* asBin = GST_BIN(bin.get());
+    gst_bin_add_many(asBin, source.get(), filter.get(), nullptr);
+    GstElement* last = filter.get();
+    if (!gst_element_link(source.get(), filter.get()))
+        return {};
+    if (encoder) {
+        gst_bin_add(asBin, encoder.get());
+        if (!gst_element_link(filter.get(), encoder.get()))
+            return {};
+        last = encoder.get();
+    }
+    PadHandle output = PadHandle::Adopt(gst_element_get_static_pad(last, "src"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", output.get()));
+    return bin;
+}
+
+} // namespace platform::media::gst

@@ -1,0 +1,132 @@
+#include "platform/media/gst/capture_graph_builder.h"
+
+#include "platform/com/fault_point.h"
+#include "platform/media/gst/avi_mux_filter.h"
+#include "platform/media/gst/capture_file.h"
+#include "platform/media/gst/device_filter.h"
+#include "platform/media/gst/file_writer.h"
+#include "platform/media/gst/graph.h"
+#include "platform/media/gst/text.h"
+
+namespace platform::media::gst {
+namespace {
+
+constexpr const char16_t* kMuxName = u"AVI Mux";
+
+// Whether the filters after a camera's output take what comes to each (each converts where it
+// can).
+bool ChainAccepts(CapsHandle caps, GstFilter* intermediate, GstFilter* sink) {
+    if (intermediate) {
+        if (!intermediate->Accepts(caps.get()) || !intermediate->Output())
+            return false;
+        caps = intermediate->OutputCaps(caps.get());
+    }
+    return sink->Accepts(caps.get());
+}
+
+} // namespace
+
+CaptureGraphBuilder::~CaptureGraphBuilder() {
+    SafeRelease(&graphInterface_);
+}
+
+HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* graph) {
+    if (auto injected = platform::InjectedResult("ICaptureGraphBuilder2::SetFiltergraph"))
+        return *injected;
+    if (!graph)
+        return E_POINTER;
+    auto* ours = dynamic_cast<Graph*>(graph);
+    if (!ours)
+        return E_INVALIDARG;
+    graph->AddRef();
+    SafeRelease(&graphInterface_);
+    graphInterface_ = graph;
+    graph_ = ours;
+    return S_OK;
+}
+
+HRESULT CaptureGraphBuilder::RenderStream(const GUID* category, const GUID* type, IUnknown* source,
+    IBaseFilter* intermediate, IBaseFilter* sink) {
+    if (auto injected = platform::InjectedResult("ICaptureGraphBuilder2::RenderStream"))
+        return *injected;
+    if (!graph_)
+        return E_UNEXPECTED;
+    if (!category || !source || !sink)
+        return E_POINTER;
+    bool preview = *category == PIN_CATEGORY_PREVIEW;
+    if (type || (!preview && !(*category == PIN_CATEGORY_CAPTURE)))
+        return E_INVALIDARG;
+    auto* device = dynamic_cast<DeviceFilter*>(source);
+    GstFilter* middle = intermediate ? AsGstFilter(intermediate) : nullptr;
+    GstFilter* last = AsGstFilter(sink);
+    if (!graph_->Holds(device) || !graph_->Holds(last) || (intermediate && !graph_->Holds(middle)))
+        return E_INVALIDARG;
+    auto kind = preview ? DeviceFilter::OutputKind::Preview : DeviceFilter::OutputKind::Capture;
+    if (!ChainAccepts(device->OutputCaps(kind), middle, last))
+        return VFW_E_CANNOT_CONNECT;
+    GstPad* output = device->AddOutput(kind);
+    if (!output)
+        return E_FAIL;
+    StreamFormat format = device->Format();
+    if (!graph_->Link(device, output, middle ? middle : last, format)) {
+        device->RemoveOutput(output);
+        return VFW_E_CANNOT_CONNECT;
+    }
+    if (middle && !graph_->Link(middle, middle->Output(), last, format)) {
+        graph_->UnlinkOutput(output);
+        return VFW_E_CANNOT_CONNECT;
+    }
+    return S_OK;
+}
+
+HRESULT CaptureGraphBuilder::SetOutputFileName(
+    const GUID* type, LPCOLESTR fileName, IBaseFilter** multiplexer, IFileSinkFilter** sink) {
+    if (auto injected = platform::InjectedResult("ICaptureGraphBuilder2::SetOutputFileName"))
+        return *injected;
+    if (!type || !fileName || !multiplexer)
+        return E_POINTER;
+    if (!(*type == MEDIASUBTYPE_Avi))
+        return E_INVALIDARG;
+    if (!graph_)
+        return E_UNEXPECTED;
+    AviMuxFilter* mux = AviMuxFilter::Create();
+    FileWriter* writer = FileWriter::Create(fileName);
+    HRESULT result = mux && writer ? S_OK : E_FAIL;
+    if (result == S_OK)
+        result = graphInterface_->AddFilter(mux, kMuxName);
+    if (result == S_OK) {
+        result = graphInterface_->AddFilter(writer, fileName);
+        if (result != S_OK)
+            graphInterface_->RemoveFilter(mux);
+    }
+    if (result == S_OK && !graph_->Link(mux, mux->Output(), writer, {})) {
+        graphInterface_->RemoveFilter(writer);
+        graphInterface_->RemoveFilter(mux);
+        result = E_FAIL;
+    }
+    if (result != S_OK) {
+        SafeRelease(&mux);
+        SafeRelease(&writer);
+        return result;
+    }
+    *multiplexer = mux;
+    if (sink)
+        *sink = writer;
+    else
+        writer->Release();
+    return S_OK;
+}
+
+HRESULT CaptureGraphBuilder::CopyCaptureFile(
+    LPOLESTR oldFile, LPOLESTR newFile, int, IAMCopyCaptureFileProgress* progress) {
+    if (auto injected = platform::InjectedResult("ICaptureGraphBuilder2::CopyCaptureFile"))
+        return *injected;
+    if (!oldFile || !newFile)
+        return E_POINTER;
+    std::function<bool(int)> report;
+    if (progress)
+        report = [progress](int percent) { return progress->Progress(percent) == S_OK; };
+    return CopyMediaFile(ToUtf8(oldFile), ToUtf8(newFile), report);
+}
+
+} // namespace platform::media::gst

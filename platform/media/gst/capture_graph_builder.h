@@ -1,0 +1,33 @@
+// The capture graph builder: connects a camera's preview or capture output to the filters after
+// it, adds a recording's multiplexer and file writer, and copies a finished capture file.
+#pragma once
+
+#include "platform/media/filters.h"
+#include "platform/media/gst/media_object.h"
+
+namespace platform::media::gst {
+
+class Graph;
+
+class CaptureGraphBuilder final : public MediaObject<ICaptureGraphBuilder2> {
+public:
+    CaptureGraphBuilder() = default;
+
+    // E_POINTER for null, E_INVALIDARG for a graph not made by this layer.
+    HRESULT SetFiltergraph(IGraphBuilder* graph) override;
+    // The format is decided here, from the camera's mode, as the link is made.
+    HRESULT RenderStream(const GUID* category, const GUID* type, IUnknown* source,
+        IBaseFilter* intermediate, IBaseFilter* sink) override;
+    HRESULT SetOutputFileName(const GUID* type, LPCOLESTR fileName, IBaseFilter** multiplexer,
+        IFileSinkFilter** sink) override;
+    HRESULT CopyCaptureFile(LPOLESTR oldFile, LPOLESTR newFile, int allowEscAbort,
+        IAMCopyCaptureFileProgress* progress) override;
+
+private:
+    ~CaptureGraphBuilder() override;
+
+    IGraphBuilder* graphInterface_ = nullptr; // holds a reference
+    Graph* graph_ = nullptr;
+};
+
+} // namespace platform::media::gst

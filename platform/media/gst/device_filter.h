@@ -1,0 +1,56 @@
+// The filter of one camera: its source feeds a tee, from which each connection takes an output of
+// its own (a preview output decodes MJPEG and never holds the camera up; a capture output carries
+// the camera's own format). The filter holds the camera for as long as it lives.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/media/gst/camera_list.h"
+#include "platform/media/gst/device_hold.h"
+#include "platform/media/gst/filter.h"
+#include "platform/media/gst/media_object.h"
+
+namespace platform::media::gst {
+
+class DeviceFilter final : public MediaObject<GstFilter> {
+public:
+    enum class OutputKind { Preview, Capture };
+
+    // A filter of `camera` taking over `hold`, or null when its elements cannot be made.
+    static DeviceFilter* Create(const CameraDescription& camera, DeviceHold hold);
+
+    GstElement* Element() const override { return bin_.get(); }
+
+    // The caps an output of `kind` sends.
+    CapsHandle OutputCaps(OutputKind kind) const;
+    // The picture the camera delivers.
+    StreamFormat Format() const;
+    // A new output of `kind`: a pad of the filter's bin, or null.
+    GstPad* AddOutput(OutputKind kind);
+    // Takes away an unlinked output from AddOutput.
+    void RemoveOutput(GstPad* output);
+    // Ends every capture output's stream: later frames are dropped before it and the end of the
+    // stream goes down it. Returns whether there was one.
+    bool EndCaptureOutputs();
+    // Lets frames through the capture outputs again (after a stop).
+    void ResumeOutputs();
+    bool HasCaptureOutput() const;
+
+private:
+    struct Output;
+
+    DeviceFilter(const CameraDescription& camera, DeviceHold hold);
+    ~DeviceFilter() override;
+    bool Build();
+    bool BuildOutput(Output& output);
+
+    CameraDescription camera_;
+    DeviceHold hold_;
+    ElementHandle bin_;
+    ElementHandle tee_;
+    std::vector<std::unique_ptr<Output>> outputs_;
+    int outputsMade_ = 0;
+};
+
+} // namespace platform::media::gst

@@ -1,0 +1,33 @@
+#include <array>
+#include <utility>
+
+#include "platform/media/devices.h"
+#include "platform/media/filters.h"
+#include "platform/media/gst/media_object.h"
+
+namespace platform::media::gst {
+
+std::u16string_view InterfaceName(REFIID iid) {
+    static const std::array<std::pair<const IID*, std::u16string_view>, 13> names { {
+        { &IID_IUnknown, u"IID_IUnknown" },
+        { &IID_IBaseFilter, u"IID_IBaseFilter" },
+        { &IID_IGraphBuilder, u"IID_IGraphBuilder" },
+        { &IID_IMediaControl, u"IID_IMediaControl" },
+        { &IID_IVideoWindow, u"IID_IVideoWindow" },
+        { &IID_ICaptureGraphBuilder2, u"IID_ICaptureGraphBuilder2" },
+        { &IID_ISampleGrabber, u"IID_ISampleGrabber" },
+        { &IID_IFileSinkFilter, u"IID_IFileSinkFilter" },
+        { &IID_ICreateDevEnum, u"IID_ICreateDevEnum" },
+        { &IID_IEnumMoniker, u"IID_IEnumMoniker" },
+        { &IID_IMoniker, u"IID_IMoniker" },
+        { &IID_IPropertyBag, u"IID_IPropertyBag" },
+        { &IID_IAMCopyCaptureFileProgress, u"IID_IAMCopyCaptureFileProgress" },
+    } };
+    for (const auto& [known, name] : names) {
+        if (*known == iid)
+            return name;
+    }
+    return {};
+}
+
+} // namespace platform::media::gst

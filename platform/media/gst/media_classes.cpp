@@ -1,0 +1,39 @@
+// The classes this layer provides, for CoCreateInstance.
+#include "platform/com/class_table.h"
+#include "platform/com/com.h"
+#include "platform/media/gst/capture_graph_builder.h"
+#include "platform/media/gst/device_enumerator.h"
+#include "platform/media/gst/graph.h"
+#include "platform/media/gst/gst_runtime.h"
+#include "platform/media/gst/sample_grabber.h"
+#include "platform/media/gst/video_renderer.h"
+
+namespace platform::com {
+namespace {
+
+using namespace platform::media::gst;
+
+// A factory for an object that needs GStreamer running.
+template <class Make> ClassFactory WithGstreamer(Make make) {
+    return [make]() -> IUnknown* { return EnsureGstreamer() ? make() : nullptr; };
+}
+
+} // namespace
+
+void RegisterMediaClasses() {
+    constexpr DWORD inProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
+    RegisterClass(CLSID_FilterGraph, u"CLSID_FilterGraph", inProcess,
+        WithGstreamer([]() -> IUnknown* { return static_cast<IGraphBuilder*>(Graph::Create()); }));
+    RegisterClass(CLSID_SampleGrabber, u"CLSID_SampleGrabber", inProcess,
+        WithGstreamer(
+            []() -> IUnknown* { return static_cast<IBaseFilter*>(SampleGrabber::Create()); }));
+    RegisterClass(CLSID_CaptureGraphBuilder2, u"CLSID_CaptureGraphBuilder2", inProcess,
+        [] { return new CaptureGraphBuilder(); });
+    RegisterClass(CLSID_SystemDeviceEnum, u"CLSID_SystemDeviceEnum", CLSCTX_INPROC_SERVER,
+        [] { return new DeviceEnumerator(); });
+    RegisterClass(CLSID_VideoRenderer, u"CLSID_VideoRenderer", CLSCTX_INPROC_SERVER,
+        WithGstreamer(
+            []() -> IUnknown* { return static_cast<IBaseFilter*>(VideoRenderer::Create()); }));
+}
+
+} // namespace platform::com

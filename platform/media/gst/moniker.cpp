@@ -1,0 +1,53 @@
+#include "platform/media/gst/moniker.h"
+
+#include "platform/com/fault_point.h"
+#include "platform/media/filters.h"
+#include "platform/media/gst/device_filter.h"
+#include "platform/media/gst/gst_runtime.h"
+#include "platform/media/gst/property_bag.h"
+
+namespace platform::media::gst {
+namespace {
+
+// Hands out `iid` of a new object holding one reference, then drops that reference.
+HRESULT HandOut(IUnknown* made, REFIID iid, void** object) {
+    HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
+    return result;
+}
+
+} // namespace
+
+HRESULT Moniker::BindToStorage(IUnknown*, IMoniker*, REFIID iid, void** object) {
+    if (auto injected = platform::InjectedResult("IMoniker::BindToStorage"))
+        return *injected;
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (!(iid == IID_IPropertyBag))
+        return E_NOINTERFACE;
+    if (camera_.bindToStorageFails)
+        return E_FAIL;
+    return HandOut(static_cast<IPropertyBag*>(new PropertyBag(camera_)), iid, object);
+}
+
+HRESULT Moniker::BindToObject(IUnknown*, IMoniker*, REFIID iid, void** object) {
+    if (auto injected = platform::InjectedResult("IMoniker::BindToObject"))
+        return *injected;
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (!(iid == IID_IBaseFilter))
+        return E_NOINTERFACE;
+    if (camera_.bindToObjectFails || !EnsureGstreamer())
+        return E_FAIL;
+    DeviceHold hold = DeviceHold::TryTake(camera_.identity);
+    if (!hold)
+        return VFW_E_DEVICE_IN_USE;
+    DeviceFilter* filter = DeviceFilter::Create(camera_, std::move(hold));
+    if (!filter)
+        return E_FAIL;
+    return HandOut(static_cast<IBaseFilter*>(filter), iid, object);
+}
+
+} // namespace platform::media::gst

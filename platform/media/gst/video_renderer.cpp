@@ -1,0 +1,168 @@
+#include "platform/media/gst/video_renderer.h"
+
+#include "platform/com/fault_point.h"
+#include "platform/media/gst/video_widget.h"
+#include "platform/window/qt/native_window.h"
+
+namespace platform::media::gst {
+
+VideoRenderer* VideoRenderer::Create() {
+    auto* renderer = new VideoRenderer();
+    if (!renderer->Build()) {
+        renderer->Release();
+        return nullptr;
+    }
+    return renderer;
+}
+
+VideoRenderer::VideoRenderer() : frames_(std::make_shared<FrameSlot>()) { }
+
+VideoRenderer::~VideoRenderer() {
+    if (bin_)
+        gst_element_set_state(bin_.get(), GST_STATE_NULL);
+    DropWindow();
+}
+
+// A converter that passes BGR through untouched, then the sink: frames are shown at their time, and
+// a frame the window has not taken yet is replaced by a newer one.
+bool VideoRenderer::Build() {
+    bin_
+        = ElementHandle::Adopt(static_cast<GstElement*>(gst_object_ref_sink(gst_bin_new(nullptr))));
+    ElementHandle converter = MakeElement("videoconvert");
+    sink_ = MakeElement("appsink");
+    if (!converter || !sink_)
+        return false;
+    CapsHandle bgr = CapsHandle::Adopt(gst_caps_from_string("video/x-raw,format=BGR"));
+    g_object_set(sink_.get(), "caps", bgr.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
+        "emit-signals", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks {};
+    callbacks.new_sample = OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &callbacks, this, nullptr);
+    gst_bin_add_many(GST_BIN(bin_.get()), converter.get(), sink_.get(), nullptr);
+    if (!gst_element_link(converter.get(), sink_.get()))
+        return false;
+    PadHandle input = PadHandle::Adopt(gst_element_get_static_pad(converter.get(), "sink"));
+    inputTemplate_ = CapsHandle::Adopt(gst_pad_get_pad_template_caps(input.get()));
+    gst_element_add_pad(bin_.get(), gst_ghost_pad_new("sink", input.get()));
+    return true;
+}
+
+GstFlowReturn VideoRenderer::OnSample(GstAppSink* sink, gpointer self) {
+    auto* renderer = static_cast<VideoRenderer*>(self);
+    FrameSlot::Frame frame;
+    frame.sample = SampleHandle::Adopt(gst_app_sink_pull_sample(sink));
+    if (!frame.sample)
+        return GST_FLOW_OK;
+    frame.clock = ClockHandle::Adopt(gst_element_get_clock(GST_ELEMENT(sink)));
+    frame.baseTime = gst_element_get_base_time(GST_ELEMENT(sink));
+    renderer->frames_->Offer(std::move(frame));
+    return GST_FLOW_OK;
+}
+
+bool VideoRenderer::Accepts(GstCaps* caps) const {
+    return gst_caps_can_intersect(caps, inputTemplate_.get());
+}
+
+GstPad* VideoRenderer::AcquireInput() {
+    return gst_element_get_static_pad(bin_.get(), "sink");
+}
+
+void VideoRenderer::Connected(const StreamFormat& format) {
+    connected_ = format;
+}
+
+void VideoRenderer::Disconnected() {
+    connected_.reset();
+    frames_->Clear();
+}
+
+HRESULT VideoRenderer::PrepareToRun() {
+    if (window_ && visible_)
+        window_->show();
+    return S_OK;
+}
+
+HRESULT VideoRenderer::get_Width(LONG* width) {
+    if (auto injected = platform::InjectedResult("IVideoWindow::get_Width"))
+        return *injected;
+    if (!width)
+        return E_POINTER;
+    if (!connected_)
+        return VFW_E_NOT_CONNECTED;
+    *width = connected_->width;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::get_Height(LONG* height) {
+    if (auto injected = platform::InjectedResult("IVideoWindow::get_Height"))
+        return *injected;
+    if (!height)
+        return E_POINTER;
+    if (!connected_)
+        return VFW_E_NOT_CONNECTED;
+    *height = connected_->height;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::put_Owner(OAHWND owner) {
+    if (auto injected = platform::InjectedResult("IVideoWindow::put_Owner"))
+        return *injected;
+    if (owner == 0) {
+        DropWindow();
+        return S_OK;
+    }
+    QWidget* client = platform::window::ClientWidgetOf(reinterpret_cast<HWND>(owner));
+    if (!client)
+        return E_INVALIDARG;
+    if (window_) {
+        window_->setParent(client);
+    } else {
+        window_ = new VideoWidget(frames_, client);
+        window_->hide();
+    }
+    if (!placement_.isNull())
+        window_->setGeometry(placement_);
+    return S_OK;
+}
+
+HRESULT VideoRenderer::put_WindowStyle(LONG style) {
+    if (auto injected = platform::InjectedResult("IVideoWindow::put_WindowStyle"))
+        return *injected;
+    style_ = style;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::SetWindowPosition(LONG left, LONG top, LONG width, LONG height) {
+    if (auto injected = platform::InjectedResult("IVideoWindow::SetWindowPosition"))
+        return *injected;
+    if (width < 0 || height < 0)
+        return E_INVALIDARG;
+    placement_ = QRect(left, top, width, height);
+    if (window_)
+        window_->setGeometry(placement_);
+    return S_OK;
+}
+
+HRESULT VideoRenderer::SetWindowForeground(LONG) {
+    if (auto injected = platform::InjectedResult("IVideoWindow::SetWindowForeground"))
+        return *injected;
+    if (window_)
+        window_->raise();
+    return S_OK;
+}
+
+HRESULT VideoRenderer::put_Visible(LONG visible) {
+    if (auto injected = platform::InjectedResult("IVideoWindow::put_Visible"))
+        return *injected;
+    visible_ = visible != OAFALSE;
+    if (window_)
+        window_->setVisible(visible_);
+    return S_OK;
+}
+
+void VideoRenderer::DropWindow() {
+    delete window_.data();
+    window_.clear();
+}
+
+} // namespace platform::media::gst

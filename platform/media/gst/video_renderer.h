@@ -1,0 +1,63 @@
+// The video renderer: a sink that shows each frame at its time in a child window of the dialog.
+// Frames go from the streaming thread to the window thread through a FrameSlot.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+
+#include "platform/media/gst/filter.h"
+#include "platform/media/gst/frame_slot.h"
+#include "platform/media/gst/media_object.h"
+
+#include <gst/app/gstappsink.h>
+
+namespace platform::media::gst {
+
+class VideoWidget;
+
+class VideoRenderer final : public MediaObject<GstFilter, IVideoWindow> {
+public:
+    // A new renderer, or null when its elements cannot be made.
+    static VideoRenderer* Create();
+
+    GstElement* Element() const override { return bin_.get(); }
+    bool Accepts(GstCaps* caps) const override;
+    GstPad* AcquireInput() override;
+    void Connected(const StreamFormat& format) override;
+    void Disconnected() override;
+    // Shows the window on run once it has an owner.
+    HRESULT PrepareToRun() override;
+
+    HRESULT get_Width(LONG* width) override;
+    HRESULT get_Height(LONG* height) override;
+    // A child window of the client area of `owner`; 0 takes the window away. E_INVALIDARG for a
+    // handle the window framework does not know.
+    HRESULT put_Owner(OAHWND owner) override;
+    HRESULT put_WindowStyle(LONG style) override;
+    // E_INVALIDARG for a negative size.
+    HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
+    HRESULT SetWindowForeground(LONG focus) override;
+    HRESULT put_Visible(LONG visible) override;
+
+private:
+    VideoRenderer();
+    ~VideoRenderer() override;
+    bool Build();
+    static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
+    void DropWindow();
+
+    ElementHandle bin_;
+    ElementHandle sink_;
+    CapsHandle inputTemplate_;
+    std::shared_ptr<FrameSlot> frames_;
+    std::optional<StreamFormat> connected_;
+    QPointer<VideoWidget> window_;
+    QRect placement_;
+    LONG style_ = 0;
+    bool visible_ = true;
+};
+
+} // namespace platform::media::gst
