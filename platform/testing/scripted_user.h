@@ -34,7 +34,9 @@ public:
     ScriptedUser& operator=(const ScriptedUser&) = delete;
 
     // Steps on the active window (the innermost modal dialog, else the main window).
-    ScriptedUser& Command(UINT id); // a menu command, as if chosen from the menu bar
+    // A menu command, as if chosen from the menu bar (a greyed item fails the step); a command the
+    // menu bar does not hold is sent as WM_COMMAND.
+    ScriptedUser& Command(UINT id);
     ScriptedUser& SystemCommand(UINT id); // a system-menu choice
     ScriptedUser& PressEnter();
     ScriptedUser& PressEscape();
@@ -42,7 +44,7 @@ public:
     ScriptedUser& Minimise();
     ScriptedUser& Maximise();
     ScriptedUser& Restore();
-    ScriptedUser& Resize(int width, int height);
+    ScriptedUser& Resize(int width, int height); // the window without its frame
 
     // Steps on the active dialog, which must be built on template `templateId` (else the step
     // fails the test and ends that dialog with IDCANCEL).
@@ -65,7 +67,11 @@ public:
     // The answer to the save dialog's overwrite question (IDYES by default).
     ScriptedUser& AnswerOverwriteWith(int answer);
     // How long a message box stays up (its loop running) before it is answered; 0 by default.
+    // No step runs while a message box is up.
     ScriptedUser& HoldMessageBoxes(int ms);
+    // How long modal loops may run with no step left to do before the innermost is ended with
+    // IDCANCEL and a failure recorded; 60 s by default.
+    ScriptedUser& SetWatchdog(int ms);
 
     const std::vector<MessageBoxRecord>& messageBoxes() const;
     const std::vector<SaveDialogRecord>& saveDialogs() const;
@@ -98,6 +104,7 @@ struct WindowFacts {
     bool minimised = false;
     std::u16string caption;
     bool hasIcon = false;
+    int iconX = -1, iconY = -1; // where DrawIcon last drew an icon in the window; -1 when never
 };
 WindowFacts GetWindowFacts(HWND window);
 std::vector<std::u16string> ListBoxItems(HWND dialog, int controlId);

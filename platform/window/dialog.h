@@ -12,9 +12,9 @@ public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
-    // Creates the window from the template, sends it WM_INITDIALOG (OnInitDialog), shows it and runs
-    // its modal loop until EndDialog. Returns the EndDialog code, or -1 when the template is missing.
-    // Timers and messages of other windows keep being handled inside the loop.
+    // Creates the window from the template, sends it WM_INITDIALOG (OnInitDialog), shows it and
+    // runs its modal loop until EndDialog. Returns the EndDialog code, or -1 when the template is
+    // missing. Timers and messages of other windows keep being handled inside the loop.
     virtual INT_PTR DoModal();
     // Ends the modal loop with `result` once the current message is handled.
     void EndDialog(int result);
@@ -22,15 +22,16 @@ public:
     UINT GetTemplateId() const { return templateId_; }
     CWnd* GetParent() const { return parent_; }
 
-    // Runs DoDataExchange: `saveAndValidate` TRUE reads the controls into the fields (a failed check
-    // shows the framework's message, keeps the dialog open and returns FALSE); FALSE writes the
-    // fields into the controls.
+    // Runs DoDataExchange: `saveAndValidate` TRUE reads the controls into the fields (a failed
+    // check shows the framework's message, keeps the dialog open and returns FALSE); FALSE writes
+    // the fields into the controls.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
     const MessageMap* GetMessageMap() const override;
 
 protected:
-    // Called once the controls exist; the base writes the fields into the controls and returns TRUE.
+    // Called once the controls exist; the base writes the fields into the controls and returns
+    // TRUE.
     virtual BOOL OnInitDialog();
     // Enter or the default button: the base reads and checks the fields, then ends with IDOK.
     virtual void OnOK();
@@ -41,13 +42,16 @@ protected:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    struct ModalState;
     UINT templateId_;
     CWnd* parent_;
+    ModalState* modal_ = nullptr; // while DoModal runs
 };
 
 class CDataExchange {
 public:
-    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) { }
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
+        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) { }
     // Marks the exchange failed at the control last exchanged; the dialog gives it the focus.
     void Fail();
     bool failed() const { return failed_; }

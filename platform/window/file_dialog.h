@@ -5,8 +5,8 @@
 
 class CFileDialog {
 public:
-    // `openFileDialog` FALSE makes a save dialog. `defaultExtension`, `fileName` and `filter` may be
-    // null (none); `flags` takes OFN_HIDEREADONLY and OFN_OVERWRITEPROMPT (a chosen name of an
+    // `openFileDialog` FALSE makes a save dialog. `defaultExtension`, `fileName` and `filter` may
+    // be null (none); `flags` takes OFN_HIDEREADONLY and OFN_OVERWRITEPROMPT (a chosen name of an
     // existing file is confirmed by a yes/no question). `parent` owns the dialog.
     CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension = nullptr, LPCTSTR fileName = nullptr,
         DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,

@@ -31,54 +31,42 @@ struct MessageMap {
 
 namespace platform::window {
 
-template <class T>
-MessageMapEntry MapCommand(UINT id, void (T::*handler)())
-{
+template <class T> MessageMapEntry MapCommand(UINT id, void (T::*handler)()) {
     return { WM_COMMAND, 0, id, [handler](CCmdTarget& target, const Message&) -> LRESULT {
                 (static_cast<T&>(target).*handler)();
                 return 0;
             } };
 }
 
-template <class T>
-MessageMapEntry MapSysCommand(void (T::*handler)(UINT, LPARAM))
-{
+template <class T> MessageMapEntry MapSysCommand(void (T::*handler)(UINT, LPARAM)) {
     return { WM_SYSCOMMAND, 0, 0, [handler](CCmdTarget& target, const Message& m) -> LRESULT {
                 (static_cast<T&>(target).*handler)(static_cast<UINT>(m.wParam), m.lParam);
                 return 0;
             } };
 }
 
-template <class T>
-MessageMapEntry MapPaint(void (T::*handler)())
-{
+template <class T> MessageMapEntry MapPaint(void (T::*handler)()) {
     return { WM_PAINT, 0, 0, [handler](CCmdTarget& target, const Message&) -> LRESULT {
                 (static_cast<T&>(target).*handler)();
                 return 0;
             } };
 }
 
-template <class T>
-MessageMapEntry MapQueryDragIcon(HCURSOR (T::*handler)())
-{
+template <class T> MessageMapEntry MapQueryDragIcon(HCURSOR (T::*handler)()) {
     return { WM_QUERYDRAGICON, 0, 0, [handler](CCmdTarget& target, const Message&) -> LRESULT {
                 return reinterpret_cast<LRESULT>((static_cast<T&>(target).*handler)());
             } };
 }
 
-template <class T>
-MessageMapEntry MapSize(void (T::*handler)(UINT, int, int))
-{
+template <class T> MessageMapEntry MapSize(void (T::*handler)(UINT, int, int)) {
     return { WM_SIZE, 0, 0, [handler](CCmdTarget& target, const Message& m) -> LRESULT {
-                (static_cast<T&>(target).*handler)(static_cast<UINT>(m.wParam), LOWORD(m.lParam),
-                    HIWORD(m.lParam));
+                (static_cast<T&>(target).*handler)(
+                    static_cast<UINT>(m.wParam), LOWORD(m.lParam), HIWORD(m.lParam));
                 return 0;
             } };
 }
 
-template <class T>
-MessageMapEntry MapTimer(void (T::*handler)(UINT_PTR))
-{
+template <class T> MessageMapEntry MapTimer(void (T::*handler)(UINT_PTR)) {
     return { WM_TIMER, 0, 0, [handler](CCmdTarget& target, const Message& m) -> LRESULT {
                 (static_cast<T&>(target).*handler)(static_cast<UINT_PTR>(m.wParam));
                 return 0;
@@ -86,8 +74,7 @@ MessageMapEntry MapTimer(void (T::*handler)(UINT_PTR))
 }
 
 template <class T>
-MessageMapEntry MapNotify(UINT code, UINT id, void (T::*handler)(NMHDR*, LRESULT*))
-{
+MessageMapEntry MapNotify(UINT code, UINT id, void (T::*handler)(NMHDR*, LRESULT*)) {
     return { WM_NOTIFY, code, id, [handler](CCmdTarget& target, const Message& m) -> LRESULT {
                 LRESULT result = 0;
                 (static_cast<T&>(target).*handler)(reinterpret_cast<NMHDR*>(m.lParam), &result);
@@ -106,10 +93,10 @@ private:
 
 // Defines the table of `theClass`, chained to the table of `baseClass`; entries follow in order.
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
-    const MessageMap* theClass::GetMessageMap() const                                              \
-    {                                                                                              \
+    const MessageMap* theClass::GetMessageMap() const {                                            \
         using ThisClass = theClass;                                                                \
-        static const MessageMap map { baseClass::GetMessageMap(), {
+        static const MessageMap map {                                                              \
+            baseClass::GetMessageMap(), {
 
 #define END_MESSAGE_MAP()                                                                          \
     }                                                                                              \

@@ -1,5 +1,5 @@
-// Windows, menus, paint contexts and the Win32-style calls on them. A CWnd is the application's side
-// of one window; the platform creates and destroys the window itself.
+// Windows, menus, paint contexts and the Win32-style calls on them. A CWnd is the application's
+// side of one window; the platform creates and destroys the window itself.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,7 @@
 namespace platform::window {
 class WindowImpl; // the toolkit's side of a window
 class MenuImpl;
-}
+} // namespace platform::window
 
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
@@ -62,6 +62,9 @@ public:
     // (x, y) and (cx, cy) are the outer position and size on the screen, frame included.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
 
+    // Gives this window (a control: an edit's text is selected) the keyboard focus.
+    void SetFocus();
+
     // The child control with number `id`, or null. The CWnd belongs to the dialog.
     CWnd* GetDlgItem(int id) const;
     void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
@@ -86,6 +89,11 @@ public:
 protected:
     // Default processing of the message now being handled.
     LRESULT Default();
+    // The base handlers: each runs default processing of the message being handled.
+    void OnSysCommand(UINT id, LPARAM param);
+    void OnPaint();
+    void OnSize(UINT type, int cx, int cy);
+    void OnTimer(UINT_PTR id);
     // Default processing of any message (closing on SC_CLOSE, minimising, painting the background).
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // A command no table entry handled: passed to the application object.

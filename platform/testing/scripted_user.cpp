@@ -1,0 +1,322 @@
+#include "platform/testing/scripted_user.h"
+
+#include <memory>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "platform/testing/user_state.h"
+#include "platform/window/app.h"
+#include "platform/window/qt/dialog_window.h"
+#include "platform/window/qt/up_down.h"
+
+namespace platform::testing {
+
+using platform::window::DialogWindow;
+
+namespace {
+
+DialogWindow* DialogWindowOf(CWnd* window) {
+    return window != nullptr && window->impl() != nullptr ? window->impl()->AsDialog() : nullptr;
+}
+
+// A step that acts on the active window's toolkit side.
+std::function<bool()> OnActiveWindow(
+    ScriptedUser::State* state, std::string what, std::function<void(CWnd&, DialogWindow&)> act) {
+    return [state, what = std::move(what), act = std::move(act)] {
+        CWnd* window = ScriptedUser::ActiveWindow();
+        DialogWindow* dialog = DialogWindowOf(window);
+        if (dialog == nullptr || dialog->widget() == nullptr)
+            state->Fail(what + ": there is no active window");
+        else
+            act(*window, *dialog);
+        return true;
+    };
+}
+
+void SendKey(DialogWindow& dialog, int key) {
+    QWidget* frame = dialog.widget();
+    QWidget* target = frame->focusWidget() != nullptr ? frame->focusWidget() : frame;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+void DoubleClick(QListWidget* list, int row) {
+    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    QWidget* viewport = list->viewport();
+    QPointF at = list->visualItemRect(list->item(row)).center();
+    QPointF global = viewport->mapToGlobal(at);
+    for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+             QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease }) {
+        Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
+std::string Describe(const std::string& what, UINT templateId, int controlId) {
+    return what + " on dialog " + std::to_string(templateId) + " control "
+        + std::to_string(controlId);
+}
+
+} // namespace
+
+ScriptedUser::ScriptedUser() : state_(new State()) { }
+
+ScriptedUser::~ScriptedUser() {
+    delete state_;
+}
+
+CWnd* ScriptedUser::ActiveWindow() {
+    const auto& running = platform::window::RunningModalDialogs();
+    if (!running.empty())
+        return running.back();
+    return AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr;
+}
+
+ScriptedUser& ScriptedUser::Add(std::string description, std::function<bool()> step) {
+    state_->steps.push_back({ std::move(description), std::move(step) });
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::Command(UINT id) {
+    std::string what = "command " + std::to_string(id);
+    return Add(
+        what, OnActiveWindow(state_, what, [this, id, what](CWnd& window, DialogWindow& dialog) {
+            QAction* item = dialog.menuBar() != nullptr ? dialog.menuBar()->Find(id) : nullptr;
+            if (item == nullptr)
+                window.SendMessage(WM_COMMAND, id, 0);
+            else if (!item->isEnabled())
+                state_->Fail(what + ": the menu item is greyed");
+            else
+                item->trigger();
+        }));
+}
+
+ScriptedUser& ScriptedUser::SystemCommand(UINT id) {
+    std::string what = "system command " + std::to_string(id);
+    return Add(what, OnActiveWindow(state_, what, [this, id, what](CWnd&, DialogWindow& dialog) {
+        dialog.systemMenu().UpdateStates();
+        QAction* item = dialog.systemMenu().menu().Find(id);
+        if (item == nullptr)
+            state_->Fail(what + ": the system menu has no such item");
+        else if (!item->isEnabled())
+            state_->Fail(what + ": the system menu item is greyed");
+        else
+            item->trigger();
+    }));
+}
+
+ScriptedUser& ScriptedUser::PressEnter() {
+    return Add("Enter", OnActiveWindow(state_, "Enter", [](CWnd&, DialogWindow& dialog) {
+        SendKey(dialog, Qt::Key_Return);
+    }));
+}
+
+ScriptedUser& ScriptedUser::PressEscape() {
+    return Add("Escape", OnActiveWindow(state_, "Escape", [](CWnd&, DialogWindow& dialog) {
+        SendKey(dialog, Qt::Key_Escape);
+    }));
+}
+
+ScriptedUser& ScriptedUser::CloseBox() {
+    return Add("close box", OnActiveWindow(state_, "close box", [](CWnd&, DialogWindow& dialog) {
+        dialog.widget()->close();
+    }));
+}
+
+ScriptedUser& ScriptedUser::Minimise() {
+    return Add("minimise", OnActiveWindow(state_, "minimise", [](CWnd&, DialogWindow& dialog) {
+        dialog.widget()->showMinimized();
+    }));
+}
+
+ScriptedUser& ScriptedUser::Maximise() {
+    return Add("maximise", OnActiveWindow(state_, "maximise", [](CWnd&, DialogWindow& dialog) {
+        dialog.widget()->showMaximized();
+    }));
+}
+
+ScriptedUser& ScriptedUser::Restore() {
+    return Add("restore", OnActiveWindow(state_, "restore", [](CWnd&, DialogWindow& dialog) {
+        dialog.widget()->showNormal();
+    }));
+}
+
+ScriptedUser& ScriptedUser::Resize(int width, int height) {
+    return Add(
+        "resize", OnActiveWindow(state_, "resize", [width, height](CWnd&, DialogWindow& dialog) {
+            dialog.widget()->resize(width, height);
+        }));
+}
+
+// Runs `act` on control `controlId` of the active dialog when that is built on `templateId`;
+// otherwise the step fails and the dialog ends with IDCANCEL.
+template <class Widget>
+static std::function<bool()> OnControl(ScriptedUser::State* state, std::string what,
+    UINT templateId, int controlId, std::function<void(Widget*)> act) {
+    return [state, what = std::move(what), templateId, controlId, act = std::move(act)] {
+        auto* dialog = dynamic_cast<CDialog*>(ScriptedUser::ActiveWindow());
+        if (dialog == nullptr || dialog->GetTemplateId() != templateId) {
+            state->Fail(what + ": the active dialog is "
+                + (dialog ? std::to_string(dialog->GetTemplateId()) : "none"));
+            if (dialog != nullptr)
+                dialog->EndDialog(IDCANCEL);
+            return true;
+        }
+        DialogWindow* window = DialogWindowOf(dialog);
+        platform::window::Control* control
+            = window != nullptr ? window->FindControl(controlId) : nullptr;
+        auto* widget
+            = control != nullptr ? qobject_cast<Widget*>(control->impl()->widget()) : nullptr;
+        if (widget == nullptr)
+            state->Fail(what + ": no such control of that kind");
+        else
+            act(widget);
+        return true;
+    };
+}
+
+ScriptedUser& ScriptedUser::SetText(UINT templateId, int controlId, const std::u16string& text) {
+    std::string what = Describe("set text", templateId, controlId);
+    return Add(
+        what, OnControl<QLineEdit>(state_, what, templateId, controlId, [text](QLineEdit* edit) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->setText(platform::window::ToQString(text));
+        }));
+}
+
+ScriptedUser& ScriptedUser::Click(UINT templateId, int controlId) {
+    std::string what = Describe("click", templateId, controlId);
+    return Add(what,
+        OnControl<QPushButton>(
+            state_, what, templateId, controlId, [](QPushButton* button) { button->click(); }));
+}
+
+ScriptedUser& ScriptedUser::SelectListItem(UINT templateId, int controlId, int index) {
+    std::string what = Describe("select item " + std::to_string(index), templateId, controlId);
+    return Add(what,
+        OnControl<QListWidget>(
+            state_, what, templateId, controlId, [this, what, index](QListWidget* list) {
+                if (index < 0 || index >= list->count())
+                    state_->Fail(
+                        what + ": the list has " + std::to_string(list->count()) + " items");
+                else
+                    list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+            }));
+}
+
+ScriptedUser& ScriptedUser::DoubleClickListItem(UINT templateId, int controlId, int index) {
+    std::string what
+        = Describe("double-click item " + std::to_string(index), templateId, controlId);
+    return Add(what,
+        OnControl<QListWidget>(
+            state_, what, templateId, controlId, [this, what, index](QListWidget* list) {
+                if (index < 0 || index >= list->count())
+                    state_->Fail(
+                        what + ": the list has " + std::to_string(list->count()) + " items");
+                else
+                    DoubleClick(list, index);
+            }));
+}
+
+ScriptedUser& ScriptedUser::SpinUp(UINT templateId, int controlId) {
+    std::string what = Describe("up arrow", templateId, controlId);
+    using platform::window::UpDownWidget;
+    return Add(what,
+        OnControl<QWidget>(state_, what, templateId, controlId, [this, what](QWidget* widget) {
+            if (auto* upDown = dynamic_cast<UpDownWidget*>(widget))
+                upDown->upButton()->click();
+            else
+                state_->Fail(what + ": not an up-down control");
+        }));
+}
+
+ScriptedUser& ScriptedUser::SpinDown(UINT templateId, int controlId) {
+    std::string what = Describe("down arrow", templateId, controlId);
+    using platform::window::UpDownWidget;
+    return Add(what,
+        OnControl<QWidget>(state_, what, templateId, controlId, [this, what](QWidget* widget) {
+            if (auto* upDown = dynamic_cast<UpDownWidget*>(widget))
+                upDown->downButton()->click();
+            else
+                state_->Fail(what + ": not an up-down control");
+        }));
+}
+
+ScriptedUser& ScriptedUser::Wait(int ms) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    return Add("wait " + std::to_string(ms) + " ms", [clock, ms] {
+        if (!clock->isValid())
+            clock->start();
+        return clock->elapsed() >= ms;
+    });
+}
+
+ScriptedUser& ScriptedUser::WaitUntil(std::function<bool()> condition, int timeoutMs) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    std::string what = "wait until a condition holds (" + std::to_string(timeoutMs) + " ms)";
+    return Add(what, [this, clock, condition = std::move(condition), timeoutMs, what] {
+        if (!clock->isValid())
+            clock->start();
+        if (condition())
+            return true;
+        if (clock->elapsed() < timeoutMs)
+            return false;
+        state_->Fail(what + ": timed out");
+        return true;
+    });
+}
+
+ScriptedUser& ScriptedUser::Do(std::function<void()> action) {
+    return Add("action", [action = std::move(action)] {
+        action();
+        return true;
+    });
+}
+
+ScriptedUser& ScriptedUser::AnswerSaveDialog(const std::u16string& path) {
+    state_->saveAnswers.emplace_back(path);
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::CancelSaveDialog() {
+    state_->saveAnswers.emplace_back(std::nullopt);
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::AnswerOverwriteWith(int answer) {
+    state_->overwriteAnswer = answer;
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::HoldMessageBoxes(int ms) {
+    state_->holdMs = ms;
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::SetWatchdog(int ms) {
+    state_->watchdogMs = ms;
+    return *this;
+}
+
+const std::vector<MessageBoxRecord>& ScriptedUser::messageBoxes() const {
+    return state_->boxes;
+}
+const std::vector<SaveDialogRecord>& ScriptedUser::saveDialogs() const {
+    return state_->saves;
+}
+const std::vector<std::string>& ScriptedUser::failures() const {
+    return state_->failures;
+}
+bool ScriptedUser::finished() const {
+    return state_->steps.empty();
+}
+
+} // namespace platform::testing

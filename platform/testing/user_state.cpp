@@ -1,0 +1,113 @@
+#include "platform/testing/user_state.h"
+
+#include <filesystem>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "platform/window/dialog.h"
+
+namespace platform::testing {
+
+namespace {
+
+// How often the runner looks for the next step.
+constexpr int TickMs = 5;
+
+int AnswerFor(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+        return IDYES;
+    default:
+        return IDOK;
+    }
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+    size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+ScriptedUser::State::State() {
+    platform::window::SetUserStandIn(this);
+    sinceProgress.start();
+    ScheduleTick();
+}
+
+ScriptedUser::State::~State() {
+    if (platform::window::CurrentUserStandIn() == this)
+        platform::window::SetUserStandIn(nullptr);
+}
+
+void ScriptedUser::State::ScheduleTick() {
+    // A fresh single-shot timer for every tick: a timer does not fire again while its own tick is
+    // still being handled, and a step may open a modal loop in which the next steps must run.
+    QTimer::singleShot(TickMs, &context, [this] { Tick(); });
+}
+
+void ScriptedUser::State::Tick() {
+    ScheduleTick();
+    if (boxesUp > 0)
+        return;
+    if (!steps.empty()) {
+        Step step = std::move(steps.front());
+        steps.pop_front();
+        bool done = step.run();
+        if (!done)
+            steps.push_front(std::move(step));
+        sinceProgress.restart();
+        return;
+    }
+    const auto& running = platform::window::RunningModalDialogs();
+    if (running.empty() || sinceProgress.elapsed() < watchdogMs)
+        return;
+    CDialog* stuck = running.back();
+    Fail("watchdog: dialog " + std::to_string(stuck->GetTemplateId()) + " was still open "
+        + std::to_string(watchdogMs) + " ms after the last step; ended with IDCANCEL");
+    sinceProgress.restart();
+    stuck->EndDialog(IDCANCEL);
+}
+
+int ScriptedUser::State::RecordMessageBox(
+    HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, int answer) {
+    boxes.push_back({ owner, text, caption, type });
+    if (holdMs > 0) {
+        ++boxesUp;
+        QEventLoop loop;
+        QTimer::singleShot(holdMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+        --boxesUp;
+    }
+    return answer;
+}
+
+int ScriptedUser::State::AnswerMessageBox(
+    HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+    return RecordMessageBox(owner, text, caption, type, AnswerFor(type));
+}
+
+std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(
+    HWND owner, bool open, DWORD flags) {
+    saves.push_back({ owner, open, flags });
+    while (!saveAnswers.empty()) {
+        std::optional<std::u16string> answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        if (!answer)
+            return std::nullopt;
+        bool exists = std::filesystem::exists(std::filesystem::path(*answer));
+        if ((flags & OFN_OVERWRITEPROMPT) == 0 || !exists)
+            return answer;
+        std::u16string question
+            = FileNameOf(*answer) + u" already exists.\nDo you want to replace it?";
+        if (RecordMessageBox(
+                owner, question, u"Confirm Save As", MB_YESNO | MB_ICONEXCLAMATION, overwriteAnswer)
+            == IDYES)
+            return answer;
+    }
+    Fail("a save dialog opened with no answer left; it was cancelled");
+    return std::nullopt;
+}
+
+} // namespace platform::testing

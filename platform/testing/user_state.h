@@ -1,0 +1,51 @@
+// The scripted user's state: its queue of steps, the runner that takes them one by one inside
+// whichever loop is current, the recordings and the answers it gives in the user's place.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include "platform/testing/scripted_user.h"
+#include "platform/window/qt/seam_hooks.h"
+
+namespace platform::testing {
+
+struct ScriptedUser::State : platform::window::UserStandIn {
+    struct Step {
+        std::string description;
+        std::function<bool()> run; // false: not done yet, try again on the next tick
+    };
+
+    State();
+    ~State() override;
+
+    void Tick();
+    void ScheduleTick();
+    void Fail(const std::string& what) { failures.push_back(what); }
+
+    int AnswerMessageBox(
+        HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
+    std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags) override;
+    int RecordMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
+        UINT type, int answer);
+
+    std::deque<Step> steps;
+    std::vector<MessageBoxRecord> boxes;
+    std::vector<SaveDialogRecord> saves;
+    std::vector<std::string> failures;
+    std::deque<std::optional<std::u16string>> saveAnswers;
+    int overwriteAnswer = IDYES;
+    int holdMs = 0;
+    int boxesUp = 0;
+    int watchdogMs = 60000;
+    QElapsedTimer sinceProgress;
+    QObject context; // owns the runner's pending ticks
+};
+
+} // namespace platform::testing

@@ -1,0 +1,106 @@
+#include <QListWidget>
+
+#include "platform/testing/scripted_user.h"
+#include "platform/window/qt/dialog_font.h"
+#include "platform/window/qt/dialog_window.h"
+#include "platform/window/qt/seam_hooks.h"
+
+namespace platform::testing {
+
+using platform::window::DialogWindow;
+using platform::window::WindowImpl;
+
+namespace {
+
+DialogWindow* DialogOf(HWND window) {
+    WindowImpl* impl = WindowImpl::FromHandle(window);
+    return impl != nullptr ? impl->AsDialog() : nullptr;
+}
+
+QListWidget* ListOf(HWND dialog, int controlId) {
+    DialogWindow* window = DialogOf(dialog);
+    platform::window::Control* control
+        = window != nullptr ? window->FindControl(controlId) : nullptr;
+    return control != nullptr ? qobject_cast<QListWidget*>(control->impl()->widget()) : nullptr;
+}
+
+} // namespace
+
+int DefaultProcessedCount(UINT message) {
+    return platform::window::DefaultProcessingCount(message);
+}
+void ResetDefaultProcessedCounts() {
+    platform::window::ResetDefaultProcessingCounts();
+}
+
+WindowFacts GetWindowFacts(HWND window) {
+    WindowFacts facts;
+    WindowImpl* impl = WindowImpl::FromHandle(window);
+    QWidget* widget = impl != nullptr ? impl->widget() : nullptr;
+    if (widget == nullptr)
+        return facts;
+    QRect outer = widget->isWindow() ? widget->frameGeometry() : widget->geometry();
+    facts.x = outer.x();
+    facts.y = outer.y();
+    facts.width = outer.width();
+    facts.height = outer.height();
+    facts.topmost = widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    facts.visible = widget->isVisible();
+    facts.minimised = widget->isMinimized();
+    facts.caption = impl->Text();
+    QWidget* client = widget;
+    if (DialogWindow* dialog = impl->AsDialog()) {
+        client = dialog->client();
+        facts.hasIcon = dialog->hasIcon();
+        if (std::optional<QPoint> icon = dialog->lastIconDrawn()) {
+            facts.iconX = icon->x();
+            facts.iconY = icon->y();
+        }
+    }
+    facts.clientWidth = client->width();
+    facts.clientHeight = client->height();
+    return facts;
+}
+
+std::vector<std::u16string> ListBoxItems(HWND dialog, int controlId) {
+    std::vector<std::u16string> items;
+    if (QListWidget* list = ListOf(dialog, controlId)) {
+        for (int row = 0; row < list->count(); ++row)
+            items.push_back(platform::window::FromQString(list->item(row)->text()));
+    }
+    return items;
+}
+
+int ListBoxSelection(HWND dialog, int controlId) {
+    QListWidget* list = ListOf(dialog, controlId);
+    if (list == nullptr || list->selectedItems().isEmpty())
+        return -1;
+    return list->row(list->selectedItems().front());
+}
+
+void DialogUnitsToPixels(UINT templateId, int cx, int cy, int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    const platform::window::DialogTemplate* dialog = platform::window::FindDialog(templateId);
+    if (dialog == nullptr)
+        return;
+    platform::window::DialogBaseUnits units
+        = platform::window::BaseUnitsOf(platform::window::DialogFont(*dialog));
+    *width = platform::window::DialogUnitsToPixelsX(cx, units);
+    *height = platform::window::DialogUnitsToPixelsY(cy, units);
+}
+
+std::vector<std::pair<std::u16string, UINT>> SystemMenuItems(HWND window) {
+    DialogWindow* dialog = DialogOf(window);
+    return dialog != nullptr ? dialog->systemMenu().menu().Items(true)
+                             : std::vector<std::pair<std::u16string, UINT>> {};
+}
+
+std::vector<std::pair<std::u16string, UINT>> MenuBarItems(HWND window) {
+    DialogWindow* dialog = DialogOf(window);
+    if (dialog == nullptr || dialog->menuBar() == nullptr)
+        return {};
+    return dialog->menuBar()->Items(false);
+}
+
+} // namespace platform::testing

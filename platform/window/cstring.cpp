@@ -1,0 +1,251 @@
+#include "platform/window/cstring.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "platform/com/fault_point.h"
+#include "platform/window/resources.h"
+
+namespace {
+
+size_t LengthOf(const TCHAR* text) {
+    size_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    return length;
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+void AppendUtf16(std::u16string& out, char32_t code) {
+    if (code < 0x10000) {
+        out += static_cast<char16_t>(code);
+        return;
+    }
+    code -= 0x10000;
+    out += static_cast<char16_t>(0xD800 | (code >> 10));
+    out += static_cast<char16_t>(0xDC00 | (code & 0x3FF));
+}
+
+// One conversion of a format string: flags, width and precision as ASCII, the length modifier
+// and the conversion letter.
+struct Conversion {
+    std::string spec; // "%-08" and the like, without length modifier and letter
+    int lengthBits = 32; // 16 for h, 64 for ll and I64
+    char letter = 0;
+};
+
+// Reads the conversion starting after '%' at `pos`; leaves `pos` after its letter.
+Conversion ReadConversion(const std::u16string& format, size_t& pos) {
+    Conversion conversion;
+    conversion.spec = "%";
+    while (pos < format.size()) {
+        char16_t c = format[pos];
+        if (c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0' || c == u'.'
+            || (c >= u'1' && c <= u'9')) {
+            conversion.spec += static_cast<char>(c);
+            ++pos;
+        } else {
+            break;
+        }
+    }
+    if (format.compare(pos, 3, u"I64") == 0) {
+        conversion.lengthBits = 64;
+        pos += 3;
+    } else if (format.compare(pos, 2, u"ll") == 0) {
+        conversion.lengthBits = 64;
+        pos += 2;
+    } else if (pos < format.size() && format[pos] == u'l') {
+        ++pos; // long is 32 bits wide in the framework's world
+    } else if (pos < format.size() && format[pos] == u'h') {
+        conversion.lengthBits = 16;
+        ++pos;
+    }
+    if (pos < format.size())
+        conversion.letter = static_cast<char>(format[pos++]);
+    return conversion;
+}
+
+std::string FormatInteger(const Conversion& conversion, va_list& args) {
+    std::string spec = conversion.spec + "ll" + conversion.letter;
+    bool isSigned = conversion.letter == 'd' || conversion.letter == 'i';
+    long long value = 0;
+    if (conversion.lengthBits == 64) {
+        value = va_arg(args, long long);
+    } else {
+        int raw = va_arg(args, int);
+        if (conversion.lengthBits == 16)
+            value = isSigned ? static_cast<short>(raw) : static_cast<unsigned short>(raw);
+        else
+            value = isSigned ? raw : static_cast<long long>(static_cast<unsigned>(raw));
+    }
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    return buffer;
+}
+
+} // namespace
+
+CString::CString(const TCHAR* text) {
+    if (text != nullptr)
+        text_.assign(text, LengthOf(text));
+}
+
+CString::CString(const TCHAR* text, int length) {
+    if (text != nullptr && length > 0)
+        text_.assign(text, static_cast<size_t>(length));
+}
+
+CString::CString(const std::u16string& text) : text_(text) { }
+
+CString CString::Right(int count) const {
+    if (count <= 0)
+        return CString();
+    if (static_cast<size_t>(count) >= text_.size())
+        return *this;
+    return CString(text_.substr(text_.size() - static_cast<size_t>(count)));
+}
+
+CString& CString::MakeLower() {
+    for (char16_t& c : text_) {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+    return *this;
+}
+
+void CString::Format(const TCHAR* format, ...) {
+    std::u16string pattern = CString(format).str();
+    std::u16string result;
+    va_list args;
+    va_start(args, format);
+    for (size_t pos = 0; pos < pattern.size();) {
+        char16_t c = pattern[pos++];
+        if (c != u'%') {
+            result += c;
+            continue;
+        }
+        if (pos < pattern.size() && pattern[pos] == u'%') {
+            result += u'%';
+            ++pos;
+            continue;
+        }
+        Conversion conversion = ReadConversion(pattern, pos);
+        switch (conversion.letter) {
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+            for (char digit : FormatInteger(conversion, args))
+                result += static_cast<char16_t>(digit);
+            break;
+        default:
+            break; // unsupported conversions produce nothing
+        }
+    }
+    va_end(args);
+    text_ = result;
+}
+
+BOOL CString::LoadString(UINT id) {
+    std::u16string number;
+    for (char digit : std::to_string(id))
+        number += static_cast<char16_t>(digit);
+    if (platform::InjectedResult("LoadString", number))
+        return FALSE;
+    const platform::window::StringResource* resource = platform::window::FindString(id);
+    if (resource == nullptr || resource->text == nullptr || resource->text[0] == 0)
+        return FALSE;
+    text_ = resource->text;
+    return TRUE;
+}
+
+int CString::Compare(const TCHAR* other) const {
+    return text_.compare(other == nullptr ? std::u16string() : std::u16string(other));
+}
+
+CString& CString::operator+=(const CString& other) {
+    text_ += other.text_;
+    return *this;
+}
+
+CString& CString::operator+=(const TCHAR* other) {
+    text_ += CString(other).text_;
+    return *this;
+}
+
+CString operator+(const CString& a, const CString& b) {
+    return CString(a.text_ + b.text_);
+}
+CString operator+(const CString& a, const TCHAR* b) {
+    return CString(a.text_ + CString(b).text_);
+}
+CString operator+(const TCHAR* a, const CString& b) {
+    return CString(CString(a).text_ + b.text_);
+}
+
+std::string CString::ToUtf8() const {
+    std::string out;
+    for (size_t i = 0; i < text_.size(); ++i) {
+        char32_t code = text_[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text_.size() && text_[i + 1] >= 0xDC00
+            && text_[i + 1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text_[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code < 0xE000) {
+            code = 0xFFFD; // a lone surrogate
+        }
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
+CString CString::FromUtf8(const std::string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        int extra = byte < 0x80 ? 0 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
+        char32_t code = extra == 0 ? byte
+            : extra == 1           ? byte & 0x1F
+            : extra == 2           ? byte & 0x0F
+                                   : byte & 0x07;
+        bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            AppendUtf16(out, 0xFFFD);
+            ++i;
+            continue;
+        }
+        AppendUtf16(out, code > 0x10FFFF ? 0xFFFD : code);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return CString(out);
+}
+
+INT_PTR CStringArray::Add(const CString& text) {
+    items_.push_back(text);
+    return static_cast<INT_PTR>(items_.size()) - 1;
+}

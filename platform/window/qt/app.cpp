@@ -1,0 +1,86 @@
+#include "platform/window/app.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "platform/window/qt/icons.h"
+#include "platform/window/qt/seam_hooks.h"
+
+namespace {
+
+CWinApp* currentApp = nullptr;
+
+// The executable's file name without its extension.
+std::u16string ExecutableName() {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return u"";
+    std::string name(path, static_cast<size_t>(length));
+    name = name.substr(name.find_last_of('/') + 1);
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return CString::FromUtf8(name).str();
+}
+
+const std::u16string& AppName() {
+    if (platform::window::ApplicationName().empty())
+        platform::window::SetApplicationName(ExecutableName());
+    return platform::window::ApplicationName();
+}
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != 0;
+}
+
+} // namespace
+
+CWinApp::CWinApp() : m_pszAppName(nullptr) {
+    currentApp = this;
+    m_pszAppName = AppName().c_str();
+}
+
+CWinApp::~CWinApp() {
+    if (currentApp == this)
+        currentApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+HICON CWinApp::LoadIcon(UINT id) const {
+    return platform::window::LoadIconResource(id);
+}
+
+void CWinApp::OnHelp() { }
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+CWinApp* AfxGetApp() {
+    return currentApp;
+}
+
+LPCTSTR AfxGetAppName() {
+    return AppName().c_str();
+}
+
+void AfxEnableControlContainer() { }
+
+int AfxWinMain(int argc, char** argv) {
+    // Only X11 lets a program place its window and keep it on top; on a Wayland desktop that
+    // also offers X11 the program goes through XWayland.
+    if (!IsSet("QT_QPA_PLATFORM") && IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (CWinApp* app = AfxGetApp())
+        app->InitInstance();
+    return 0;
+}

@@ -1,0 +1,211 @@
+#include "platform/window/qt/controls.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "platform/window/dialog.h"
+#include "platform/window/qt/icons.h"
+#include "platform/window/qt/up_down.h"
+
+namespace platform::window {
+
+namespace {
+
+// A static's text shows "&" as the mnemonic marker unless SS_NOPREFIX: the marker is dropped and
+// "&&" stands for one "&".
+QString StaticText(const char16_t* text, DWORD style) {
+    QString raw = ToQString(text);
+    if ((style & SS_NOPREFIX) != 0)
+        return raw;
+    QString shown;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == u'&' && i + 1 < raw.size())
+            ++i;
+        shown += raw[i];
+    }
+    return shown;
+}
+
+LPARAM HandleOf(CWnd* control) {
+    return reinterpret_cast<LPARAM>(control->m_hWnd);
+}
+
+QWidget* BuildButton(
+    const ControlTemplate& control, QWidget* client, WindowImpl* dialog, CWnd* window) {
+    auto* button = new QPushButton(ToQString(control.text), client);
+    button->setAutoDefault(false);
+    button->setDefault(control.kind == ControlKind::DefPushButton);
+    WORD id = static_cast<WORD>(control.id);
+    QObject::connect(button, &QPushButton::clicked, button, [dialog, window, id] {
+        dialog->Send(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), HandleOf(window));
+    });
+    return button;
+}
+
+QWidget* BuildListBox(
+    const ControlTemplate& control, QWidget* client, WindowImpl* dialog, CWnd* window) {
+    auto* list = new QListWidget(client);
+    list->setSortingEnabled(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setFrameShape((control.style & WS_BORDER) != 0 ? QFrame::StyledPanel : QFrame::NoFrame);
+    list->setVerticalScrollBarPolicy(
+        (control.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if ((control.style & LBS_NOTIFY) != 0) {
+        WORD id = static_cast<WORD>(control.id);
+        QObject::connect(list, &QListWidget::itemSelectionChanged, list, [dialog, window, id] {
+            dialog->Send(WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), HandleOf(window));
+        });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, list, [dialog, window, id] {
+            dialog->Send(WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK), HandleOf(window));
+        });
+    }
+    return list;
+}
+
+QWidget* BuildUpDown(
+    const ControlTemplate& control, QWidget* client, WindowImpl* dialog, CWnd* window) {
+    auto position = std::make_shared<int>(0);
+    int id = control.id;
+    auto onDelta = [dialog, window, id, position](int delta) {
+        NMUPDOWN change { { window->m_hWnd, static_cast<UINT_PTR>(id), UDN_DELTAPOS }, *position,
+            delta };
+        LRESULT refused
+            = dialog->Send(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&change));
+        if (refused == 0)
+            *position = std::clamp(*position + delta, 0, 100);
+    };
+    return new UpDownWidget(client, onDelta, (control.style & UDS_ARROWKEYS) != 0);
+}
+
+QWidget* BuildIcon(const ControlTemplate& control, QWidget* client) {
+    auto* label = new QLabel(client);
+    if (const QIcon* icon = IconOf(LoadIconResource(control.iconId)))
+        label->setPixmap(icon->pixmap(32, 32));
+    return label;
+}
+
+QWidget* BuildWidget(
+    const ControlTemplate& control, QWidget* client, WindowImpl* dialog, CWnd* window) {
+    switch (control.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+        return BuildButton(control, client, dialog, window);
+    case ControlKind::Static: {
+        auto* label = new QLabel(StaticText(control.text, control.style), client);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(ToQString(control.text), client);
+        edit->setFrame((control.style & WS_BORDER) != 0);
+        return edit;
+    }
+    case ControlKind::ListBox:
+        return BuildListBox(control, client, dialog, window);
+    case ControlKind::UpDown:
+        return BuildUpDown(control, client, dialog, window);
+    case ControlKind::Icon:
+        return BuildIcon(control, client);
+    }
+    return new QWidget(client);
+}
+
+Qt::FocusPolicy FocusPolicyOf(const ControlTemplate& control) {
+    if (control.kind == ControlKind::Static || control.kind == ControlKind::Icon)
+        return Qt::NoFocus;
+    if (control.kind == ControlKind::UpDown)
+        return Qt::ClickFocus;
+    return (control.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus;
+}
+
+} // namespace
+
+ControlWindow::ControlWindow(CWnd* owner, QWidget* widget, ControlKind kind, int id)
+    : WindowImpl(owner), widget_(widget), kind_(kind), id_(id) { }
+
+void ControlWindow::SetText(const std::u16string& text) {
+    QString shown = ToQString(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget_.data()))
+        edit->setText(shown);
+    else if (auto* label = qobject_cast<QLabel*>(widget_.data()))
+        label->setText(shown);
+    else if (auto* button = qobject_cast<QPushButton*>(widget_.data()))
+        button->setText(shown);
+}
+
+std::u16string ControlWindow::Text() const {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget_.data()))
+        return FromQString(edit->text());
+    if (auto* label = qobject_cast<QLabel*>(widget_.data()))
+        return FromQString(label->text());
+    if (auto* button = qobject_cast<QPushButton*>(widget_.data()))
+        return FromQString(button->text());
+    return {};
+}
+
+std::optional<LRESULT> ControlWindow::DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* list = qobject_cast<QListWidget*>(widget_.data());
+    if (list == nullptr)
+        return std::nullopt;
+    // Changes made by messages notify no one, as the list box's own messages do not.
+    QSignalBlocker quiet(list);
+    int count = list->count();
+    int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    bool inRange = index >= 0 && index < count;
+    switch (message) {
+    case LB_ADDSTRING:
+        list->addItem(ToQString(reinterpret_cast<LPCTSTR>(lParam)));
+        return count;
+    case LB_GETCOUNT:
+        return count;
+    case LB_DELETESTRING:
+        if (!inRange)
+            return LB_ERR;
+        delete list->takeItem(index);
+        return count - 1;
+    case LB_GETCURSEL: {
+        QList<QListWidgetItem*> selected = list->selectedItems();
+        return selected.isEmpty() ? LB_ERR : list->row(selected.front());
+    }
+    case LB_SETCURSEL:
+        list->clearSelection();
+        if (!inRange)
+            return LB_ERR;
+        list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        return index;
+    case LB_GETTEXT: {
+        if (!inRange)
+            return LB_ERR;
+        std::u16string text = FromQString(list->item(index)->text());
+        if (auto* buffer = reinterpret_cast<LPTSTR>(lParam)) {
+            std::copy(text.begin(), text.end(), buffer);
+            buffer[text.size()] = 0;
+        }
+        return static_cast<LRESULT>(text.size());
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+Control BuildControl(const ControlTemplate& control, QWidget* client, WindowImpl* dialog,
+    const DialogBaseUnits& units) {
+    auto window = std::make_unique<CWnd>();
+    QWidget* widget = BuildWidget(control, client, dialog, window.get());
+    widget->setGeometry(DialogUnitsToPixelsX(control.x, units),
+        DialogUnitsToPixelsY(control.y, units), DialogUnitsToPixelsX(control.cx, units),
+        DialogUnitsToPixelsY(control.cy, units));
+    if (control.kind == ControlKind::Icon)
+        widget->resize(32, 32); // an icon control takes its icon's size
+    widget->setFocusPolicy(FocusPolicyOf(control));
+    window->AttachImpl(
+        std::make_unique<ControlWindow>(window.get(), widget, control.kind, control.id));
+    return { control.id, control.kind, std::move(window) };
+}
+
+} // namespace platform::window

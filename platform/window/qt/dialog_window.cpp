@@ -1,0 +1,211 @@
+#include "platform/window/qt/dialog_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "platform/window/qt/dialog_font.h"
+#include "platform/window/qt/dialog_frame.h"
+#include "platform/window/qt/icons.h"
+
+namespace platform::window {
+
+namespace {
+
+Qt::WindowFlags FlagsOf(const DialogTemplate& dialog, bool owned) {
+    Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+    if ((dialog.style & WS_CAPTION) != 0)
+        flags |= Qt::WindowTitleHint;
+    if ((dialog.style & WS_SYSMENU) != 0)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if ((dialog.style & WS_MINIMIZEBOX) != 0 && (dialog.style & WS_SYSMENU) != 0)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if ((dialog.style & WS_MAXIMIZEBOX) != 0 && (dialog.style & WS_SYSMENU) != 0)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+bool IsPushButton(ControlKind kind) {
+    return kind == ControlKind::PushButton || kind == ControlKind::DefPushButton;
+}
+
+} // namespace
+
+DialogWindow::DialogWindow(const DialogTemplate& dialog, CWnd* owner, QWidget* parent)
+    : WindowImpl(owner), template_(dialog) {
+    QFont font = DialogFont(dialog);
+    units_ = BaseUnitsOf(font);
+    frame_ = new DialogFrame(this, parent, FlagsOf(dialog, parent != nullptr));
+    frame_->setFont(font);
+    frame_->setWindowTitle(ToQString(dialog.caption));
+    if (dialog.menuId != 0) {
+        if (const MenuTemplate* menu = FindMenu(dialog.menuId)) {
+            auto* bar = new QMenuBar(frame_);
+            bar->setFont(QApplication::font());
+            menuBar_ = std::make_unique<MenuImpl>(bar, this, WM_COMMAND);
+            menuBar_->Build(menu->items);
+        }
+    }
+    client_ = new ClientArea(this, frame_);
+    systemMenu_ = std::make_unique<SystemMenu>(frame_, this, dialog.style);
+    if ((dialog.style & WS_SYSMENU) != 0) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), frame_);
+        QObject::connect(shortcut, &QShortcut::activated, frame_,
+            [this] { systemMenu_->Popup(frame_->mapToGlobal(QPoint(0, 0))); });
+    }
+    for (const ControlTemplate& control : dialog.controls)
+        controls_.push_back(BuildControl(control, client_, this, units_));
+    frame_->resize(DialogUnitsToPixelsX(dialog.cx, units_),
+        DialogUnitsToPixelsY(dialog.cy, units_) + menuBarHeight());
+    LayOut();
+}
+
+DialogWindow::~DialogWindow() {
+    Disown();
+    for (Control& control : controls_)
+        control.impl()->Disown();
+    delete frame_.data();
+    controls_.clear();
+}
+
+QWidget* DialogWindow::widget() const {
+    return frame_.data();
+}
+
+QWidget* DialogWindow::client() const {
+    return frame_ ? client_ : nullptr;
+}
+
+void DialogWindow::Show() {
+    frame_->show();
+    frame_->raise();
+    frame_->activateWindow();
+}
+
+int DialogWindow::menuBarHeight() const {
+    return menuBar_ ? menuBar_->container()->sizeHint().height() : 0;
+}
+
+void DialogWindow::LayOut() {
+    if (!frame_)
+        return;
+    int barHeight = menuBarHeight();
+    if (menuBar_)
+        menuBar_->container()->setGeometry(0, 0, frame_->width(), barHeight);
+    client_->setGeometry(0, barHeight, frame_->width(), std::max(0, frame_->height() - barHeight));
+}
+
+Control* DialogWindow::FindControl(int id) {
+    for (Control& control : controls_) {
+        if (control.id == id)
+            return &control;
+    }
+    return nullptr;
+}
+
+void DialogWindow::FocusControl(int id) {
+    Control* control = FindControl(id);
+    if (control == nullptr || control->impl()->widget() == nullptr)
+        return;
+    QWidget* widget = control->impl()->widget();
+    widget->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->selectAll();
+}
+
+void DialogWindow::FocusFirstTabStop() {
+    for (const ControlTemplate& control : template_.controls) {
+        if ((control.style & WS_TABSTOP) != 0 && control.kind != ControlKind::Static) {
+            FocusControl(control.id);
+            return;
+        }
+    }
+}
+
+HICON DialogWindow::SetIcon(HICON icon, bool big) {
+    HICON& slot = big ? bigIcon_ : smallIcon_;
+    HICON previous = slot;
+    slot = icon;
+    const QIcon* shown = IconOf(bigIcon_ != nullptr ? bigIcon_ : smallIcon_);
+    frame_->setWindowIcon(shown != nullptr ? *shown : QIcon());
+    return previous;
+}
+
+void DialogWindow::Place(bool topmost, const QRect& outer, bool move, bool resize, bool show) {
+    bool wasVisible = frame_->isVisible();
+    if (topmost != frame_->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        frame_->setWindowFlag(Qt::WindowStaysOnTopHint, topmost); // this hides the window
+    if (show || wasVisible)
+        frame_->show();
+    QRect target = outer;
+    if (!move)
+        target.moveTopLeft(frame_->frameGeometry().topLeft());
+    if (!resize)
+        target.setSize(frame_->frameGeometry().size());
+    requestedFrame_ = target;
+    frameCorrections_ = 0;
+    KeepRequestedFrame();
+}
+
+void DialogWindow::KeepRequestedFrame() {
+    // The window system may report the frame's margins only once the window is mapped; until
+    // then the outer frame is corrected a few times.
+    constexpr int MostCorrections = 8;
+    if (!requestedFrame_ || !frame_ || frameCorrections_ >= MostCorrections)
+        return;
+    QRect target = *requestedFrame_;
+    if (frame_->frameGeometry() == target)
+        return;
+    ++frameCorrections_;
+    QRect inner = frame_->geometry();
+    QRect outer = frame_->frameGeometry();
+    int marginsWidth = outer.width() - inner.width();
+    int marginsHeight = outer.height() - inner.height();
+    frame_->resize(
+        std::max(1, target.width() - marginsWidth), std::max(1, target.height() - marginsHeight));
+    frame_->move(target.topLeft());
+}
+
+void DialogWindow::PressEnter() {
+    QWidget* focus = frame_->focusWidget();
+    const Control* chosen = nullptr;
+    for (const Control& control : controls_) {
+        if (IsPushButton(control.kind) && control.impl()->widget() == focus)
+            chosen = &control;
+    }
+    for (const Control& control : controls_) {
+        if (chosen == nullptr && control.kind == ControlKind::DefPushButton)
+            chosen = &control;
+    }
+    if (chosen == nullptr) {
+        Send(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return;
+    }
+    Send(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen->id), BN_CLICKED),
+        reinterpret_cast<LPARAM>(chosen->window->m_hWnd));
+}
+
+void DialogWindow::PressEscape() {
+    Send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+void DialogWindow::ReportSize() {
+    if (!frame_)
+        return;
+    UINT type = frame_->isMinimized() ? SIZE_MINIMIZED
+        : frame_->isMaximized()       ? SIZE_MAXIMIZED
+                                      : SIZE_RESTORED;
+    LPARAM size = type == SIZE_MINIMIZED
+        ? 0
+        : static_cast<LPARAM>((client_->width() & 0xFFFF) | ((client_->height() & 0xFFFF) << 16));
+    Send(WM_SIZE, type, size);
+}
+
+void DialogWindow::Paint() {
+    painting_ = true;
+    Send(WM_PAINT, 0, 0);
+    painting_ = false;
+}
+
+} // namespace platform::window

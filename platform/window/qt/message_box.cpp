@@ -1,0 +1,58 @@
+#include <QMessageBox>
+
+#include "platform/window/qt/seam_hooks.h"
+#include "platform/window/qt/window_impl.h"
+
+namespace {
+
+QMessageBox::StandardButtons ButtonsOf(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+int ResultOf(int button) {
+    switch (button) {
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
+int ShowMessageBox(
+    HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+    using platform::window::ToQString;
+    platform::window::WindowImpl* ownerWindow = platform::window::WindowImpl::FromHandle(owner);
+    QWidget* parent = ownerWindow != nullptr && ownerWindow->widget() != nullptr
+        ? ownerWindow->widget()->window()
+        : nullptr;
+    QMessageBox box(parent);
+    box.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    box.setWindowTitle(ToQString(caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQString(text));
+    box.setIcon(
+        (type & MB_ICONMASK) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
+    box.setStandardButtons(ButtonsOf(type));
+    return ResultOf(box.exec());
+}
+
+} // namespace
+
+int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
+    std::u16string shownText = text != nullptr ? text : u"";
+    std::u16string shownCaption = caption != nullptr ? caption : u"Error";
+    if (platform::window::UserStandIn* standIn = platform::window::CurrentUserStandIn())
+        return standIn->AnswerMessageBox(owner, shownText, shownCaption, type);
+    return ShowMessageBox(owner, shownText, shownCaption, type);
+}

@@ -1,0 +1,75 @@
+#include "platform/window/qt/seam_hooks.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/window/app.h"
+
+namespace platform::window {
+
+namespace {
+
+UserStandIn* standIn = nullptr;
+
+std::vector<CDialog*>& ModalDialogs() {
+    static std::vector<CDialog*> dialogs;
+    return dialogs;
+}
+
+std::map<UINT, int>& DefaultCounts() {
+    static std::map<UINT, int> counts;
+    return counts;
+}
+
+std::u16string& NameStore() {
+    static std::u16string name;
+    return name;
+}
+
+} // namespace
+
+void SetUserStandIn(UserStandIn* newStandIn) {
+    standIn = newStandIn;
+}
+UserStandIn* CurrentUserStandIn() {
+    return standIn;
+}
+
+const std::vector<CDialog*>& RunningModalDialogs() {
+    return ModalDialogs();
+}
+void EnterModalLoop(CDialog* dialog) {
+    ModalDialogs().push_back(dialog);
+}
+
+void LeaveModalLoop(CDialog* dialog) {
+    auto& dialogs = ModalDialogs();
+    auto found = std::find(dialogs.rbegin(), dialogs.rend(), dialog);
+    if (found != dialogs.rend())
+        dialogs.erase(std::next(found).base());
+}
+
+void CountDefaultProcessing(UINT message) {
+    ++DefaultCounts()[message];
+}
+
+int DefaultProcessingCount(UINT message) {
+    auto found = DefaultCounts().find(message);
+    return found == DefaultCounts().end() ? 0 : found->second;
+}
+
+void ResetDefaultProcessingCounts() {
+    DefaultCounts().clear();
+}
+
+void SetApplicationName(const std::u16string& name) {
+    NameStore() = name;
+    if (CWinApp* app = AfxGetApp())
+        app->m_pszAppName = NameStore().c_str();
+}
+
+const std::u16string& ApplicationName() {
+    return NameStore();
+}
+
+} // namespace platform::window

@@ -1,0 +1,44 @@
+// What the window framework offers the test seam: a stand-in for the user's answers to message
+// boxes and save dialogs, the modal dialogs running now, counts of default processing, and the
+// application's name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/window/wnd.h"
+
+class CDialog;
+
+namespace platform::window {
+
+class UserStandIn {
+public:
+    virtual ~UserStandIn() = default;
+    // Answers a message box in place of the user: IDOK, IDCANCEL, IDYES or IDNO.
+    virtual int AnswerMessageBox(
+        HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
+        = 0;
+    // Answers a save dialog: the chosen path, or nothing when cancelled.
+    virtual std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags) = 0;
+};
+
+// While set, no real message box or save dialog opens. Null restores them.
+void SetUserStandIn(UserStandIn* standIn);
+UserStandIn* CurrentUserStandIn();
+
+// The dialogs whose modal loops run now, outermost first.
+const std::vector<CDialog*>& RunningModalDialogs();
+void EnterModalLoop(CDialog* dialog);
+void LeaveModalLoop(CDialog* dialog);
+
+void CountDefaultProcessing(UINT message);
+int DefaultProcessingCount(UINT message);
+void ResetDefaultProcessingCounts();
+
+// The application's name as captions show it; AfxGetAppName() returns it.
+void SetApplicationName(const std::u16string& name);
+const std::u16string& ApplicationName();
+
+} // namespace platform::window
