@@ -174,6 +174,12 @@ TEST_F(CopyMediaFileTest, AFullDiskFailsAndRemovesThePartialTarget) {
     camlark::tests::SmallTmpfs disk(1 << 20);
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a small tmpfs needs root; cannot fill a disk here";
+    // Across file systems the copy may have to go through a buffer.
+    const std::string small = RandomBytes(300 << 10);
+    WriteBytes(scratch_ / "small", small);
+    EXPECT_EQ(CopyMediaFile(scratch_ / "small", disk / "small.avi", {}), S_OK);
+    EXPECT_TRUE(ContentOf(disk / "small.avi") == small);
+
     WriteBytes(scratch_ / "from", RandomBytes(6 << 20));
     EXPECT_EQ(CopyMediaFile(scratch_ / "from", disk / "to.avi", {}), E_FAIL);
     EXPECT_FALSE(std::filesystem::exists(disk / "to.avi"));
