@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/system/files.h"
@@ -16,12 +17,16 @@ constexpr size_t kLongestTempPath = 255;
 // Numbers are four hexadecimal digits at most, as the names have always had.
 constexpr UINT kNumberMask = 0xFFFF;
 
-std::u16string TempFolder() {
+// The folder with its trailing slash, or nothing when $TMPDIR is not text that UTF-16 can hold.
+std::optional<std::u16string> TempFolder() {
     const char* folder = std::getenv("TMPDIR");
     std::string text = (folder && *folder) ? folder : "/tmp";
     if (text.back() != '/')
         text += '/';
-    return platform::system::Utf8ToUtf16(text);
+    std::u16string wide = platform::system::Utf8ToUtf16(text);
+    if (platform::system::Utf16ToUtf8(wide) != text)
+        return std::nullopt;
+    return wide;
 }
 
 std::u16string HexNumber(UINT number) {
@@ -72,9 +77,10 @@ int CreateExclusive(const std::u16string& name) {
 } // namespace
 
 DWORD GetTempPath(DWORD bufferLength, LPTSTR buffer) {
-    const std::u16string folder = TempFolder();
-    if (folder.size() > kLongestTempPath)
+    const std::optional<std::u16string> readable = TempFolder();
+    if (!readable || readable->size() > kLongestTempPath)
         return 0;
+    const std::u16string& folder = *readable;
     if (!buffer || bufferLength < folder.size() + 1)
         return static_cast<DWORD>(folder.size() + 1);
     folder.copy(buffer, folder.size());

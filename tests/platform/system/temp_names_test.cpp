@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, TempPathTest,
         TempPathCase { "without_slash", "/var/spool", u"/var/spool/" },
         TempPathCase { "non_ascii", "/tmp/caf\xc3\xa9", u"/tmp/caf\u00e9/" },
         TempPathCase { "longest", kLongest, Utf8ToUtf16(kLongest) },
-        TempPathCase { "too_long", kTooLong, u"" }),
+        TempPathCase { "too_long", kTooLong, u"" }, TempPathCase { "not_utf8", "/tmp/\xff", u"" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TempPathBuffer, TooSmallABufferGetsTheNeededLengthAndNothingCopied) {
