@@ -1,0 +1,55 @@
+// The bare preview pipeline: the camera, a tee, one conversion to bottom-up BGR and a sink that
+// shows each frame at its time.
+#include <chrono>
+#include <thread>
+
+#include "bench/preview/preview_sides.h"
+#include "bench/support/bare_pipeline.h"
+#include "bench/support/figures.h"
+#include "bench/support/frame_point.h"
+#include "bench/support/process_usage.h"
+#include "bench/support/sides.h"
+
+namespace bench {
+
+int RunBarePreview(const Options& options) {
+    CameraMode mode = ModeFromOptions(options, {});
+    double seconds = options.Number("--seconds", 10);
+    StartGStreamer();
+    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + PreviewConversion()
+        + " ! fakesink name=display sync=true");
+    FramePoint display;
+    display.AtRender(pipeline.Element("display"));
+    FramePoint source;
+    source.AtPad(pipeline.Element("camera"), "src");
+    if (!pipeline.Play() || !display.WaitForFrames(1, 30)) {
+        pipeline.TakeBusError();
+        ReportNote("error", pipeline.error().empty() ? "no frame in 30 s" : pipeline.error());
+        return 1;
+    }
+    FrameTally before = display.Read();
+    display.Reset();
+    source.Reset();
+    double start = BootClockSeconds();
+    double cpuStart = CpuSeconds();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    FrameTally after = display.Read();
+    FrameTally sourced = source.Read();
+    double end = BootClockSeconds();
+    double cpuEnd = CpuSeconds();
+    pipeline.Stop();
+
+    ReportFigure("before_frames", static_cast<double>(before.frames));
+    ReportFigure("first_paint_seconds", before.firstBootSeconds - ProcessStartBootSeconds());
+    ReportFigure("window_seconds", end - start);
+    ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
+    ReportFigure("frames_arrived", static_cast<double>(sourced.frames));
+    ReportFigure("frames_painted", static_cast<double>(after.frames));
+    ReportFigure("frames_replaced", 0);
+    ReportFigure("latency_mean_ms", after.meanLatencyMs());
+    ReportFigure("latency_max_ms", after.latencyMaxMs);
+    ReportFigure("source_delay_mean_ms", sourced.meanLatencyMs());
+    return 0;
+}
+
+} // namespace bench

@@ -1,0 +1,54 @@
+// Camlark previewing: the main dialog shows the camera; the renderer's own counters tell what was
+// painted.
+#include "bench/preview/preview_sides.h"
+#include "bench/support/camlark_run.h"
+#include "bench/support/figures.h"
+#include "bench/support/process_usage.h"
+#include "bench/support/sides.h"
+
+namespace bench {
+
+using platform::testing::GetRenderStatistics;
+using platform::testing::RenderStatistics;
+
+int RunCamlarkPreview(const Options& options) {
+    CameraMode mode = ModeFromOptions(options, {});
+    double seconds = options.Number("--seconds", 10);
+    StartCamlark({ CameraOf("Bench Camera", mode) });
+
+    RenderStatistics before;
+    RenderStatistics after;
+    double cpuStart = 0;
+    double cpuEnd = 0;
+    double start = 0;
+    double end = 0;
+    bool ok = RunMainDialog([&](CCaptureDialog&, ScriptedUser& user) {
+        WaitForPaints(user, 1);
+        user.Do([&] {
+            before = GetRenderStatistics();
+            platform::testing::ResetRenderStatistics();
+            start = BootClockSeconds();
+            cpuStart = CpuSeconds();
+        });
+        user.Wait(static_cast<int>(seconds * 1000));
+        user.Do([&] {
+            after = GetRenderStatistics();
+            end = BootClockSeconds();
+            cpuEnd = CpuSeconds();
+        });
+        user.PressEscape();
+    });
+
+    ReportFigure("before_frames", static_cast<double>(before.framesArrived));
+    ReportFigure("first_paint_seconds", before.firstPaintSeconds);
+    ReportFigure("window_seconds", end - start);
+    ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
+    ReportFigure("frames_arrived", static_cast<double>(after.framesArrived));
+    ReportFigure("frames_painted", static_cast<double>(after.framesPainted));
+    ReportFigure("frames_replaced", static_cast<double>(after.framesReplaced));
+    ReportFigure("latency_mean_ms", after.meanLatencyMs);
+    ReportFigure("latency_max_ms", after.maxLatencyMs);
+    return ok ? 0 : 1;
+}
+
+} // namespace bench

@@ -1,0 +1,98 @@
+// bench_preview: previewing a virtual camera at 1280x720 and 1920x1080, Camlark against the bare
+// preview pipeline.
+//
+//   bench_preview [--seconds N] [--size WxH] [--pattern NAME] [--fps N]
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "bench/preview/preview_sides.h"
+#include "bench/support/sides.h"
+
+namespace bench {
+namespace {
+
+double PerFrameMs(double cpuSeconds, double frames) {
+    return frames > 0 ? cpuSeconds * 1000 / frames : NAN;
+}
+
+void Compare(const Options& options, const CameraMode& mode, double seconds) {
+    SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120);
+    const ChildRun& camlark = runs.camlark;
+    const ChildRun& bare = runs.bare;
+    auto both = [&](const char* key) {
+        return std::pair { camlark.Figure(key), bare.Figure(key) };
+    };
+    double period = 1000.0 / mode.fps;
+    char periodText[64];
+    std::snprintf(periodText, sizeof periodText, "< %.1f ms (one frame)", period);
+
+    ComparisonTable table("preview, " + Describe(mode) + ", "
+        + Formatted(camlark.Figure("window_seconds"), 1) + " s measured");
+    auto [window, bareWindow] = both("window_seconds");
+    auto [arrived, bareArrived] = both("frames_arrived");
+    auto [painted, barePainted] = both("frames_painted");
+    auto [replaced, bareReplaced] = both("frames_replaced");
+    auto [cpu, bareCpu] = both("window_cpu_seconds");
+    auto [before, bareBefore] = both("before_frames");
+    table.Compare("camera rate (frames/s)", mode.fps, mode.fps, 1);
+    table.Compare("frames at the camera's rate", window * mode.fps, bareWindow * mode.fps, 0);
+    table.Compare("frames delivered by the camera", arrived, bareArrived, 0);
+    table.Compare("frames painted", painted, barePainted, 0);
+    table.Compare("frames painted per second", painted / window, barePainted / bareWindow, 2);
+    table.Compare("frames replaced before their paint", replaced, bareReplaced, 0);
+    table.Compare(
+        "frames dropped (delivered - painted)", arrived - painted, bareArrived - barePainted, 0);
+    table.Compare("CPU per delivered frame, steady (ms)", PerFrameMs(cpu, arrived),
+        PerFrameMs(bareCpu, bareArrived), 2, "ratio <= 1.25");
+    table.Compare("CPU of one core, steady (%)", 100 * cpu / window, 100 * bareCpu / bareWindow, 1);
+    table.Compare("CPU per frame, whole process (ms)",
+        PerFrameMs(camlark.cpuSeconds(), before + arrived),
+        PerFrameMs(bare.cpuSeconds(), bareBefore + bareArrived), 2);
+    auto [first, bareFirst] = both("first_paint_seconds");
+    table.Compare("process start to first painted frame (s)", first, bareFirst, 3);
+    auto [latency, bareLatency] = both("latency_mean_ms");
+    auto [latencyMax, bareLatencyMax] = both("latency_max_ms");
+    table.Compare("capture to paint, mean (ms)", latency, bareLatency, 1, periodText);
+    table.Compare("capture to paint, max (ms)", latencyMax, bareLatencyMax, 1);
+    table.Single(
+        "bare: capture to leaving the source, mean (ms)", bare.Figure("source_delay_mean_ms"), 1);
+    table.Compare("peak memory, ru_maxrss (MiB)", camlark.peakResidentKiB / 1024.0,
+        bare.peakResidentKiB / 1024.0, 1);
+    AddFailures(table, runs);
+    table.Print();
+}
+
+// "1280x720" into `mode`; false when it is not of that shape.
+bool ReadSize(const std::string& text, CameraMode& mode) {
+    return std::sscanf(text.c_str(), "%dx%d", &mode.width, &mode.height) == 2;
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    using namespace bench;
+    Options options(argc, argv);
+    std::string side = options.Text("--side", "");
+    if (side == "camlark")
+        return RunCamlarkPreview(options);
+    if (side == "bare")
+        return RunBarePreview(options);
+
+    double seconds = options.Number("--seconds", 10);
+    std::vector<CameraMode> modes;
+    CameraMode base = ModeFromOptions(options, {});
+    for (const char* size : { "1280x720", "1920x1080" }) {
+        CameraMode mode = base;
+        ReadSize(options.Text("--size", size), mode);
+        modes.push_back(mode);
+        if (options.Has("--size"))
+            break;
+    }
+    std::printf(
+        "bench_preview: %.0f s of preview per size after the first painted frame\n", seconds);
+    for (const CameraMode& mode : modes)
+        Compare(options, mode, seconds);
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "bench/support/camera_mode.h"
+
+#include <array>
+#include <utility>
+
+namespace bench {
+namespace {
+
+// The test source's properties for `pattern`: a pattern name, or one of the solid colours the
+// virtual cameras know by name.
+std::string PatternProperties(const std::string& pattern) {
+    static const std::array<std::pair<const char*, const char*>, 5> colours { {
+        { "red", "0xFFFF0000" },
+        { "green", "0xFF00FF00" },
+        { "blue", "0xFF0000FF" },
+        { "white", "0xFFFFFFFF" },
+        { "black", "0xFF000000" },
+    } };
+    for (const auto& [name, argb] : colours) {
+        if (pattern == name)
+            return std::string("pattern=solid-color foreground-color=") + argb;
+    }
+    return "pattern=" + pattern;
+}
+
+} // namespace
+
+std::string SourceDescription(const CameraMode& mode) {
+    return "videotestsrc name=camera is-live=true " + PatternProperties(mode.pattern)
+        + " ! video/x-raw,format=" + mode.format + ",width=" + std::to_string(mode.width)
+        + ",height=" + std::to_string(mode.height) + ",framerate=" + std::to_string(mode.fps)
+        + "/1";
+}
+
+std::string PreviewConversion() {
+    return "videoconvert ! video/x-raw,format=BGR ! videoflip method=vertical-flip";
+}
+
+} // namespace bench

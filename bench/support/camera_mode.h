@@ -1,0 +1,22 @@
+// The camera both sides of a benchmark use, and its gst-launch description.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+// What the virtual camera delivers; both sides are given the same.
+struct CameraMode {
+    int width = 1920;
+    int height = 1080;
+    int fps = 30;
+    std::string pattern = "smpte";
+    std::string format = "YUY2";
+};
+
+// "videotestsrc name=camera is-live=true ... ! video/x-raw,format=...,width=...": the camera.
+std::string SourceDescription(const CameraMode& mode);
+// The preview's work after the camera: one conversion to bottom-up 24-bit BGR.
+std::string PreviewConversion();
+
+} // namespace bench

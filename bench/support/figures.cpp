@@ -1,0 +1,17 @@
+#include "bench/support/figures.h"
+
+#include <cstdio>
+
+namespace bench {
+
+void ReportFigure(const std::string& key, double value) {
+    std::printf("@figure %s %.17g\n", key.c_str(), value);
+    std::fflush(stdout);
+}
+
+void ReportNote(const std::string& key, const std::string& text) {
+    std::printf("@note %s %s\n", key.c_str(), text.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace bench

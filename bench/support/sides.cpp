@@ -1,0 +1,83 @@
+#include "bench/support/sides.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace bench {
+namespace {
+
+ChildRun RunSide(const std::string& side, const Options& options,
+    const std::vector<std::string>& extra, double timeoutSeconds,
+    const std::vector<std::string>& environment) {
+    std::vector<std::string> arguments { SelfExecutable() };
+    arguments.insert(arguments.end(), options.arguments().begin(), options.arguments().end());
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    arguments.push_back("--side");
+    arguments.push_back(side);
+    std::vector<std::string> variables = environment;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        variables.push_back("QT_QPA_PLATFORM=offscreen");
+    return RunChild(arguments, variables, timeoutSeconds);
+}
+
+void AddFailure(ComparisonTable& table, const std::string& side, const ChildRun& run) {
+    if (!run.ok())
+        table.Fact(side + " side failed", run.failure);
+    for (const auto& [key, text] : run.notes) {
+        if (key == "script_failures" || key == "error" || key.rfind("message_box", 0) == 0)
+            table.Fact(side + " " + key, text);
+    }
+}
+
+} // namespace
+
+SideRuns RunBothSides(const Options& options, const std::vector<std::string>& extra,
+    double timeoutSeconds, const std::vector<std::string>& environment) {
+    SideRuns runs;
+    runs.bare = RunSide("bare", options, extra, timeoutSeconds, environment);
+    runs.camlark = RunSide("camlark", options, extra, timeoutSeconds, environment);
+    return runs;
+}
+
+void AddFailures(ComparisonTable& table, const SideRuns& runs) {
+    AddFailure(table, "Camlark", runs.camlark);
+    AddFailure(table, "bare", runs.bare);
+}
+
+CameraMode ModeFromOptions(const Options& options, const CameraMode& defaults) {
+    CameraMode mode;
+    mode.width = options.Integer("--width", defaults.width);
+    mode.height = options.Integer("--height", defaults.height);
+    mode.fps = options.Integer("--fps", defaults.fps);
+    mode.pattern = options.Text("--pattern", defaults.pattern);
+    mode.format = options.Text("--format", defaults.format);
+    return mode;
+}
+
+std::vector<std::string> ModeArguments(const CameraMode& mode) {
+    return { "--width", std::to_string(mode.width), "--height", std::to_string(mode.height),
+        "--fps", std::to_string(mode.fps), "--pattern", mode.pattern, "--format", mode.format };
+}
+
+std::string Describe(const CameraMode& mode) {
+    return std::to_string(mode.width) + "x" + std::to_string(mode.height) + " at "
+        + std::to_string(mode.fps) + " fps, " + mode.format + ", " + mode.pattern;
+}
+
+ScratchFolder::ScratchFolder(const std::string& name) {
+    const char* root = std::getenv("TMPDIR");
+    std::filesystem::path folder = root && *root ? root : "/tmp";
+    folder /= "camlark-bench-" + name + "-" + std::to_string(getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    path_ = folder.string();
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+} // namespace bench

@@ -1,0 +1,51 @@
+// A benchmark program is three in one: run with "--side camlark" or "--side bare" it measures one
+// side and prints its figures; run without "--side" it starts both sides, one after the other, as
+// children of its own executable, so that each is measured alike from outside.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/support/camera_mode.h"
+#include "bench/support/child_process.h"
+#include "bench/support/comparison_table.h"
+#include "bench/support/options.h"
+
+namespace bench {
+
+struct SideRuns {
+    ChildRun camlark;
+    ChildRun bare;
+};
+
+// Runs the bare side and then Camlark's, each with this program's arguments plus `extra`, on Qt's
+// offscreen platform unless QT_QPA_PLATFORM says otherwise; a side still running after
+// `timeoutSeconds` is killed.
+SideRuns RunBothSides(const Options& options, const std::vector<std::string>& extra,
+    double timeoutSeconds, const std::vector<std::string>& environment = {});
+
+// Adds a row for each side that did not end well, and for each note a side left about failed steps.
+void AddFailures(ComparisonTable& table, const SideRuns& runs);
+
+// The camera both sides use: --width, --height, --fps, --pattern and --format over `defaults`.
+CameraMode ModeFromOptions(const Options& options, const CameraMode& defaults);
+// The options that give `mode` to a child.
+std::vector<std::string> ModeArguments(const CameraMode& mode);
+// "1920x1080 at 30 fps, YUY2, smpte".
+std::string Describe(const CameraMode& mode);
+
+// A folder of its own for files a benchmark writes, under $TMPDIR or /tmp; removed with its
+// contents when the object goes.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace bench
