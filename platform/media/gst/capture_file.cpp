@@ -108,6 +108,7 @@ HRESULT CopyChunks(int from, int to, uint64_t total, const std::function<bool(in
     bool inKernel = true;
     std::vector<uint8_t> buffer;
     uint64_t done = 0;
+    int lastReported = -1;
     while (true) {
         size_t copied = 0;
         Step step = Step::NotSupported;
@@ -124,11 +125,15 @@ HRESULT CopyChunks(int from, int to, uint64_t total, const std::function<bool(in
         }
         if (step == Step::Failed)
             return E_FAIL;
+        if (step == Step::Done) {
+            // The end is told once, also for an empty file or one that shrank meanwhile.
+            const bool finished = lastReported == 100 || !progress || progress(100);
+            return finished ? S_OK : S_FALSE;
+        }
         done += copied;
-        if (progress && !progress(PercentOf(done, total)))
+        lastReported = PercentOf(done, total);
+        if (progress && !progress(lastReported))
             return S_FALSE;
-        if (step == Step::Done)
-            return S_OK;
     }
 }
 

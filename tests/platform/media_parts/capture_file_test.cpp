@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -121,8 +122,15 @@ TEST_F(CopyMediaFileTest, CopiesASmallFileOverAnExistingLongerOne) {
                   [&](int percent) { return reports.push_back(percent), true; }),
         S_OK);
     EXPECT_EQ(ContentOf(scratch_ / "to.avi"), "RIFF....AVI ");
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back(), 100);
+    EXPECT_EQ(reports, std::vector<int> { 100 });
+
+    WriteBytes(scratch_ / "empty", "");
+    reports.clear();
+    EXPECT_EQ(CopyMediaFile(scratch_ / "empty", scratch_ / "to.avi",
+                  [&](int percent) { return reports.push_back(percent), true; }),
+        S_OK);
+    EXPECT_EQ(std::filesystem::file_size(scratch_ / "to.avi"), 0u);
+    EXPECT_EQ(reports, std::vector<int> { 100 });
 }
 
 TEST_F(CopyMediaFileTest, CopiesTwentyMegabytesWithRisingProgress) {
@@ -135,6 +143,7 @@ TEST_F(CopyMediaFileTest, CopiesTwentyMegabytesWithRisingProgress) {
     EXPECT_TRUE(ContentOf(scratch_ / "to.avi") == bytes);
     ASSERT_GT(reports.size(), 2u);
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), 100), 1); // the end is told once
     EXPECT_LT(reports.front(), 100);
     EXPECT_EQ(reports.back(), 100);
     EXPECT_EQ(CopyMediaFile(scratch_ / "from", scratch_ / "again.avi", {}), S_OK);
