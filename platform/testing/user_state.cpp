@@ -96,7 +96,8 @@ std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(
         saveAnswers.pop_front();
         if (!answer)
             return std::nullopt;
-        bool exists = std::filesystem::exists(std::filesystem::path(*answer));
+        std::error_code unreadable;
+        bool exists = std::filesystem::exists(std::filesystem::path(*answer), unreadable);
         if ((flags & OFN_OVERWRITEPROMPT) == 0 || !exists)
             return answer;
         std::u16string question

@@ -79,7 +79,6 @@ QWidget* DialogWindow::client() const {
 
 void DialogWindow::Show() {
     frame_->show();
-    frame_->raise();
     frame_->activateWindow();
 }
 

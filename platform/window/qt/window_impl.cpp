@@ -44,6 +44,11 @@ bool WindowImpl::StopTimer(UINT_PTR id) {
     return true;
 }
 
+int WindowImpl::TimerPeriod(UINT_PTR id) const {
+    auto found = timers_.find(id);
+    return found == timers_.end() || !found->second->isActive() ? -1 : found->second->interval();
+}
+
 WindowImpl* WindowImpl::FromHandle(HWND handle) {
     CWnd* window = CWnd::FromHandle(handle);
     return window == nullptr ? nullptr : window->impl();

@@ -43,6 +43,8 @@ public:
     // Window timers: WM_TIMER(id) to the owner every `periodMs`.
     void StartTimer(UINT_PTR id, int periodMs);
     bool StopTimer(UINT_PTR id);
+    // The period of timer `id` in milliseconds, or -1 when it is not running.
+    int TimerPeriod(UINT_PTR id) const;
 
     // The window of a handle that is alive now, or null.
     static WindowImpl* FromHandle(HWND handle);

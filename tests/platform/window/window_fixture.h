@@ -1,0 +1,67 @@
+// The fixture of the window framework's dialog tests: the headless toolkit, no faults, fresh
+// counts, and a dialog that records what reaches it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/testing/faults.h"
+#include "platform/testing/headless.h"
+#include "platform/testing/scripted_user.h"
+#include "platform/window/app.h"
+#include "tests/platform/window/test_resources.h"
+
+namespace window_test {
+
+using platform::testing::ScriptedUser;
+
+class ProbeDialog : public CDialog {
+public:
+    explicit ProbeDialog(UINT templateId, CWnd* parent = nullptr) : CDialog(templateId, parent) { }
+
+    std::function<void(ProbeDialog&)> onInit;
+    std::function<void(ProbeDialog&, UINT)> onCommand; // commands 40, 100, 101, 102
+    std::vector<std::string> log;
+    std::vector<int> deltas;
+    std::vector<UINT_PTR> ticks;
+    std::vector<std::string> sizes; // "type width x height"
+    bool exchangeFields = false;
+    int first = 0;
+    int second = 0;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void DoDataExchange(CDataExchange* exchange) override;
+
+    void OnTimer(UINT_PTR id) { ticks.push_back(id); }
+    void OnSize(UINT type, int cx, int cy);
+    void OnDelta(NMHDR* header, LRESULT* result);
+    void OnOther() { Command(OtherButton); }
+    void OnExit() { Command(ExitCommand); }
+    void OnOne() { Command(OneCommand); }
+    void OnTwo() { Command(TwoCommand); }
+    void OnSysCommand(UINT id, LPARAM param);
+
+private:
+    void Command(UINT id);
+    DECLARE_MESSAGE_MAP()
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::testing::StartHeadlessApplication();
+        platform::testing::ClearFaults();
+        platform::testing::ResetDefaultProcessedCounts();
+    }
+    void TearDown() override { platform::testing::ClearFaults(); }
+};
+
+// Runs `dialog` with the steps queued on `user`; checks that every step ran without failure.
+INT_PTR RunModal(CDialog& dialog, const ScriptedUser& user);
+
+} // namespace window_test
