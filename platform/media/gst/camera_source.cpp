@@ -27,10 +27,11 @@ CapsHandle SizedCaps(const char* mediaType, const char* format, const CaptureMod
 }
 
 // The caps the source element itself is asked for: for a virtual MJPEG camera, the raw frames that
-// the encoder after it compresses.
+// the encoder after it compresses. They are RGB: the encoder takes YUV input as full-range, which
+// the test source's limited-range YUV is not, and the decoded colours would come out faded.
 CapsHandle SourceCaps(const CameraDescription& camera) {
     if (camera.kind == CameraDescription::Kind::Virtual && camera.rgbPath && IsMjpeg(camera))
-        return SizedCaps("video/x-raw", "I420", camera.mode);
+        return SizedCaps("video/x-raw", "RGB", camera.mode);
     return DeliveredCaps(camera);
 }
 

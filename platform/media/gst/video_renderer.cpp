@@ -77,6 +77,8 @@ void VideoRenderer::Disconnected() {
 }
 
 HRESULT VideoRenderer::PrepareToRun() {
+    // An unconnected renderer gets no frame: it must not keep the graph from reaching PLAYING.
+    g_object_set(sink_.get(), "async", connected_ ? TRUE : FALSE, nullptr);
     if (window_ && visible_)
         window_->show();
     return S_OK;

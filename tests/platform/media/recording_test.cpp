@@ -1,0 +1,188 @@
+// The recording branch: a capture output of the camera through the AVI multiplexer into a file
+// that readers we did not write take as a whole AVI of the camera's format.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "media_test_support.h"
+
+namespace {
+
+using namespace media_test;
+namespace fs = std::filesystem;
+
+// ffprobe's stream facts of the first video stream ("codec_name", "pix_fmt", "width", "height",
+// "nb_read_frames"), empty when ffprobe cannot read the file.
+std::map<std::string, std::string> Probe(const fs::path& file) {
+    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                          "stream=codec_name,pix_fmt,width,height,nb_read_frames -of default=nw=1 '"
+        + file.string() + "' 2>/dev/null";
+    std::map<std::string, std::string> facts;
+    FILE* output = popen(command.c_str(), "r");
+    if (!output)
+        return facts;
+    char line[256];
+    while (fgets(line, sizeof line, output)) {
+        std::string text(line);
+        size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            facts[text.substr(0, equals)]
+                = text.substr(equals + 1, text.find_last_not_of("\r\n") - equals);
+    }
+    pclose(output);
+    return facts;
+}
+
+class RecordingTest : public ::testing::Test {
+protected:
+    RecordingTest() {
+        char pattern[] = "/tmp/camlark-media-XXXXXX";
+        folder_ = mkdtemp(pattern);
+    }
+    ~RecordingTest() override {
+        platform::testing::ResetCameras();
+        fs::remove_all(folder_);
+    }
+
+    // Adds the recording branch to a stopped preview graph, the way Capture › Start does.
+    void AddRecording(PreviewGraph& preview, const fs::path& file) {
+        ASSERT_EQ(Create(CLSID_CaptureGraphBuilder2, captureBuilder_, CLSCTX_INPROC_SERVER), S_OK);
+        ASSERT_EQ(captureBuilder_->SetFiltergraph(preview.graph.get()), S_OK);
+        std::u16string path = fs::path(file).u16string();
+        ASSERT_EQ(captureBuilder_->SetOutputFileName(
+                      &MEDIASUBTYPE_Avi, path.c_str(), mux_.out(), sink_.out()),
+            S_OK);
+        ASSERT_TRUE(mux_);
+        ASSERT_TRUE(sink_);
+        ASSERT_EQ(captureBuilder_->RenderStream(
+                      &PIN_CATEGORY_CAPTURE, nullptr, preview.device.get(), nullptr, mux_.get()),
+            S_OK);
+    }
+
+    // Runs the graph for about `ms` and stops it; returns the seconds it ran.
+    double Record(PreviewGraph& preview, int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(SUCCEEDED(preview.Run()));
+        Pump(ms);
+        EXPECT_EQ(preview.control->Stop(), S_OK);
+        return static_cast<double>(timer.elapsed()) / 1000.0;
+    }
+
+    fs::path folder_;
+    Ref<ICaptureGraphBuilder2> captureBuilder_;
+    Ref<IBaseFilter> mux_;
+    Ref<IFileSinkFilter> sink_;
+};
+
+struct FormatCase {
+    const char* format;
+    const char* codec;
+    const char* pixels; // ffprobe's pixel format, or empty where it does not matter
+};
+
+class RecordingFormatTest : public RecordingTest,
+                            public ::testing::WithParamInterface<FormatCase> { };
+
+TEST_P(RecordingFormatTest, RecordsTheCameraInItsOwnFormat) {
+    platform::testing::SetVirtualCameras(
+        { Camera("Front Camera", 320, 240, "ball", GetParam().format) });
+    PreviewGraph preview;
+    ASSERT_EQ(preview.rendered, S_OK);
+    ASSERT_EQ(preview.control->Stop(), S_OK);
+    fs::path file = folder_ / "TFR1.tmp";
+    AddRecording(preview, file);
+    EXPECT_FALSE(fs::exists(file)); // the writer opens its file only when the graph runs
+    double seconds = Record(preview, 2000);
+
+    std::map<std::string, std::string> facts = Probe(file);
+    EXPECT_EQ(facts["codec_name"], GetParam().codec);
+    if (*GetParam().pixels) {
+        EXPECT_EQ(facts["pix_fmt"], GetParam().pixels);
+    }
+    EXPECT_EQ(facts["width"], "320");
+    EXPECT_EQ(facts["height"], "240");
+    int frames = std::atoi(facts["nb_read_frames"].c_str());
+    EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.5));
+    EXPECT_LE(frames, static_cast<int>(seconds * 30 * 1.1) + 2);
+
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(sink_->GetCurFile(&name, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(name), file.u16string());
+    CoTaskMemFree(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RecordingFormatTest,
+    ::testing::Values(
+        FormatCase { "YUY2", "rawvideo", "yuyv422" }, FormatCase { "MJPEG", "mjpeg", "" }));
+
+TEST_F(RecordingTest, ARemovedBranchWritesNothingMore) {
+    platform::testing::SetVirtualCameras({ Camera("Front Camera", 160, 120) });
+    PreviewGraph preview;
+    ASSERT_EQ(preview.control->Stop(), S_OK);
+    fs::path file = folder_ / "TFR2.tmp";
+    AddRecording(preview, file);
+    Record(preview, 700);
+    auto size = fs::file_size(file);
+    EXPECT_GT(size, 160u * 120u * 2u);
+
+    Ref<IBaseFilter> writer;
+    ASSERT_EQ(sink_->QueryInterface(IID_IBaseFilter, writer.outVoid()), S_OK);
+    ASSERT_EQ(preview.graph->RemoveFilter(writer.get()), S_OK);
+    ASSERT_EQ(preview.graph->RemoveFilter(mux_.get()), S_OK);
+    EXPECT_EQ(preview.graph->RemoveFilter(mux_.get()), VFW_E_NOT_FOUND);
+    Record(preview, 500);
+    EXPECT_EQ(fs::file_size(file), size);
+    EXPECT_FALSE(preview.WaitForFrame().empty()); // the preview went on without the branch
+
+    // A later recording branch on the same camera records again into the same name.
+    sink_.Reset();
+    mux_.Reset();
+    AddRecording(preview, file);
+    Record(preview, 700);
+    EXPECT_EQ(Probe(file)["codec_name"], "rawvideo");
+}
+
+TEST_F(RecordingTest, RunFailsWhenTheFileCannotBeTaken) {
+    platform::testing::SetVirtualCameras({ Camera("Front Camera", 160, 120) });
+    PreviewGraph preview;
+    ASSERT_EQ(preview.control->Stop(), S_OK);
+    fs::path target = folder_ / "elsewhere";
+    fs::path file = folder_ / "TFR3.tmp";
+    fs::create_symlink(target, file);
+    AddRecording(preview, file);
+    EXPECT_EQ(preview.control->Run(), E_FAIL);
+    EXPECT_FALSE(fs::exists(target));
+    OAFilterState state = State_Running;
+    EXPECT_EQ(preview.control->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, State_Stopped);
+}
+
+TEST_F(RecordingTest, CopiesTheCaptureFile) {
+    fs::path from = folder_ / "TFR4.tmp";
+    fs::path to = folder_ / "clip.avi";
+    {
+        FILE* file = std::fopen(from.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("RIFF then some data", file);
+        std::fclose(file);
+    }
+    Ref<ICaptureGraphBuilder2> builder;
+    ASSERT_EQ(Create(CLSID_CaptureGraphBuilder2, builder), S_OK);
+    std::u16string fromName = from.u16string();
+    std::u16string toName = to.u16string();
+    EXPECT_EQ(builder->CopyCaptureFile(nullptr, toName.data(), FALSE, nullptr), E_POINTER);
+    EXPECT_EQ(builder->CopyCaptureFile(fromName.data(), nullptr, FALSE, nullptr), E_POINTER);
+    ASSERT_EQ(builder->CopyCaptureFile(fromName.data(), toName.data(), FALSE, nullptr), S_OK);
+    EXPECT_EQ(fs::file_size(to), fs::file_size(from));
+}
+
+} // namespace
