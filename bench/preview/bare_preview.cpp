@@ -9,6 +9,7 @@
 #include "bench/support/frame_point.h"
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
+#include "bench/support/source_frames.h"
 
 namespace bench {
 
@@ -32,18 +33,21 @@ int RunBarePreview(const Options& options) {
     source.Reset();
     double start = BootClockSeconds();
     double cpuStart = CpuSeconds();
+    long producedStart = SourceFramesSoFar();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     FrameTally after = display.Read();
     FrameTally sourced = source.Read();
     double end = BootClockSeconds();
     double cpuEnd = CpuSeconds();
+    long producedEnd = SourceFramesSoFar();
     pipeline.Stop();
 
-    ReportFigure("before_frames", static_cast<double>(before.frames));
+    ReportFigure("before_frames", static_cast<double>(producedStart));
     ReportFigure("first_paint_seconds", before.firstBootSeconds - ProcessStartBootSeconds());
     ReportFigure("window_seconds", end - start);
     ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
-    ReportFigure("frames_arrived", static_cast<double>(sourced.frames));
+    ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
+    ReportFigure("frames_arrived", static_cast<double>(after.frames));
     ReportFigure("frames_painted", static_cast<double>(after.frames));
     ReportFigure("frames_replaced", 0);
     ReportFigure("latency_mean_ms", after.meanLatencyMs());

@@ -5,6 +5,7 @@
 #include "bench/support/figures.h"
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
+#include "bench/support/source_frames.h"
 
 namespace bench {
 
@@ -22,6 +23,8 @@ int RunCamlarkPreview(const Options& options) {
     double cpuEnd = 0;
     double start = 0;
     double end = 0;
+    long producedStart = 0;
+    long producedEnd = 0;
     bool ok = RunMainDialog([&](CCaptureDialog&, ScriptedUser& user) {
         WaitForPaints(user, 1);
         user.Do([&] {
@@ -29,20 +32,23 @@ int RunCamlarkPreview(const Options& options) {
             platform::testing::ResetRenderStatistics();
             start = BootClockSeconds();
             cpuStart = CpuSeconds();
+            producedStart = SourceFramesSoFar();
         });
         user.Wait(static_cast<int>(seconds * 1000));
         user.Do([&] {
             after = GetRenderStatistics();
             end = BootClockSeconds();
             cpuEnd = CpuSeconds();
+            producedEnd = SourceFramesSoFar();
         });
         user.PressEscape();
     });
 
-    ReportFigure("before_frames", static_cast<double>(before.framesArrived));
+    ReportFigure("before_frames", static_cast<double>(producedStart));
     ReportFigure("first_paint_seconds", before.firstPaintSeconds);
     ReportFigure("window_seconds", end - start);
     ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
+    ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
     ReportFigure("frames_arrived", static_cast<double>(after.framesArrived));
     ReportFigure("frames_painted", static_cast<double>(after.framesPainted));
     ReportFigure("frames_replaced", static_cast<double>(after.framesReplaced));

@@ -30,6 +30,7 @@ void Compare(const Options& options, const CameraMode& mode, double seconds) {
     ComparisonTable table("preview, " + Describe(mode) + ", "
         + Formatted(camlark.Figure("window_seconds"), 1) + " s measured");
     auto [window, bareWindow] = both("window_seconds");
+    auto [produced, bareProduced] = both("frames_produced");
     auto [arrived, bareArrived] = both("frames_arrived");
     auto [painted, barePainted] = both("frames_painted");
     auto [replaced, bareReplaced] = both("frames_replaced");
@@ -37,18 +38,19 @@ void Compare(const Options& options, const CameraMode& mode, double seconds) {
     auto [before, bareBefore] = both("before_frames");
     table.Compare("camera rate (frames/s)", mode.fps, mode.fps, 1);
     table.Compare("frames at the camera's rate", window * mode.fps, bareWindow * mode.fps, 0);
-    table.Compare("frames delivered by the camera", arrived, bareArrived, 0);
+    table.Compare("frames the camera produced", produced, bareProduced, 0);
+    table.Compare("frames that reached the renderer", arrived, bareArrived, 0);
     table.Compare("frames painted", painted, barePainted, 0);
     table.Compare("frames painted per second", painted / window, barePainted / bareWindow, 2);
     table.Compare("frames replaced before their paint", replaced, bareReplaced, 0);
     table.Compare(
-        "frames dropped (delivered - painted)", arrived - painted, bareArrived - barePainted, 0);
-    table.Compare("CPU per delivered frame, steady (ms)", PerFrameMs(cpu, arrived),
-        PerFrameMs(bareCpu, bareArrived), 2, "ratio <= 1.25");
+        "frames dropped (produced - painted)", produced - painted, bareProduced - barePainted, 0);
+    table.Compare("CPU per produced frame, steady (ms)", PerFrameMs(cpu, produced),
+        PerFrameMs(bareCpu, bareProduced), 2, "ratio <= 1.25");
     table.Compare("CPU of one core, steady (%)", 100 * cpu / window, 100 * bareCpu / bareWindow, 1);
     table.Compare("CPU per frame, whole process (ms)",
-        PerFrameMs(camlark.cpuSeconds(), before + arrived),
-        PerFrameMs(bare.cpuSeconds(), bareBefore + bareArrived), 2);
+        PerFrameMs(camlark.cpuSeconds(), before + produced),
+        PerFrameMs(bare.cpuSeconds(), bareBefore + bareProduced), 2);
     auto [first, bareFirst] = both("first_paint_seconds");
     table.Compare("process start to first painted frame (s)", first, bareFirst, 3);
     auto [latency, bareLatency] = both("latency_mean_ms");

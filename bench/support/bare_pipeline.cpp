@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "bench/support/source_frames.h"
+
 namespace bench {
 namespace {
 
@@ -29,6 +31,7 @@ std::string ErrorText(GstMessage* message) {
 
 void StartGStreamer() {
     gst_init(nullptr, nullptr);
+    StartCountingSourceFrames();
 }
 
 BarePipeline::BarePipeline(const std::string& description) {

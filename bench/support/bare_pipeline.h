@@ -11,7 +11,7 @@
 
 namespace bench {
 
-// Initialises GStreamer once for this process.
+// Initialises GStreamer once for this process, and counts the camera's frames from then on.
 void StartGStreamer();
 
 // A pipeline built from a gst-launch description; owns its one reference to it.

@@ -1,6 +1,7 @@
 #include "bench/support/camlark_run.h"
 
 #include "bench/support/figures.h"
+#include "bench/support/source_frames.h"
 #include "platform/testing/headless.h"
 #include "shell/capture_app.h"
 
@@ -20,6 +21,7 @@ VirtualCamera CameraOf(const std::string& name, const CameraMode& mode) {
 
 void StartCamlark(std::vector<VirtualCamera> cameras) {
     platform::testing::StartHeadlessApplication();
+    StartCountingSourceFrames();
     platform::testing::SetVirtualCameras(std::move(cameras));
     platform::testing::ResetRenderStatistics();
 }

@@ -19,7 +19,8 @@ using platform::testing::VirtualCamera;
 // A virtual camera named `name` that delivers `mode`.
 VirtualCamera CameraOf(const std::string& name, const CameraMode& mode);
 
-// Starts the headless window framework and GStreamer, and lists exactly `cameras` from now on.
+// Starts the headless window framework and GStreamer, lists exactly `cameras` from now on, and
+// counts the cameras' frames.
 void StartCamlark(std::vector<VirtualCamera> cameras);
 
 // Runs `script` against a new main dialog: the script queues its steps on the user (it is given

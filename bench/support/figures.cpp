@@ -10,7 +10,10 @@ void ReportFigure(const std::string& key, double value) {
 }
 
 void ReportNote(const std::string& key, const std::string& text) {
-    std::printf("@note %s %s\n", key.c_str(), text.c_str());
+    std::string line = text;
+    for (size_t at; (at = line.find('\n')) != std::string::npos;)
+        line.replace(at, 1, " / ");
+    std::printf("@note %s %s\n", key.c_str(), line.c_str());
     std::fflush(stdout);
 }
 

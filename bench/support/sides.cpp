@@ -8,7 +8,18 @@
 namespace bench {
 namespace {
 
-ChildRun RunSide(const std::string& side, const Options& options,
+void AddFailure(ComparisonTable& table, const std::string& side, const ChildRun& run) {
+    if (!run.ok())
+        table.Fact(side + " side failed", run.failure);
+    for (const auto& [key, text] : run.notes) {
+        if (key == "script_failures" || key == "error" || key.rfind("message_box", 0) == 0)
+            table.Fact(side + " " + key, text);
+    }
+}
+
+} // namespace
+
+ChildRun RunOneSide(const std::string& side, const Options& options,
     const std::vector<std::string>& extra, double timeoutSeconds,
     const std::vector<std::string>& environment) {
     std::vector<std::string> arguments { SelfExecutable() };
@@ -22,22 +33,11 @@ ChildRun RunSide(const std::string& side, const Options& options,
     return RunChild(arguments, variables, timeoutSeconds);
 }
 
-void AddFailure(ComparisonTable& table, const std::string& side, const ChildRun& run) {
-    if (!run.ok())
-        table.Fact(side + " side failed", run.failure);
-    for (const auto& [key, text] : run.notes) {
-        if (key == "script_failures" || key == "error" || key.rfind("message_box", 0) == 0)
-            table.Fact(side + " " + key, text);
-    }
-}
-
-} // namespace
-
 SideRuns RunBothSides(const Options& options, const std::vector<std::string>& extra,
     double timeoutSeconds, const std::vector<std::string>& environment) {
     SideRuns runs;
-    runs.bare = RunSide("bare", options, extra, timeoutSeconds, environment);
-    runs.camlark = RunSide("camlark", options, extra, timeoutSeconds, environment);
+    runs.bare = RunOneSide("bare", options, extra, timeoutSeconds, environment);
+    runs.camlark = RunOneSide("camlark", options, extra, timeoutSeconds, environment);
     return runs;
 }
 

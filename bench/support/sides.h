@@ -18,6 +18,12 @@ struct SideRuns {
     ChildRun bare;
 };
 
+// Runs side `side` ("camlark" or "bare") with this program's arguments plus `extra`, on Qt's
+// offscreen platform unless QT_QPA_PLATFORM says otherwise; killed after `timeoutSeconds`.
+ChildRun RunOneSide(const std::string& side, const Options& options,
+    const std::vector<std::string>& extra, double timeoutSeconds,
+    const std::vector<std::string>& environment = {});
+
 // Runs the bare side and then Camlark's, each with this program's arguments plus `extra`, on Qt's
 // offscreen platform unless QT_QPA_PLATFORM says otherwise; a side still running after
 // `timeoutSeconds` is killed.

@@ -1,0 +1,62 @@
+// The bare recording pipeline: the preview pipeline plus a second branch from the tee into the AVI
+// multiplexer and a file sink; end of stream finishes the file.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "bench/recording/recording_sides.h"
+#include "bench/support/bare_pipeline.h"
+#include "bench/support/figures.h"
+#include "bench/support/frame_point.h"
+#include "bench/support/process_usage.h"
+#include "bench/support/sides.h"
+#include "bench/support/source_frames.h"
+
+namespace bench {
+
+namespace fs = std::filesystem;
+using namespace recording_keys;
+
+int RunBareRecording(const Options& options) {
+    CameraMode mode = ModeFromOptions(options, {});
+    double seconds = options.Number("--seconds", 15);
+    fs::path scratch = options.Text("--scratch", fs::temp_directory_path().string());
+    fs::path file = scratch / "bare-recording.avi";
+    StartGStreamer();
+    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + PreviewConversion()
+        + " ! fakesink name=display sync=true t. ! queue ! avimux ! filesink location=\""
+        + file.string() + "\"");
+    FramePoint display;
+    display.AtRender(pipeline.Element("display"));
+    if (!pipeline.Play() || !display.WaitForFrames(1, 30)) {
+        pipeline.TakeBusError();
+        ReportNote("error", pipeline.error().empty() ? "no frame in 30 s" : pipeline.error());
+        return 1;
+    }
+    double start = BootClockSeconds();
+    double cpuStart = CpuSeconds();
+    long framesBefore = SourceFramesSoFar();
+    long paintedBefore = display.Read().frames;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    double end = BootClockSeconds();
+    double cpuEnd = CpuSeconds();
+    long framesInWindow = SourceFramesSoFar() - framesBefore;
+    long paintedInWindow = display.Read().frames - paintedBefore;
+    bool finished = pipeline.Finish(60000);
+    long framesDelivered = SourceFramesSoFar();
+    pipeline.Stop();
+    if (!finished)
+        ReportNote("error", pipeline.error());
+
+    ReportFigure(kSeconds, end - start);
+    ReportFigure(kCpu, cpuEnd - cpuStart);
+    // Every frame the source made went to the file: the window's CPU is shared by its frames.
+    ReportFigure("frames_in_window", static_cast<double>(framesInWindow));
+    ReportFigure(kFramesDelivered, static_cast<double>(framesDelivered));
+    ReportFigure(kFramesPainted, static_cast<double>(paintedInWindow));
+    ReportNote(kRecordedFile, file.string());
+    ReportNote(kCaptureFile, file.string());
+    return finished ? 0 : 1;
+}
+
+} // namespace bench

@@ -1,0 +1,133 @@
+// bench_recording: recording a 1920x1080 camera while it previews, Camlark against the bare
+// recording pipeline, and CopyCaptureFile against cp.
+//
+//   bench_recording [--seconds N] [--size WxH]
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "bench/recording/probe.h"
+#include "bench/recording/recording_sides.h"
+#include "bench/support/sides.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace recording_keys;
+
+double MiB(double bytes) {
+    return bytes / (1024 * 1024);
+}
+
+struct Recorded {
+    ChildRun run;
+    ProbedVideo video;
+};
+
+// Runs one side, then counts the frames of the file it recorded and removes that file.
+Recorded RecordOneSide(const std::string& side, const Options& options,
+    const std::vector<std::string>& extra, double timeoutSeconds,
+    const std::vector<std::string>& environment = {}) {
+    Recorded recorded;
+    recorded.run = RunOneSide(side, options, extra, timeoutSeconds, environment);
+    std::string file = recorded.run.Note(kRecordedFile);
+    if (!file.empty()) {
+        recorded.video = ProbeVideo(file);
+        std::error_code ignored;
+        fs::remove(file, ignored);
+    }
+    return recorded;
+}
+
+// Times cp of `source` to a new file in `folder`; the copy is removed afterwards.
+ChildRun TimeCp(const std::string& source, const std::string& folder) {
+    std::string target = (fs::path(folder) / "cp-copy.avi").string();
+    ChildRun run = RunChild({ "/bin/cp", "--", source, target }, {}, 600);
+    std::error_code ignored;
+    fs::remove(target, ignored);
+    return run;
+}
+
+void PrintRecording(
+    const CameraMode& mode, const Recorded& camlark, const Recorded& bare, const ChildRun& cp) {
+    const ChildRun& ours = camlark.run;
+    const ChildRun& theirs = bare.run;
+    ComparisonTable table("recording while previewing, " + Describe(mode));
+    table.Compare("recorded (s)", ours.Figure(kSeconds), theirs.Figure(kSeconds), 2);
+    table.Compare("frames the camera produced", ours.Figure(kFramesDelivered),
+        theirs.Figure(kFramesDelivered), 0);
+    table.Compare("frames in the file (ffprobe)", static_cast<double>(camlark.video.frames),
+        static_cast<double>(bare.video.frames), 0);
+    table.Compare("frames dropped (produced - in file)",
+        ours.Figure(kFramesDelivered) - static_cast<double>(camlark.video.frames),
+        theirs.Figure(kFramesDelivered) - static_cast<double>(bare.video.frames), 0, "0");
+    table.Fact("file's video (Camlark / bare)",
+        camlark.video.codec + " " + std::to_string(camlark.video.width) + "x"
+            + std::to_string(camlark.video.height) + " / " + bare.video.codec + " "
+            + std::to_string(bare.video.width) + "x" + std::to_string(bare.video.height));
+    table.Compare("frames painted while recording", ours.Figure(kFramesPainted),
+        theirs.Figure(kFramesPainted), 0);
+    // Camlark's window runs from Start to Stop; the bare one from the first frame to the end.
+    double ourFrames = ours.Figure(kFramesDelivered);
+    double theirFrames = theirs.Figure("frames_in_window");
+    table.Compare("CPU per frame while recording (ms)", ours.Figure(kCpu) * 1000 / ourFrames,
+        theirs.Figure(kCpu) * 1000 / theirFrames, 2, "ratio <= 1.25");
+    table.Compare("CPU of one core while recording (%)",
+        100 * ours.Figure(kCpu) / ours.Figure(kSeconds),
+        100 * theirs.Figure(kCpu) / theirs.Figure(kSeconds), 1);
+    table.Compare("peak memory, ru_maxrss (MiB)", ours.peakResidentKiB / 1024.0,
+        theirs.peakResidentKiB / 1024.0, 1);
+    table.Single("Capture > Stop: stop, copy, run again (s)", ours.Figure(kStopSeconds), 2);
+    SideRuns runs { ours, theirs };
+    AddFailures(table, runs);
+    table.Print();
+
+    ComparisonTable copy("CopyCaptureFile against cp, the same capture file");
+    double bytes = ours.Figure(kCopyBytes);
+    copy.Compare("file size (MiB)", MiB(bytes), MiB(bytes), 1);
+    copy.Compare("time (s)", ours.Figure(kCopySeconds), cp.wallSeconds, 3);
+    copy.Compare("throughput (MiB/s)", MiB(bytes) / ours.Figure(kCopySeconds),
+        MiB(bytes) / cp.wallSeconds, 1);
+    copy.Compare("CPU (s)", ours.Figure(kCopyCpu), cp.cpuSeconds(), 3);
+    char result[32];
+    std::snprintf(result, sizeof result, "0x%08X", static_cast<unsigned>(ours.Figure(kCopyResult)));
+    copy.Fact("CopyCaptureFile result", result);
+    if (!cp.ok())
+        copy.Fact("cp failed", cp.failure);
+    copy.Print();
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    using namespace bench;
+    Options options(argc, argv);
+    std::string side = options.Text("--side", "");
+    if (side == "camlark")
+        return RunCamlarkRecording(options);
+    if (side == "bare")
+        return RunBareRecording(options);
+
+    CameraMode mode = ModeFromOptions(options, {});
+    std::sscanf(options.Text("--size", "1920x1080").c_str(), "%dx%d", &mode.width, &mode.height);
+    double seconds = options.Number("--seconds", 15);
+    ScratchFolder scratch("recording");
+    std::vector<std::string> extra = ModeArguments(mode);
+    extra.insert(extra.end(), { "--scratch", scratch.path() });
+    std::printf("bench_recording: %.0f s of recording into %s\n", seconds, scratch.path().c_str());
+    double timeout = seconds * 3 + 240;
+    Recorded bare = RecordOneSide("bare", options, extra, timeout);
+    // Camlark's capture file goes into the scratch folder too, and is copied there by cp below.
+    Recorded camlark
+        = RecordOneSide("camlark", options, extra, timeout, { "TMPDIR=" + scratch.path() });
+    ChildRun cp;
+    std::string captureFile = camlark.run.Note(kCaptureFile);
+    if (!captureFile.empty() && fs::exists(captureFile))
+        cp = TimeCp(captureFile, scratch.path());
+    else
+        cp.failure = "no capture file to copy";
+    PrintRecording(mode, camlark, bare, cp);
+    return 0;
+}

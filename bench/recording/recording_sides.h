@@ -1,0 +1,30 @@
+// The two sides of the recording benchmark. Each previews the camera the options give and records
+// it for --seconds into an AVI file in --scratch, and reports the figures below.
+#pragma once
+
+#include "bench/support/options.h"
+
+namespace bench {
+
+int RunCamlarkRecording(const Options& options);
+int RunBareRecording(const Options& options);
+
+namespace recording_keys {
+inline constexpr const char* kSeconds = "record_seconds";
+inline constexpr const char* kCpu = "record_cpu_seconds";
+// Frames the camera produced while recording (Camlark: from Capture › Start to Capture › Stop;
+// bare: from playing to the end of stream).
+inline constexpr const char* kFramesDelivered = "frames_delivered";
+inline constexpr const char* kFramesPainted = "frames_painted";
+// Notes: the AVI file to count (Camlark: the copy Capture › Stop made) and the file to copy.
+inline constexpr const char* kRecordedFile = "recorded_file";
+inline constexpr const char* kCaptureFile = "capture_file";
+// Camlark only: Capture › Stop (graph stop, copy, run again), and one more CopyCaptureFile alone.
+inline constexpr const char* kStopSeconds = "stop_seconds";
+inline constexpr const char* kCopySeconds = "copy_seconds";
+inline constexpr const char* kCopyCpu = "copy_cpu_seconds";
+inline constexpr const char* kCopyBytes = "copy_bytes";
+inline constexpr const char* kCopyResult = "copy_result";
+} // namespace recording_keys
+
+} // namespace bench

@@ -1,0 +1,102 @@
+// bench_stills: Capture › Snapshot latency at 1920x1080 and interval capture at the shortest
+// period, Camlark against writing the same bytes from the bare pipeline's newest frame.
+//
+//   bench_stills [--ticks N] [--snapshots N] [--baseline-seconds S] [--size WxH]
+#include <cmath>
+#include <cstdio>
+
+#include "bench/stills/stills_sides.h"
+#include "bench/support/sides.h"
+
+namespace bench {
+namespace {
+
+using namespace stills_keys;
+
+struct IntervalFigures {
+    double filesPerSecond;
+    double ticksPerSecond;
+    double cpuPerFileMs; // all the CPU of the interval window, per file
+    double addedCpuPerFileMs; // beyond what the preview alone takes in as long
+};
+
+IntervalFigures IntervalOf(const ChildRun& run) {
+    double seconds = run.Figure(kIntervalSeconds);
+    double files = run.Figure(kFilesWritten);
+    double cpu = run.Figure(kIntervalCpu);
+    double previewRate = run.Figure(kBaselineCpu) / run.Figure(kBaselineSeconds);
+    IntervalFigures figures {};
+    figures.filesPerSecond = files / seconds;
+    figures.ticksPerSecond = run.Figure(kTicks) / seconds;
+    figures.cpuPerFileMs = files > 0 ? cpu * 1000 / files : NAN;
+    figures.addedCpuPerFileMs = files > 0 ? (cpu - previewRate * seconds) * 1000 / files : NAN;
+    return figures;
+}
+
+double MiB(double kib) {
+    return kib / 1024;
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    using namespace bench;
+    Options options(argc, argv);
+    std::string side = options.Text("--side", "");
+    if (side == "camlark")
+        return RunCamlarkStills(options);
+    if (side == "bare")
+        return RunBareStills(options);
+
+    CameraMode mode = ModeFromOptions(options, {});
+    std::sscanf(options.Text("--size", "1920x1080").c_str(), "%dx%d", &mode.width, &mode.height);
+    int ticks = options.Integer("--ticks", 1000);
+    ScratchFolder scratch("stills");
+    std::vector<std::string> extra = ModeArguments(mode);
+    extra.insert(extra.end(), { "--scratch", scratch.path() });
+    std::printf("bench_stills: snapshots, then %d interval ticks at the shortest period\n", ticks);
+    SideRuns runs = RunBothSides(options, extra, 300 + ticks * 0.2);
+    const ChildRun& camlark = runs.camlark;
+    const ChildRun& bare = runs.bare;
+    auto compare = [&](ComparisonTable& table, const char* label, const char* key, int decimals,
+                       const std::string& target = {}) {
+        table.Compare(label, camlark.Figure(key), bare.Figure(key), decimals, target);
+    };
+
+    char period[64];
+    std::snprintf(period, sizeof period, "< %.1f ms (one frame)", 1000.0 / mode.fps);
+    ComparisonTable snapshot("Capture > Snapshot, " + Describe(mode));
+    compare(snapshot, "snapshots taken", kSnapshotCount, 0);
+    compare(snapshot, "file size (bytes)", kSnapshotBytes, 0);
+    compare(snapshot, "command to closed file, mean (ms)", kSnapshotMeanMs, 2, period);
+    compare(snapshot, "command to closed file, max (ms)", kSnapshotMaxMs, 2);
+    AddFailures(snapshot, runs);
+    snapshot.Print();
+
+    IntervalFigures ours = IntervalOf(camlark);
+    IntervalFigures theirs = IntervalOf(bare);
+    ComparisonTable interval("Capture > Interval at the shortest period, " + Describe(mode));
+    interval.Single("interval set through Set Interval (ms)", camlark.Figure("interval_ms"), 0);
+    compare(interval, "ticks", kTicks, 0);
+    compare(interval, "files written (closed after writing)", kFilesWritten, 0);
+    compare(interval, "measured (s)", kIntervalSeconds, 2);
+    interval.Compare("ticks per second", ours.ticksPerSecond, theirs.ticksPerSecond, 1, "<= 100");
+    interval.Compare("files per second", ours.filesPerSecond, theirs.filesPerSecond, 1);
+    interval.Compare("CPU per file, all (ms)", ours.cpuPerFileMs, theirs.cpuPerFileMs, 2);
+    interval.Compare("CPU per file, beyond the preview (ms)", ours.addedCpuPerFileMs,
+        theirs.addedCpuPerFileMs, 2);
+    interval.Compare("resident after 100 ticks (MiB)", MiB(camlark.Figure(kResidentAfter100)),
+        MiB(bare.Figure(kResidentAfter100)), 1);
+    interval.Compare("resident after " + std::to_string(ticks) + " ticks (MiB)",
+        MiB(camlark.Figure(kResidentAtEnd)), MiB(bare.Figure(kResidentAtEnd)), 1);
+    interval.Compare("growth from 100 ticks to the end (MiB)",
+        MiB(camlark.Figure(kResidentAtEnd) - camlark.Figure(kResidentAfter100)),
+        MiB(bare.Figure(kResidentAtEnd) - bare.Figure(kResidentAfter100)), 1, "no growth");
+    interval.Compare("peak memory, ru_maxrss (MiB)",
+        MiB(static_cast<double>(camlark.peakResidentKiB)),
+        MiB(static_cast<double>(bare.peakResidentKiB)), 1);
+    AddFailures(interval, runs);
+    interval.Print();
+    return 0;
+}
