@@ -20,7 +20,7 @@ TEST_F(DeviceInfoTest, RefreshListsEveryCameraAndDescribesTheLastOneEnumerated) 
     // The strings follow the enumeration, not the camera being shown.
     EXPECT_EQ(dialog.m_friendlyName, u"Rear");
     EXPECT_EQ(dialog.m_description, u"Test camera Rear");
-    EXPECT_EQ(PaintedCentreColour(), 0xFF0000);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0xFF0000);
 }
 
 TEST_F(DeviceInfoTest, RefreshWithEveryCameraGoneKeepsTheNames) {

@@ -43,7 +43,7 @@ TEST_F(SelectDeviceTest, TwoCamerasWithOneNameShowTheOneChosen) {
     RunModal(dialog, user);
     EXPECT_EQ(listed, (std::vector<std::u16string> { u"Webcam", u"Webcam" }));
     EXPECT_EQ(dialog.m_selectedDevice, 1);
-    EXPECT_EQ(PaintedCentreColour(), 0x0000FF);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
     EXPECT_EQ(facts.caption, u"Webcam");
     EXPECT_EQ(facts.width, 320);
     EXPECT_EQ(facts.height, 240);
@@ -77,7 +77,9 @@ TEST_F(SelectDeviceTest, EntriesKeepEnumerationOrderAndTheNthShowsTheNthCamera) 
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_EQ(listed, (std::vector<std::u16string> { u"Charlie", u"Alpha", u"Bravo" }));
-    EXPECT_EQ(shown, (std::vector<long> { colours[2], colours[1], colours[0] }));
+    ASSERT_EQ(shown.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_PRED2(ColoursNear, shown[i], colours[2 - i]) << i;
     EXPECT_EQ(captions, (std::vector<std::u16string> { u"Bravo", u"Alpha", u"Charlie" }));
 }
 
@@ -93,7 +95,7 @@ TEST_F(SelectDeviceTest, OkWithNothingSelectedShowsTheFirstCameraAndKeepsMinusOn
     user.PressEscape();
     RunModal(dialog, user);
     EXPECT_EQ(dialog.m_selectedDevice, -1);
-    EXPECT_EQ(PaintedCentreColour(), 0xFF0000);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0xFF0000);
 }
 
 TEST_F(SelectDeviceTest, CancelAndDoubleClickChangeNothing) {
@@ -115,7 +117,7 @@ TEST_F(SelectDeviceTest, CancelAndDoubleClickChangeNothing) {
     RunModal(dialog, user);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(dialog.m_selectedDevice, 0);
-    EXPECT_EQ(PaintedCentreColour(), 0xFF0000);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0xFF0000);
 }
 
 TEST_F(SelectDeviceTest, RefreshWithEveryCameraGoneRefillsTheOldNames) {
@@ -198,19 +200,27 @@ TEST_F(SelectDeviceTest, APositionBeyondTheCamerasLeftShowsTheSkippingText) {
     }
 }
 
-TEST_F(SelectDeviceTest, NoCameraLeftEndsTheSwitchSilently) {
+TEST_F(SelectDeviceTest, NoCameraLeftEndsTheSwitchSilently)
+{
     UseCameras({ Camera("A") });
     ScriptedUser user;
     CCaptureDialog dialog;
+    bool graphMade = false;
+    bool controlMade = false;
+    bool deviceFilterHeld = true;
     user.Do([&] {
             UseCameras({});
             dialog.RebuildPreviewGraph();
-        })
-        .PressEscape();
+            graphMade = dialog.m_graph && dialog.m_sampleGrabber && dialog.m_previewBuilder;
+            controlMade = dialog.m_mediaControl != nullptr;
+            deviceFilterHeld = dialog.m_deviceFilter != nullptr;
+        }).PressEscape();
     RunModal(dialog, user);
     EXPECT_TRUE(user.messageBoxes().empty());
-    EXPECT_NE(dialog.m_graph, nullptr);
-    EXPECT_EQ(dialog.m_deviceFilter, nullptr);
+    EXPECT_TRUE(graphMade);
+    EXPECT_TRUE(controlMade);
+    EXPECT_FALSE(deviceFilterHeld);
+    EXPECT_FALSE(platform::testing::IsCameraHeld("A"));
 }
 
 struct SwitchFault {

@@ -97,7 +97,7 @@ TEST_F(PreviewTest, TwoCamerasAreListedInOrderAndTheFirstIsShown) {
     EXPECT_EQ(facts.caption, u"Zeta");
     EXPECT_EQ(dialog.m_friendlyName, u"Zeta");
     EXPECT_EQ(dialog.m_description, u"Test camera Zeta");
-    EXPECT_EQ(PaintedCentreColour(), 0xFF0000);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0xFF0000);
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
@@ -119,7 +119,7 @@ TEST_F(PreviewTest, WindowTakesTheVideoSizeAtTheCornerAndStaysOnTop) {
     EXPECT_TRUE(facts.topmost);
     EXPECT_TRUE(facts.visible);
     EXPECT_EQ(dialog.m_videoWindow, nullptr);
-    EXPECT_EQ(PaintedCentreColour(), 0x00FF00);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
 }
 
 TEST_F(PreviewTest, ACameraWithoutAnRgbPathLeavesTheDialogEmptyAndSilent) {

@@ -79,16 +79,6 @@ long CentreColour(const fs::path& file) {
     return (byte(0) << 16) | (byte(1) << 8) | byte(2);
 }
 
-bool Near(long colour, long expected) {
-    for (int shift : { 0, 8, 16 }) {
-        long a = (colour >> shift) & 0xFF;
-        long b = (expected >> shift) & 0xFF;
-        if (std::abs(a - b) > 24)
-            return false;
-    }
-    return true;
-}
-
 class RecordingTest : public CamlarkTest {
 protected:
     void SetUp() override {
@@ -162,7 +152,7 @@ TEST_F(RecordingTest, RecordsTheCamerasOwnFormatIntoAnAviThatFfprobeReads) {
         EXPECT_EQ(video.height, 240);
         EXPECT_GE(video.frames, 20); // about 2 s at 15 frames a second
         EXPECT_LE(video.frames, 45);
-        EXPECT_TRUE(Near(CentreColour(clip), 0x0000FF)) << std::hex << CentreColour(clip);
+        EXPECT_TRUE(ColoursNear(CentreColour(clip), 0x0000FF)) << std::hex << CentreColour(clip);
     }
 }
 
@@ -241,6 +231,7 @@ TEST_F(RecordingTest, EveryCopyFailureIsToldAndStopRetriesIt) {
         UINT stopState = 0;
         WaitForFrames(user);
         user.Do([&] {
+            platform::testing::ClearFaults();
             InjectFault("ICaptureGraphBuilder2::CopyCaptureFile", row.result, { {}, 1 });
         });
         Record(user, 800, "failed");
@@ -279,7 +270,10 @@ TEST_F(RecordingTest, StartAndStopWithoutAGraphTellThereIsNoPicture) {
     InjectFault("CoCreateInstance", E_FAIL, { u"CLSID_FilterGraph" });
     ScriptedUser user;
     CCaptureDialog dialog;
-    user.Command(ID_CAPTURE_START).Command(ID_CAPTURE_STOP).PressEscape();
+    // Stop is greyed in the menu; its command still must not reach through a missing graph.
+    user.Command(ID_CAPTURE_START)
+        .Do([&] { dialog.SendMessage(WM_COMMAND, ID_CAPTURE_STOP); })
+        .PressEscape();
     RunModal(dialog, user);
     std::vector<std::u16string> texts = Texts(user);
     ASSERT_EQ(texts.size(), 3u);
@@ -336,6 +330,7 @@ TEST_F(RecordingTest, AStopThatFailsIsTold) {
     user.Command(ID_CAPTURE_START)
         .Wait(300)
         .Do([] {
+            platform::testing::ClearFaults();
             InjectFault("IMediaControl::Stop", E_FAIL, { {}, 1 });
         })
         .Command(ID_CAPTURE_STOP)
@@ -416,10 +411,10 @@ TEST_F(RecordingTest, ASwitchDuringARecordingKeepsTheMenuAndStopCopiesTheTake) {
     RunModal(dialog, user);
     EXPECT_EQ(stopState, MF_ENABLED);
     EXPECT_TRUE(user.messageBoxes().empty());
-    EXPECT_EQ(PaintedCentreColour(), 0x0000FF);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
     fs::path clip = folder_ / "switched.avi";
     EXPECT_GE(Probe(clip).frames, 15);
-    EXPECT_TRUE(Near(CentreColour(clip), 0xFF0000));
+    EXPECT_TRUE(ColoursNear(CentreColour(clip), 0xFF0000));
 }
 
 } // namespace

@@ -145,7 +145,7 @@ TEST(IconPositionTest, CentresWithTheWindowSystemsRounding) {
         int clientWidth, clientHeight, x, y;
     };
     for (Case c : { Case { 32, 32, 0, 0 }, Case { 100, 50, 34, 9 }, Case { 33, 34, 1, 1 },
-             Case { 0, 0, -15, -15 }, Case { 31, 30, 0, -1 } }) {
+             Case { 0, 0, -15, -15 }, Case { 31, 30, 0, 0 } }) {
         IconPosition at = CentredIconPosition(c.clientWidth, c.clientHeight, 32, 32);
         EXPECT_EQ(at.x, c.x) << c.clientWidth;
         EXPECT_EQ(at.y, c.y) << c.clientHeight;

@@ -86,7 +86,7 @@ TEST_F(IntervalTest, TicksWriteTimeOfDayNamesIntoTheFolderAndAlaterTickReplaces)
     EXPECT_EQ(names, std::vector<std::string> { "14-05-09.bmp" });
     QImage image(QString::fromStdString((root_ / "shots" / "14-05-09.bmp").string()));
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_PRED2(ColoursNear, static_cast<long>(image.pixel(3, 3) & 0xFFFFFF), 0xFF0000);
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 

@@ -59,7 +59,10 @@ std::vector<char> ReadAll(const fs::path& path) {
 }
 
 TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
-    UseCameras({ Camera("Front", "blue", 161, 120) });
+    // An odd width makes every row end in padding.
+    VirtualCamera camera = Camera("Front", "blue", 161, 120);
+    camera.format = "RGB24";
+    UseCameras({ camera });
     ScriptedUser user;
     CCaptureDialog dialog;
     WaitForFrames(user);
@@ -86,7 +89,8 @@ TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
     EXPECT_EQ(image.height(), 120);
     for (QPoint at :
         { QPoint(0, 0), QPoint(160, 0), QPoint(80, 60), QPoint(0, 119), QPoint(160, 119) })
-        EXPECT_EQ(image.pixel(at) & 0xFFFFFF, 0x0000FFu) << at.x() << "," << at.y();
+        EXPECT_PRED2(ColoursNear, static_cast<long>(image.pixel(at) & 0xFFFFFF), 0x0000FF)
+            << at.x() << "," << at.y();
 }
 
 TEST_F(SnapshotTest, ThePictureIsTheRightWayUp) {
@@ -135,7 +139,8 @@ TEST_F(SnapshotTest, AnExistingFileIsReplacedAfterTheOverwriteQuestionOnlyWhenNa
     for (const char* name : { "old.bmp", "plain.bmp" }) {
         QImage image(QString::fromStdString((folder_ / name).string()));
         ASSERT_FALSE(image.isNull()) << name;
-        EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0x00FF00u) << name;
+        EXPECT_PRED2(ColoursNear, static_cast<long>(image.pixel(5, 5) & 0xFFFFFF), 0x00FF00)
+            << name;
     }
 }
 

@@ -43,8 +43,8 @@ std::vector<std::u16string> CamlarkTest::Texts(const ScriptedUser& user) {
 
 INT_PTR RunModal(CDialog& dialog, const ScriptedUser& user) {
     INT_PTR result = dialog.DoModal();
-    EXPECT_TRUE(user.failures().empty())
-        << (user.failures().empty() ? "" : user.failures().front());
+    for (const std::string& failure : user.failures())
+        ADD_FAILURE() << "scripted step: " << failure;
     EXPECT_TRUE(user.finished());
     return result;
 }
@@ -57,6 +57,17 @@ void WaitForFrames(ScriptedUser& user, long frames) {
 
 long PaintedCentreColour() {
     return platform::testing::GetRenderStatistics().centreColour;
+}
+
+bool ColoursNear(long colour, long expected) {
+    if (colour < 0)
+        return false;
+    for (int shift : { 0, 8, 16 }) {
+        long difference = ((colour >> shift) & 0xFF) - ((expected >> shift) & 0xFF);
+        if (difference > 24 || difference < -24)
+            return false;
+    }
+    return true;
 }
 
 } // namespace camlark::test

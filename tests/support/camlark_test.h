@@ -47,4 +47,7 @@ void WaitForFrames(ScriptedUser& user, long frames = 3);
 // The centre colour (0xRRGGBB) of the frame painted last, or -1.
 long PaintedCentreColour();
 
+// Whether two 0xRRGGBB colours differ by little in each channel, as after a trip through YUV.
+bool ColoursNear(long colour, long expected);
+
 } // namespace camlark::test

@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Colours, SolidFrameTest,
     ::testing::Values(SolidCase { "YUY2", "red", 0, 0, 255, 162 },
         SolidCase { "RGB24", "blue", 255, 0, 0, 162 },
         SolidCase { "MJPEG", "green", 0, 255, 0, 160 },
-        SolidCase { "RGB24", "white", 255, 255, 255, 161 }));
+        SolidCase { "RGB24", "white", 255, 255, 255, 161 }),
+    [](const ::testing::TestParamInfo<SolidCase>& info) {
+        return std::string(info.param.format) + "_" + info.param.pattern;
+    });
 
 TEST(Frames, ABitmapOfTheFrameIsTheRightWayUp) {
     platform::testing::SetVirtualCameras({ Camera("Bars", 320, 240, "smpte") });

@@ -2,8 +2,13 @@
 // that readers we did not write take as a whole AVI of the camera's format.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
 
 #include <QElapsedTimer>
 
@@ -39,6 +44,14 @@ std::map<std::string, std::string> Probe(const fs::path& file) {
     }
     pclose(output);
     return facts;
+}
+
+// Whether the file holds an AVI index chunk: the multiplexer writes it only once the end of the
+// stream reached it, before the graph stopped.
+bool HasIndex(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find("idx1") != std::string::npos || bytes.find("ix00") != std::string::npos;
 }
 
 class RecordingTest : public ::testing::Test {
@@ -110,6 +123,7 @@ TEST_P(RecordingFormatTest, RecordsTheCameraInItsOwnFormat) {
     }
     EXPECT_EQ(facts["width"], "320");
     EXPECT_EQ(facts["height"], "240");
+    EXPECT_TRUE(HasIndex(file));
     int frames = std::atoi(facts["nb_read_frames"].c_str());
     EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.5));
     EXPECT_LE(frames, static_cast<int>(seconds * 30 * 1.1) + 2);
@@ -122,7 +136,10 @@ TEST_P(RecordingFormatTest, RecordsTheCameraInItsOwnFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecordingFormatTest,
     ::testing::Values(
-        FormatCase { "YUY2", "rawvideo", "yuyv422" }, FormatCase { "MJPEG", "mjpeg", "" }));
+        FormatCase { "YUY2", "rawvideo", "yuyv422" }, FormatCase { "MJPEG", "mjpeg", "" }),
+    [](const ::testing::TestParamInfo<FormatCase>& info) {
+        return std::string(info.param.format);
+    });
 
 TEST_F(RecordingTest, ARemovedBranchWritesNothingMore) {
     platform::testing::SetVirtualCameras({ Camera("Front Camera", 160, 120) });
@@ -164,6 +181,35 @@ TEST_F(RecordingTest, RunFailsWhenTheFileCannotBeTaken) {
     OAFilterState state = State_Running;
     EXPECT_EQ(preview.control->GetState(0, &state), S_OK);
     EXPECT_EQ(state, State_Stopped);
+}
+
+// A full disk, as the file size limit makes it: the write fails, the graph stops by itself and
+// what was written stays.
+TEST_F(RecordingTest, AFullDiskEndsTheRecording) {
+    platform::testing::SetVirtualCameras({ Camera("Front Camera", 160, 120) });
+    PreviewGraph preview;
+    ASSERT_EQ(preview.control->Stop(), S_OK);
+    fs::path file = folder_ / "TFR5.tmp";
+    AddRecording(preview, file);
+    rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 256 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_TRUE(SUCCEEDED(preview.Run()));
+    bool stopped = WaitUntil(
+        [&] {
+            OAFilterState state = -1;
+            return preview.control->GetState(0, &state) == S_OK && state == State_Stopped;
+        },
+        10000);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(preview.control->Stop(), S_OK);
+    EXPECT_GT(fs::file_size(file), 100u * 1024u);
+    EXPECT_LE(fs::file_size(file), 256u * 1024u);
 }
 
 TEST_F(RecordingTest, CopiesTheCaptureFile) {

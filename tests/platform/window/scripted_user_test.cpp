@@ -87,6 +87,7 @@ private:
 
 TEST_F(ScriptedUserTest, SaveDialogsTakeTheQueuedAnswersAndAskBeforeReplacingAFile) {
     TempFile existing("camlark_existing.bmp");
+    std::u16string folder = CString::FromUtf8(testing::TempDir()).str();
     std::u16string fresh = CString::FromUtf8(testing::TempDir() + "camlark_fresh.bmp").str();
     ScriptedUser user;
     ProbeDialog dialog(FormDialog);
@@ -99,6 +100,7 @@ TEST_F(ScriptedUserTest, SaveDialogsTakeTheQueuedAnswersAndAskBeforeReplacingAFi
         .AnswerSaveDialog(fresh)
         .CancelSaveDialog()
         .AnswerSaveDialog(existing.path())
+        .AnswerSaveDialog(folder)
         .AnswerSaveDialog(std::u16string(260, u'a'))
         .AnswerOverwriteWith(IDNO)
         .Do([&] {
@@ -106,18 +108,20 @@ TEST_F(ScriptedUserTest, SaveDialogsTakeTheQueuedAnswersAndAskBeforeReplacingAFi
                 | OFN_OVERWRITEPROMPT); // refuses to replace, then takes the fresh name
             save(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT); // cancelled
             save(OFN_HIDEREADONLY); // no question without the prompt flag
+            save(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT); // a folder is no file to replace
             save(OFN_HIDEREADONLY); // too long for the path buffer
         })
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_EQ(results,
-        (std::vector<std::u16string> { fresh, u"cancelled", existing.path(), u"cancelled" }));
+        (std::vector<std::u16string> {
+            fresh, u"cancelled", existing.path(), folder, u"cancelled" }));
     ASSERT_EQ(user.messageBoxes().size(), 1u);
     const auto& question = user.messageBoxes().front();
     EXPECT_EQ(question.text, existing.name() + u" already exists.\nDo you want to replace it?");
     EXPECT_EQ(question.caption, u"Confirm Save As");
     EXPECT_EQ(question.type, MB_YESNO | MB_ICONEXCLAMATION);
-    ASSERT_EQ(user.saveDialogs().size(), 4u);
+    ASSERT_EQ(user.saveDialogs().size(), 5u);
     EXPECT_EQ(user.saveDialogs()[0].owner, question.owner);
     EXPECT_NE(user.saveDialogs()[0].owner, nullptr);
     EXPECT_FALSE(user.saveDialogs()[0].open);
