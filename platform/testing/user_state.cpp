@@ -96,8 +96,11 @@ std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(
         saveAnswers.pop_front();
         if (!answer)
             return std::nullopt;
+        // Only an existing file is a name to replace; a folder's name is taken as it is.
         std::error_code unreadable;
-        bool exists = std::filesystem::exists(std::filesystem::path(*answer), unreadable);
+        std::filesystem::path chosen(*answer);
+        bool exists = std::filesystem::exists(chosen, unreadable)
+            && !std::filesystem::is_directory(chosen, unreadable);
         if ((flags & OFN_OVERWRITEPROMPT) == 0 || !exists)
             return answer;
         std::u16string question
