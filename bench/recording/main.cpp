@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "bench/recording/probe.h"
 #include "bench/recording/recording_sides.h"
 #include "bench/support/sides.h"
@@ -25,24 +27,32 @@ struct Recorded {
     ProbedVideo video;
 };
 
-// Runs one side, then counts the frames of the file it recorded and removes that file.
+// Runs one side and counts the frames of the file it recorded.
 Recorded RecordOneSide(const std::string& side, const Options& options,
     const std::vector<std::string>& extra, double timeoutSeconds,
     const std::vector<std::string>& environment = {}) {
     Recorded recorded;
     recorded.run = RunOneSide(side, options, extra, timeoutSeconds, environment);
     std::string file = recorded.run.Note(kRecordedFile);
-    if (!file.empty()) {
+    if (!file.empty())
         recorded.video = ProbeVideo(file);
-        std::error_code ignored;
-        fs::remove(file, ignored);
-    }
     return recorded;
 }
 
-// Times cp of `source` to a new file in `folder`; the copy is removed afterwards.
+// Removes the files a side left: they are large.
+void RemoveFiles(const ChildRun& run) {
+    std::error_code ignored;
+    for (const char* key : { kRecordedFile, kCaptureFile }) {
+        if (!run.Note(key).empty())
+            fs::remove(run.Note(key), ignored);
+    }
+}
+
+// Times cp of `source` to a new file in `folder`; the copy is removed afterwards. Whatever the
+// recordings left for the disk is written out first, so that cp does not wait for it.
 ChildRun TimeCp(const std::string& source, const std::string& folder) {
     std::string target = (fs::path(folder) / "cp-copy.avi").string();
+    sync();
     ChildRun run = RunChild({ "/bin/cp", "--", source, target }, {}, 600);
     std::error_code ignored;
     fs::remove(target, ignored);
@@ -78,21 +88,19 @@ void PrintRecording(
         100 * theirs.Figure(kCpu) / theirs.Figure(kSeconds), 1);
     table.Compare("peak memory, ru_maxrss (MiB)", ours.peakResidentKiB / 1024.0,
         theirs.peakResidentKiB / 1024.0, 1);
-    table.Single("Capture > Stop: stop, copy, run again (s)", ours.Figure(kStopSeconds), 2);
     SideRuns runs { ours, theirs };
     AddFailures(table, runs);
     table.Print();
 
-    ComparisonTable copy("CopyCaptureFile against cp, the same capture file");
+    ComparisonTable copy("CopyCaptureFile (inside Capture > Stop) against cp of the same bytes");
     double bytes = ours.Figure(kCopyBytes);
     copy.Compare("file size (MiB)", MiB(bytes), MiB(bytes), 1);
     copy.Compare("time (s)", ours.Figure(kCopySeconds), cp.wallSeconds, 3);
     copy.Compare("throughput (MiB/s)", MiB(bytes) / ours.Figure(kCopySeconds),
         MiB(bytes) / cp.wallSeconds, 1);
-    copy.Compare("CPU (s)", ours.Figure(kCopyCpu), cp.cpuSeconds(), 3);
-    char result[32];
-    std::snprintf(result, sizeof result, "0x%08X", static_cast<unsigned>(ours.Figure(kCopyResult)));
-    copy.Fact("CopyCaptureFile result", result);
+    copy.Single("Capture > Stop apart from the copy (s)",
+        ours.Figure(kStopSeconds) - ours.Figure(kCopySeconds), 3);
+    copy.Fact("cp's CPU (s)", Formatted(cp.cpuSeconds(), 3));
     if (!cp.ok())
         copy.Fact("cp failed", cp.failure);
     copy.Print();
@@ -119,15 +127,18 @@ int main(int argc, char** argv) {
     std::printf("bench_recording: %.0f s of recording into %s\n", seconds, scratch.path().c_str());
     double timeout = seconds * 3 + 240;
     Recorded bare = RecordOneSide("bare", options, extra, timeout);
-    // Camlark's capture file goes into the scratch folder too, and is copied there by cp below.
+    RemoveFiles(bare.run);
+    // Camlark's capture file goes into the scratch folder too. Once Stop has copied it, the graph
+    // runs again and its recording branch rewrites it, so cp copies the copy: the same bytes.
     Recorded camlark
         = RecordOneSide("camlark", options, extra, timeout, { "TMPDIR=" + scratch.path() });
     ChildRun cp;
-    std::string captureFile = camlark.run.Note(kCaptureFile);
-    if (!captureFile.empty() && fs::exists(captureFile))
-        cp = TimeCp(captureFile, scratch.path());
+    std::string copied = camlark.run.Note(kRecordedFile);
+    if (!copied.empty() && fs::exists(copied))
+        cp = TimeCp(copied, scratch.path());
     else
-        cp.failure = "no capture file to copy";
+        cp.failure = "no copied file";
+    RemoveFiles(camlark.run);
     PrintRecording(mode, camlark, bare, cp);
     return 0;
 }

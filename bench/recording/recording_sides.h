@@ -16,15 +16,13 @@ inline constexpr const char* kCpu = "record_cpu_seconds";
 // bare: from playing to the end of stream).
 inline constexpr const char* kFramesDelivered = "frames_delivered";
 inline constexpr const char* kFramesPainted = "frames_painted";
-// Notes: the AVI file to count (Camlark: the copy Capture › Stop made) and the file to copy.
+// Notes: the AVI file to count (Camlark: the copy Capture › Stop made) and the capture file.
 inline constexpr const char* kRecordedFile = "recorded_file";
 inline constexpr const char* kCaptureFile = "capture_file";
-// Camlark only: Capture › Stop (graph stop, copy, run again), and one more CopyCaptureFile alone.
+// Camlark only: Capture › Stop in all (graph stop, copy, run again), and its copy alone.
 inline constexpr const char* kStopSeconds = "stop_seconds";
 inline constexpr const char* kCopySeconds = "copy_seconds";
-inline constexpr const char* kCopyCpu = "copy_cpu_seconds";
 inline constexpr const char* kCopyBytes = "copy_bytes";
-inline constexpr const char* kCopyResult = "copy_result";
 } // namespace recording_keys
 
 } // namespace bench

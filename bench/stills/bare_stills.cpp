@@ -6,10 +6,10 @@
 
 #include "bench/stills/newest_frame.h"
 #include "bench/stills/stills_sides.h"
-#include "bench/stills/written_files.h"
 #include "bench/support/bare_pipeline.h"
 #include "bench/support/durations.h"
 #include "bench/support/figures.h"
+#include "bench/support/folder_watch.h"
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
 
@@ -79,7 +79,7 @@ int RunBareStills(const Options& options) {
     double baselineEnd = BootClockSeconds();
     double baselineCpuEnd = CpuSeconds();
 
-    WrittenFiles written(shots.string());
+    FolderWatch written(shots.string());
     fs::path target = shots / "00-00-00.bmp";
     long residentAfter100 = 0;
     double intervalStart = BootClockSeconds();
@@ -95,7 +95,7 @@ int RunBareStills(const Options& options) {
     double intervalEnd = BootClockSeconds();
     double intervalCpuEnd = CpuSeconds();
     long residentAtEnd = ResidentKiB();
-    long files = written.count();
+    long files = written.closedAfterWriting();
     pipeline.Stop();
 
     ReportFigure(kSnapshotCount, static_cast<double>(taken.count()));

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "bench/stills/stills_sides.h"
-#include "bench/stills/written_files.h"
 #include "bench/support/camlark_run.h"
 #include "bench/support/durations.h"
 #include "bench/support/figures.h"
+#include "bench/support/folder_watch.h"
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
 #include "platform/testing/test_clock.h"
@@ -53,11 +53,11 @@ struct Mark {
     double cpu = 0;
     int ticks = 0;
     long files = 0;
-    void Take(const WrittenFiles* written) {
+    void Take(const FolderWatch* written) {
         seconds = BootClockSeconds();
         cpu = CpuSeconds();
         ticks = TicksSoFar();
-        files = written ? written->count() : 0;
+        files = written ? written->closedAfterWriting() : 0;
     }
 };
 
@@ -78,7 +78,7 @@ int RunCamlarkStills(const Options& options) {
     Mark baselineStart, baselineEnd, intervalStart, intervalEnd;
     long residentAfter100 = 0;
     long residentAtEnd = 0;
-    std::unique_ptr<WrittenFiles> written;
+    std::unique_ptr<FolderWatch> written;
     int32_t intervalMs = -1;
     bool ok = RunMainDialog([&](CCaptureDialog& dialog, ScriptedUser& user) {
         WaitForPaints(user, 3);
@@ -93,7 +93,7 @@ int RunCamlarkStills(const Options& options) {
         // Interval › Start makes the folder; the count of written files starts once it exists.
         user.AnswerSaveDialog(PathOf(shots)).Command(ID_INTERVAL_START);
         user.Do([&] {
-            written = std::make_unique<WrittenFiles>(shots.string());
+            written = std::make_unique<FolderWatch>(shots.string());
             intervalStart.Take(written.get());
         });
         user.WaitUntil([&] { return TicksSoFar() - intervalStart.ticks >= 100; }, 60000);

@@ -16,6 +16,9 @@ public:
                                : std::accumulate(values_.begin(), values_.end(), 0.0)
                 / static_cast<double>(values_.size());
     }
+    double minMs() const {
+        return values_.empty() ? 0 : *std::min_element(values_.begin(), values_.end());
+    }
     double maxMs() const {
         return values_.empty() ? 0 : *std::max_element(values_.begin(), values_.end());
     }

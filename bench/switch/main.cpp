@@ -1,0 +1,63 @@
+// bench_switch: switching back and forth between two 1920x1080 cameras, Camlark through Device ›
+// Select Capture Device against taking one bare preview pipeline down and the other up.
+//
+//   bench_switch [--switches N] [--size WxH]
+#include <cstdio>
+
+#include "bench/support/sides.h"
+#include "bench/switch/switch_sides.h"
+
+namespace bench {
+
+CameraMode SwitchCamera(const Options& options, int index) {
+    CameraMode mode = ModeFromOptions(options, {});
+    std::sscanf(options.Text("--size", "1920x1080").c_str(), "%dx%d", &mode.width, &mode.height);
+    mode.pattern = index == 0 ? "red" : "blue";
+    return mode;
+}
+
+} // namespace bench
+
+int main(int argc, char** argv) {
+    using namespace bench;
+    using namespace switch_keys;
+    Options options(argc, argv);
+    std::string side = options.Text("--side", "");
+    if (side == "camlark")
+        return RunCamlarkSwitch(options);
+    if (side == "bare")
+        return RunBareSwitch(options);
+
+    int switches = options.Integer("--switches", 10);
+    CameraMode mode = SwitchCamera(options, 0);
+    std::printf("bench_switch: %d switches between two cameras\n", switches);
+    SideRuns runs = RunBothSides(options, {}, 120 + switches * 35.0);
+    auto compare = [&](ComparisonTable& table, const char* label, double camlark, double bare,
+                       int decimals, const std::string& target = {}) {
+        table.Compare(label, camlark, bare, decimals, target);
+    };
+    const ChildRun& ours = runs.camlark;
+    const ChildRun& theirs = runs.bare;
+    ComparisonTable table("camera switch, two cameras " + std::to_string(mode.width) + "x"
+        + std::to_string(mode.height) + " at " + std::to_string(mode.fps) + " fps, " + mode.format
+        + " (red and blue)");
+    compare(table, "switches", ours.Figure(kSwitches), theirs.Figure(kSwitches), 0);
+    compare(table, "chosen to first painted frame, mean (ms)", ours.Figure(kMeanMs),
+        theirs.Figure(kMeanMs), 1);
+    compare(table, "chosen to first painted frame, min (ms)", ours.Figure(kMinMs),
+        theirs.Figure(kMinMs), 1);
+    compare(table, "chosen to first painted frame, max (ms)", ours.Figure(kMaxMs),
+        theirs.Figure(kMaxMs), 1);
+    compare(table, "resident after the first switch (MiB)", ours.Figure(kResidentFirst) / 1024,
+        theirs.Figure(kResidentFirst) / 1024, 1);
+    compare(table, "resident after the last switch (MiB)", ours.Figure(kResidentLast) / 1024,
+        theirs.Figure(kResidentLast) / 1024, 1);
+    compare(table, "growth, first to last (MiB)",
+        (ours.Figure(kResidentLast) - ours.Figure(kResidentFirst)) / 1024,
+        (theirs.Figure(kResidentLast) - theirs.Figure(kResidentFirst)) / 1024, 1, "no growth");
+    compare(table, "peak memory, ru_maxrss (MiB)", ours.peakResidentKiB / 1024.0,
+        theirs.peakResidentKiB / 1024.0, 1);
+    AddFailures(table, runs);
+    table.Print();
+    return 0;
+}

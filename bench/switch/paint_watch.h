@@ -1,0 +1,34 @@
+// Watches Camlark's renderer from a thread of its own and notes when it first painted a frame of
+// an expected colour: the first frame of the camera switched to.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+namespace bench {
+
+class PaintWatch {
+public:
+    PaintWatch();
+    ~PaintWatch();
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+    // From now on, look for a painted frame whose centre is `colour` (0xRRGGBB, near enough).
+    void Expect(long colour);
+    // The boot-clock second at which it was first seen since Expect, or -1.
+    double seenAt() const { return seenAt_.load(); }
+
+private:
+    void Watch();
+
+    std::atomic<long> expected_ { -1 };
+    std::atomic<double> seenAt_ { -1 };
+    std::atomic<bool> stop_ { false };
+    std::thread thread_;
+};
+
+// Whether `colour` is near `expected`, channel by channel, as conversion to and from YUV leaves it.
+bool NearColour(long colour, long expected);
+
+} // namespace bench
