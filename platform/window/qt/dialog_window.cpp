@@ -154,11 +154,16 @@ void DialogWindow::KeepRequestedFrame() {
     if (!requestedFrame_ || !frame_ || frameCorrections_ >= MostCorrections)
         return;
     QRect target = *requestedFrame_;
-    if (frame_->frameGeometry() == target)
-        return;
-    ++frameCorrections_;
     QRect inner = frame_->geometry();
     QRect outer = frame_->frameGeometry();
+    if (outer == target) {
+        // Once the window system has told the frame, the window is where it was asked to be;
+        // later moves are the user's.
+        if (outer != inner)
+            requestedFrame_.reset();
+        return;
+    }
+    ++frameCorrections_;
     int marginsWidth = outer.width() - inner.width();
     int marginsHeight = outer.height() - inner.height();
     frame_->resize(
