@@ -28,22 +28,38 @@ PaintWatch::~PaintWatch() {
 }
 
 void PaintWatch::Expect(long colour) {
-    seenAt_ = -1;
+    std::lock_guard guard(lock_);
     expected_ = colour;
+    seenAt_ = -1;
+    ++generation_;
+}
+
+double PaintWatch::seenAt() const {
+    std::lock_guard guard(lock_);
+    return seenAt_;
 }
 
 void PaintWatch::Watch() {
     long painted = -1;
     while (!stop_) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
-        long expected = expected_.load();
-        if (expected < 0 || seenAt_.load() >= 0)
-            continue;
+        long expected = -1;
+        long generation = 0;
+        {
+            std::lock_guard guard(lock_);
+            if (expected_ < 0 || seenAt_ >= 0)
+                continue;
+            expected = expected_;
+            generation = generation_;
+        }
         platform::testing::RenderStatistics statistics = platform::testing::GetRenderStatistics();
         if (statistics.framesPainted == painted)
             continue;
         painted = statistics.framesPainted;
-        if (NearColour(statistics.centreColour, expected))
+        if (!NearColour(statistics.centreColour, expected))
+            continue;
+        std::lock_guard guard(lock_);
+        if (generation == generation_)
             seenAt_ = BootClockSeconds();
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace bench {
@@ -17,13 +18,17 @@ public:
     // From now on, look for a painted frame whose centre is `colour` (0xRRGGBB, near enough).
     void Expect(long colour);
     // The boot-clock second at which it was first seen since Expect, or -1.
-    double seenAt() const { return seenAt_.load(); }
+    double seenAt() const;
 
 private:
     void Watch();
 
-    std::atomic<long> expected_ { -1 };
-    std::atomic<double> seenAt_ { -1 };
+    // The colour looked for and when it was seen; each Expect starts a new generation, so that a
+    // look begun for the previous colour cannot count for the new one.
+    mutable std::mutex lock_;
+    long expected_ = -1;
+    long generation_ = 0;
+    double seenAt_ = -1;
     std::atomic<bool> stop_ { false };
     std::thread thread_;
 };
