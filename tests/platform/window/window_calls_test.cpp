@@ -142,6 +142,42 @@ TEST_F(WindowCallsTest, PaintingOutsideAPaintEventIsSafeAndRecordsTheIcon) {
     EXPECT_TRUE(noWindow.DrawIcon(0, 0, icon));
 }
 
+class PaintingDialog : public CDialog {
+public:
+    PaintingDialog(HICON icon) : CDialog(FormDialog), icon_(icon) { }
+    void OnPaint() {
+        ++paints;
+        CPaintDC dc(this);
+        dc.DrawIcon(3, 4, icon_);
+    }
+    int paints = 0;
+
+private:
+    HICON icon_;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintingDialog, CDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(WindowCallsTest, PaintEventsOfTheClientAreaArriveAsPaintMessages) {
+    CWinApp app;
+    PaintingDialog dialog(app.LoadIcon(TestIcon));
+    ScriptedUser user;
+    WindowFacts facts;
+    user.Do([&] {
+            dialog.paints = 0;
+            platform::window::ClientWidgetOf(dialog.m_hWnd)->repaint();
+            facts = platform::testing::GetWindowFacts(dialog.m_hWnd);
+        })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(dialog.paints, 1);
+    EXPECT_EQ(facts.iconX, 3);
+    EXPECT_EQ(facts.iconY, 4);
+}
+
 TEST_F(WindowCallsTest, TimersHaveATenMillisecondFloorAndCanBeMadeToFail) {
     ScriptedUser user;
     ProbeDialog dialog(FormDialog);
