@@ -42,8 +42,8 @@ void Compare(const Options& options, const CameraMode& mode, double seconds) {
     table.Compare("frames that reached the renderer", arrived, bareArrived, 0);
     table.Compare("frames painted", painted, barePainted, 0);
     table.Compare("frames painted per second", painted / window, barePainted / bareWindow, 2);
-    table.Compare("frames replaced before their paint", replaced, bareReplaced, 0);
-    table.Compare(
+    table.Both("frames replaced before their paint", replaced, bareReplaced, 0);
+    table.Both(
         "frames dropped (produced - painted)", produced - painted, bareProduced - barePainted, 0);
     table.Compare("CPU per produced frame, steady (ms)", PerFrameMs(cpu, produced),
         PerFrameMs(bareCpu, bareProduced), 2, "ratio <= 1.25");

@@ -69,7 +69,7 @@ void PrintRecording(
         theirs.Figure(kFramesDelivered), 0);
     table.Compare("frames in the file (ffprobe)", static_cast<double>(camlark.video.frames),
         static_cast<double>(bare.video.frames), 0);
-    table.Compare("frames dropped (produced - in file)",
+    table.Both("frames dropped (produced - in file)",
         ours.Figure(kFramesDelivered) - static_cast<double>(camlark.video.frames),
         theirs.Figure(kFramesDelivered) - static_cast<double>(bare.video.frames), 0, "0");
     table.Fact("file's video (Camlark / bare)",

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         MiB(bare.Figure(kResidentAfter100)), 1);
     interval.Compare("resident after " + std::to_string(ticks) + " ticks (MiB)",
         MiB(camlark.Figure(kResidentAtEnd)), MiB(bare.Figure(kResidentAtEnd)), 1);
-    interval.Compare("growth from 100 ticks to the end (MiB)",
+    interval.Both("growth from 100 ticks to the end (MiB)",
         MiB(camlark.Figure(kResidentAtEnd) - camlark.Figure(kResidentAfter100)),
         MiB(bare.Figure(kResidentAtEnd) - bare.Figure(kResidentAfter100)), 1, "no growth");
     interval.Compare("peak memory, ru_maxrss (MiB)",

@@ -23,6 +23,12 @@ void ComparisonTable::Compare(const std::string& label, double camlark, double b
         Formatted(ratio, 2), target, false });
 }
 
+void ComparisonTable::Both(const std::string& label, double camlark, double bare, int decimals,
+    const std::string& target) {
+    rows_.push_back(
+        { label, Formatted(camlark, decimals), Formatted(bare, decimals), "-", target, false });
+}
+
 void ComparisonTable::Single(
     const std::string& label, double camlark, int decimals, const std::string& target) {
     rows_.push_back({ label, Formatted(camlark, decimals), "-", "-", target, false });

@@ -14,6 +14,9 @@ public:
     // A figure both sides have; the ratio is camlark / bare. `target` is printed as given.
     void Compare(const std::string& label, double camlark, double bare, int decimals = 2,
         const std::string& target = {});
+    // A figure both sides have where a ratio says nothing (a difference, a count near zero).
+    void Both(const std::string& label, double camlark, double bare, int decimals = 2,
+        const std::string& target = {});
     // A figure only Camlark has (a bare value of NaN prints as "-").
     void Single(
         const std::string& label, double camlark, int decimals = 2, const std::string& target = {});

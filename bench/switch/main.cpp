@@ -32,30 +32,26 @@ int main(int argc, char** argv) {
     CameraMode mode = SwitchCamera(options, 0);
     std::printf("bench_switch: %d switches between two cameras\n", switches);
     SideRuns runs = RunBothSides(options, {}, 120 + switches * 35.0);
-    auto compare = [&](ComparisonTable& table, const char* label, double camlark, double bare,
-                       int decimals, const std::string& target = {}) {
-        table.Compare(label, camlark, bare, decimals, target);
-    };
     const ChildRun& ours = runs.camlark;
     const ChildRun& theirs = runs.bare;
     ComparisonTable table("camera switch, two cameras " + std::to_string(mode.width) + "x"
         + std::to_string(mode.height) + " at " + std::to_string(mode.fps) + " fps, " + mode.format
         + " (red and blue)");
-    compare(table, "switches", ours.Figure(kSwitches), theirs.Figure(kSwitches), 0);
-    compare(table, "chosen to first painted frame, mean (ms)", ours.Figure(kMeanMs),
+    table.Compare("switches", ours.Figure(kSwitches), theirs.Figure(kSwitches), 0);
+    table.Compare("chosen to first painted frame, mean (ms)", ours.Figure(kMeanMs),
         theirs.Figure(kMeanMs), 1);
-    compare(table, "chosen to first painted frame, min (ms)", ours.Figure(kMinMs),
-        theirs.Figure(kMinMs), 1);
-    compare(table, "chosen to first painted frame, max (ms)", ours.Figure(kMaxMs),
-        theirs.Figure(kMaxMs), 1);
-    compare(table, "resident after the first switch (MiB)", ours.Figure(kResidentFirst) / 1024,
+    table.Compare(
+        "chosen to first painted frame, min (ms)", ours.Figure(kMinMs), theirs.Figure(kMinMs), 1);
+    table.Compare(
+        "chosen to first painted frame, max (ms)", ours.Figure(kMaxMs), theirs.Figure(kMaxMs), 1);
+    table.Compare("resident after the first switch (MiB)", ours.Figure(kResidentFirst) / 1024,
         theirs.Figure(kResidentFirst) / 1024, 1);
-    compare(table, "resident after the last switch (MiB)", ours.Figure(kResidentLast) / 1024,
+    table.Compare("resident after the last switch (MiB)", ours.Figure(kResidentLast) / 1024,
         theirs.Figure(kResidentLast) / 1024, 1);
-    compare(table, "growth, first to last (MiB)",
+    table.Both("growth, first to last (MiB)",
         (ours.Figure(kResidentLast) - ours.Figure(kResidentFirst)) / 1024,
         (theirs.Figure(kResidentLast) - theirs.Figure(kResidentFirst)) / 1024, 1, "no growth");
-    compare(table, "peak memory, ru_maxrss (MiB)", ours.peakResidentKiB / 1024.0,
+    table.Compare("peak memory, ru_maxrss (MiB)", ours.peakResidentKiB / 1024.0,
         theirs.peakResidentKiB / 1024.0, 1);
     AddFailures(table, runs);
     table.Print();
