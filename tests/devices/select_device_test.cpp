@@ -200,8 +200,7 @@ TEST_F(SelectDeviceTest, APositionBeyondTheCamerasLeftShowsTheSkippingText) {
     }
 }
 
-TEST_F(SelectDeviceTest, NoCameraLeftEndsTheSwitchSilently)
-{
+TEST_F(SelectDeviceTest, NoCameraLeftEndsTheSwitchSilently) {
     UseCameras({ Camera("A") });
     ScriptedUser user;
     CCaptureDialog dialog;
@@ -214,7 +213,8 @@ TEST_F(SelectDeviceTest, NoCameraLeftEndsTheSwitchSilently)
             graphMade = dialog.m_graph && dialog.m_sampleGrabber && dialog.m_previewBuilder;
             controlMade = dialog.m_mediaControl != nullptr;
             deviceFilterHeld = dialog.m_deviceFilter != nullptr;
-        }).PressEscape();
+        })
+        .PressEscape();
     RunModal(dialog, user);
     EXPECT_TRUE(user.messageBoxes().empty());
     EXPECT_TRUE(graphMade);

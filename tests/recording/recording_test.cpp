@@ -81,24 +81,7 @@ long CentreColour(const fs::path& file) {
 
 class RecordingTest : public CamlarkTest {
 protected:
-    void SetUp() override {
-        CamlarkTest::SetUp();
-        folder_ = fs::temp_directory_path() / ("camlark-recording-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        fs::remove_all(folder_);
-        CamlarkTest::TearDown();
-    }
-    std::u16string PathOf(const std::string& name) const {
-        return CString::FromUtf8((folder_ / name).string()).str();
-    }
-    static UINT MenuState(CCaptureDialog& dialog, UINT id) {
-        return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND);
-    }
     static fs::path CaptureFileOf(CCaptureDialog& dialog) { return dialog.m_captureFile.ToUtf8(); }
-
     // Records for `ms` while the preview runs, then stops and answers the save dialog with `name`.
     void Record(ScriptedUser& user, int ms, const std::string& name) {
         user.Command(ID_CAPTURE_START)
@@ -106,8 +89,6 @@ protected:
             .AnswerSaveDialog(PathOf(name))
             .Command(ID_CAPTURE_STOP);
     }
-
-    fs::path folder_;
 };
 
 TEST_F(RecordingTest, RecordsTheCamerasOwnFormatIntoAnAviThatFfprobeReads) {

@@ -11,10 +11,6 @@ using platform::testing::WindowFacts;
 
 class MainDialogTest : public CamlarkTest { };
 
-UINT MenuState(CCaptureDialog& dialog, UINT id) {
-    return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND);
-}
-
 TEST_F(MainDialogTest, OpensWithRecordingAndIntervalIdleAndEveryOtherCommandAvailable) {
     ScriptedUser user;
     CCaptureDialog dialog;
@@ -112,10 +108,11 @@ TEST_F(MainDialogTest, SizeMessagesPassOnOnlyOnceTheVideoSizeIsKnown) {
             .Do([&] { passedOn = platform::testing::DefaultProcessedCount(WM_SIZE); })
             .PressEscape();
         RunModal(dialog, user);
-        if (withCamera)
+        if (withCamera) {
             EXPECT_GT(passedOn, 0);
-        else
+        } else {
             EXPECT_EQ(passedOn, 0);
+        }
     }
 }
 

@@ -52,8 +52,9 @@ TEST(RunGraphTest, FollowsTheAnswersOfTheGraph) {
         dialog.m_mediaControl = control;
         EXPECT_EQ(dialog.RunGraph(), row.running);
         EXPECT_EQ(control->stateCalls, row.stateCalls);
-        if (row.stateCalls > 0)
+        if (row.stateCalls > 0) {
             EXPECT_EQ(control->lastTimeoutMs, 10000);
+        }
         std::vector<std::u16string> texts;
         for (const auto& box : user.messageBoxes())
             texts.push_back(box.text);

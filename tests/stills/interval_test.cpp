@@ -20,25 +20,10 @@ namespace fs = std::filesystem;
 
 class IntervalTest : public CamlarkTest {
 protected:
-    void SetUp() override {
-        CamlarkTest::SetUp();
-        root_ = fs::temp_directory_path() / ("camlark-interval-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
     void TearDown() override {
         platform::testing::ResetClock();
-        fs::remove_all(root_);
         CamlarkTest::TearDown();
     }
-    std::u16string PathOf(const std::string& name) const {
-        return CString::FromUtf8((root_ / name).string()).str();
-    }
-    static UINT MenuState(CCaptureDialog& dialog, UINT id) {
-        return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND);
-    }
-
-    fs::path root_;
 };
 
 // A fixed local time of day on some day.
@@ -63,13 +48,13 @@ TEST_F(IntervalTest, TicksWriteTimeOfDayNamesIntoTheFolderAndAlaterTickReplaces)
     UINT stopState = 0;
     WaitForFrames(user);
     user.AnswerSaveDialog(PathOf("shots")).Command(ID_INTERVAL_START);
-    user.WaitUntil([&] { return fs::exists(root_ / "shots" / "14-05-09.bmp"); }, 10000)
+    user.WaitUntil([&] { return fs::exists(folder_ / "shots" / "14-05-09.bmp"); }, 10000)
         .Do([&] {
             startState = MenuState(dialog, ID_INTERVAL_START);
             stopState = MenuState(dialog, ID_INTERVAL_STOP);
-            fs::remove(root_ / "shots" / "14-05-09.bmp");
+            fs::remove(folder_ / "shots" / "14-05-09.bmp");
         })
-        .WaitUntil([&] { return fs::exists(root_ / "shots" / "14-05-09.bmp"); }, 10000)
+        .WaitUntil([&] { return fs::exists(folder_ / "shots" / "14-05-09.bmp"); }, 10000)
         .Command(ID_INTERVAL_STOP)
         .Do([&] {
             EXPECT_EQ(MenuState(dialog, ID_INTERVAL_START), MF_ENABLED);
@@ -81,10 +66,10 @@ TEST_F(IntervalTest, TicksWriteTimeOfDayNamesIntoTheFolderAndAlaterTickReplaces)
     EXPECT_EQ(stopState, MF_ENABLED);
     EXPECT_EQ(dialog.m_snapshotFolder, CString(PathOf("shots")));
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_ / "shots"))
+    for (const auto& entry : fs::directory_iterator(folder_ / "shots"))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string> { "14-05-09.bmp" });
-    QImage image(QString::fromStdString((root_ / "shots" / "14-05-09.bmp").string()));
+    QImage image(QString::fromStdString((folder_ / "shots" / "14-05-09.bmp").string()));
     ASSERT_FALSE(image.isNull());
     EXPECT_PRED2(ColoursNear, static_cast<long>(image.pixel(3, 3) & 0xFFFFFF), 0xFF0000);
     EXPECT_TRUE(user.messageBoxes().empty());
@@ -92,8 +77,8 @@ TEST_F(IntervalTest, TicksWriteTimeOfDayNamesIntoTheFolderAndAlaterTickReplaces)
 
 TEST_F(IntervalTest, AnExistingFolderIsUsedAsItIs) {
     UseCameras({ Camera("Front") });
-    fs::create_directories(root_ / "existing");
-    std::ofstream(root_ / "existing" / "keep.txt") << "kept";
+    fs::create_directories(folder_ / "existing");
+    std::ofstream(folder_ / "existing" / "keep.txt") << "kept";
     ScriptedUser user;
     CCaptureDialog dialog;
     user.AnswerSaveDialog(PathOf("existing"))
@@ -103,11 +88,11 @@ TEST_F(IntervalTest, AnExistingFolderIsUsedAsItIs) {
     RunModal(dialog, user);
     EXPECT_TRUE(user.messageBoxes().empty());
     EXPECT_NE(dialog.m_timerId, 0u);
-    EXPECT_TRUE(fs::exists(root_ / "existing" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(folder_ / "existing" / "keep.txt"));
 }
 
 TEST_F(IntervalTest, AFolderThatCannotBeCreatedIsToldAndTheMenuStaysIdle) {
-    std::ofstream(root_ / "a file") << "x";
+    std::ofstream(folder_ / "a file") << "x";
     struct Case {
         std::string chosen;
         const char16_t* text;
@@ -149,7 +134,7 @@ TEST_F(IntervalTest, ATimerThatCannotBeMadeIsToldInItsOwnBoxAndTheMenuStillRuns)
     EXPECT_EQ(box.caption, u"Timer Creation Error");
     EXPECT_EQ(box.type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(stopState, MF_ENABLED);
-    EXPECT_TRUE(fs::is_directory(root_ / "folder"));
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder"));
 }
 
 TEST_F(IntervalTest, WithoutAFrameTicksWriteNothingAndSayNothing) {
@@ -164,7 +149,7 @@ TEST_F(IntervalTest, WithoutAFrameTicksWriteNothingAndSayNothing) {
         .Command(ID_INTERVAL_STOP)
         .PressEscape();
     RunModal(dialog, user);
-    EXPECT_TRUE(fs::is_empty(root_ / "empty"));
+    EXPECT_TRUE(fs::is_empty(folder_ / "empty"));
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
@@ -176,7 +161,7 @@ TEST_F(IntervalTest, TicksAreHandledWhileAnotherDialogIsOpen) {
     bool writtenInsideDialog = false;
     WaitForFrames(user);
     user.AnswerSaveDialog(PathOf("during")).Command(ID_INTERVAL_START).Command(ID_INTERVAL_SET);
-    user.WaitUntil([&] { return fs::exists(root_ / "during" / "07-08-09.bmp"); }, 10000)
+    user.WaitUntil([&] { return fs::exists(folder_ / "during" / "07-08-09.bmp"); }, 10000)
         .Do([&] {
             auto* active = dynamic_cast<CDialog*>(ScriptedUser::ActiveWindow());
             writtenInsideDialog = active && active->GetTemplateId() == IDD_SET_INTERVAL;

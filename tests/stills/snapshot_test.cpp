@@ -19,24 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SnapshotTest : public CamlarkTest {
-protected:
-    void SetUp() override {
-        CamlarkTest::SetUp();
-        folder_ = fs::temp_directory_path() / ("camlark-snapshot-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        fs::remove_all(folder_);
-        CamlarkTest::TearDown();
-    }
-    std::u16string PathOf(const std::string& name) const {
-        return CString::FromUtf8((folder_ / name).string()).str();
-    }
-
-    fs::path folder_;
-};
+class SnapshotTest : public CamlarkTest { };
 
 uint32_t ReadLittleEndian32(const std::vector<char>& bytes, size_t offset) {
     uint32_t value = 0;

@@ -1,5 +1,7 @@
 #include "tests/support/camlark_test.h"
 
+#include <unistd.h>
+
 #include "platform/com/com.h"
 #include "platform/testing/headless.h"
 
@@ -16,6 +18,11 @@ VirtualCamera Camera(const std::string& name, const std::string& pattern, int wi
 }
 
 void CamlarkTest::SetUp() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = std::filesystem::temp_directory_path()
+        / ("camlark-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
     platform::testing::StartHeadlessApplication();
     platform::testing::ClearFaults();
     platform::testing::SetVirtualCameras({});
@@ -24,6 +31,7 @@ void CamlarkTest::SetUp() {
 }
 
 void CamlarkTest::TearDown() {
+    std::filesystem::remove_all(folder_);
     platform::testing::ClearFaults();
     platform::testing::ResetCameras();
     while (CoIsInitialized())
@@ -39,6 +47,14 @@ std::vector<std::u16string> CamlarkTest::Texts(const ScriptedUser& user) {
     for (const MessageBoxRecord& box : user.messageBoxes())
         texts.push_back(box.text);
     return texts;
+}
+
+UINT CamlarkTest::MenuState(CCaptureDialog& dialog, UINT id) {
+    return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND);
+}
+
+std::u16string CamlarkTest::PathOf(const std::string& name) const {
+    return CString::FromUtf8((folder_ / name).string()).str();
 }
 
 INT_PTR RunModal(CDialog& dialog, const ScriptedUser& user) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ protected:
 
     // The texts of the message boxes `user` answered, in order.
     static std::vector<std::u16string> Texts(const ScriptedUser& user);
+    // MF_ENABLED or MF_GRAYED: the state of menu command `id`.
+    static UINT MenuState(CCaptureDialog& dialog, UINT id);
+    // A path in this test's own scratch folder, made empty for each test and removed after it.
+    std::u16string PathOf(const std::string& name) const;
+
+    std::filesystem::path folder_;
 
     CCaptureApp app_;
 };

@@ -166,14 +166,16 @@ TEST_F(WindowCallsTest, PaintEventsOfTheClientAreaArriveAsPaintMessages) {
     PaintingDialog dialog(app.LoadIcon(TestIcon));
     ScriptedUser user;
     WindowFacts facts;
+    // The client area paints once it is exposed, which the offscreen platform may do later.
     user.Do([&] {
             dialog.paints = 0;
-            platform::window::ClientWidgetOf(dialog.m_hWnd)->repaint();
-            facts = platform::testing::GetWindowFacts(dialog.m_hWnd);
+            platform::window::ClientWidgetOf(dialog.m_hWnd)->update();
         })
+        .WaitUntil([&] { return dialog.paints > 0; }, 5000)
+        .Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); })
         .PressEscape();
     RunModal(dialog, user);
-    EXPECT_EQ(dialog.paints, 1);
+    EXPECT_GE(dialog.paints, 1);
     EXPECT_EQ(facts.iconX, 3);
     EXPECT_EQ(facts.iconY, 4);
 }
