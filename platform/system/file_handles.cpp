@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/system/files.h"
-#include "platform/system/utf8.h"
+#include "platform/com/utf8.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD /*shareMode*/,
     const int creation = DispositionFlags(disposition);
     if (!path || creation < 0)
         return INVALID_HANDLE_VALUE;
-    const std::string name = platform::system::PathToUtf8(path);
+    const std::string name = platform::PathToUtf8(path);
     const int fd = open(name.c_str(), AccessFlags(access) | creation | O_CLOEXEC, 0666);
     return fd < 0 ? INVALID_HANDLE_VALUE : HandleOf(fd);
 }
@@ -86,5 +86,5 @@ BOOL CloseHandle(HANDLE file) {
 BOOL DeleteFile(LPCTSTR path) {
     if (!path)
         return FALSE;
-    return unlink(platform::system::PathToUtf8(path).c_str()) == 0 ? TRUE : FALSE;
+    return unlink(platform::PathToUtf8(path).c_str()) == 0 ? TRUE : FALSE;
 }

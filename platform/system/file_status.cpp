@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/system/files.h"
-#include "platform/system/utf8.h"
+#include "platform/com/utf8.h"
 
 namespace {
 
@@ -29,14 +29,14 @@ BYTE AttributesOf(const struct stat& info) {
 } // namespace
 
 BOOL CFile::GetStatus(LPCTSTR path, CFileStatus& status) {
-    const std::string name = platform::system::PathToUtf8(path);
+    const std::string name = platform::PathToUtf8(path);
     struct stat info { };
     if (name.empty() || stat(name.c_str(), &info) != 0)
         return FALSE;
     status.m_mtime = info.st_mtime;
     status.m_size = static_cast<LONGLONG>(info.st_size);
     status.m_attribute = AttributesOf(info);
-    status.m_szFullName = CString(platform::system::Utf8ToUtf16(FullName(name)));
+    status.m_szFullName = CString(platform::Utf8ToUtf16(FullName(name)));
     return TRUE;
 }
 
@@ -45,5 +45,5 @@ int _wmkdir(LPCTSTR path) {
         errno = EINVAL;
         return -1;
     }
-    return mkdir(platform::system::PathToUtf8(path).c_str(), 0777) == 0 ? 0 : -1;
+    return mkdir(platform::PathToUtf8(path).c_str(), 0777) == 0 ? 0 : -1;
 }

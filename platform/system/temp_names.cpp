@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/system/files.h"
-#include "platform/system/utf8.h"
+#include "platform/com/utf8.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ std::optional<std::u16string> TempFolder() {
     std::string text = (folder && *folder) ? folder : "/tmp";
     if (text.back() != '/')
         text += '/';
-    std::u16string wide = platform::system::Utf8ToUtf16(text);
-    if (platform::system::Utf16ToUtf8(wide) != text)
+    std::u16string wide = platform::Utf8ToUtf16(text);
+    if (platform::Utf16ToUtf8(wide) != text)
         return std::nullopt;
     return wide;
 }
@@ -32,7 +32,7 @@ std::optional<std::u16string> TempFolder() {
 std::u16string HexNumber(UINT number) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%X", number);
-    return platform::system::Utf8ToUtf16(digits);
+    return platform::Utf8ToUtf16(digits);
 }
 
 std::u16string TempName(LPCTSTR folder, LPCTSTR prefix, UINT number) {
@@ -66,7 +66,7 @@ UINT NextCandidate() {
 
 // Creates the file exclusively: 1 made, 0 the name is taken, -1 another failure.
 int CreateExclusive(const std::u16string& name) {
-    const std::string path = platform::system::Utf16ToUtf8(name);
+    const std::string path = platform::Utf16ToUtf8(name);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == EEXIST ? 0 : -1;

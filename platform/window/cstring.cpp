@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/com/fault_point.h"
+#include "platform/com/utf8.h"
 #include "platform/window/resources.h"
 
 namespace {
@@ -14,34 +15,6 @@ size_t LengthOf(const TCHAR* text) {
     while (text[length] != 0)
         ++length;
     return length;
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-void AppendUtf16(std::u16string& out, char32_t code) {
-    if (code < 0x10000) {
-        out += static_cast<char16_t>(code);
-        return;
-    }
-    code -= 0x10000;
-    out += static_cast<char16_t>(0xD800 | (code >> 10));
-    out += static_cast<char16_t>(0xDC00 | (code & 0x3FF));
 }
 
 // One conversion of a format string: flags, width and precision as ASCII, the length modifier
@@ -204,45 +177,11 @@ CString operator+(const TCHAR* a, const CString& b) {
 }
 
 std::string CString::ToUtf8() const {
-    std::string out;
-    for (size_t i = 0; i < text_.size(); ++i) {
-        char32_t code = text_[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text_.size() && text_[i + 1] >= 0xDC00
-            && text_[i + 1] < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text_[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xD800 && code < 0xE000) {
-            code = 0xFFFD; // a lone surrogate
-        }
-        AppendUtf8(out, code);
-    }
-    return out;
+    return platform::Utf16ToUtf8(text_);
 }
 
 CString CString::FromUtf8(const std::string& text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        int extra = byte < 0x80 ? 0 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
-        char32_t code = extra == 0 ? byte
-            : extra == 1           ? byte & 0x1F
-            : extra == 2           ? byte & 0x0F
-                                   : byte & 0x07;
-        bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            AppendUtf16(out, 0xFFFD);
-            ++i;
-            continue;
-        }
-        AppendUtf16(out, code > 0x10FFFF ? 0xFFFD : code);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return CString(out);
+    return CString(platform::Utf8ToUtf16(text));
 }
 
 INT_PTR CStringArray::Add(const CString& text) {

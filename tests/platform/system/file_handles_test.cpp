@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "platform/system/files.h"
-#include "platform/system/utf8.h"
+#include "platform/com/utf8.h"
 #include "tests/platform/system/scratch.h"
 
 namespace {
 
-using platform::system::Utf8ToUtf16;
+using platform::Utf8ToUtf16;
 
 std::string ContentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

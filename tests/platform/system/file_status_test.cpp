@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include "platform/system/files.h"
-#include "platform/system/utf8.h"
+#include "platform/com/utf8.h"
 #include "tests/platform/system/scratch.h"
 
 namespace {
 
-using platform::system::Utf16ToUtf8;
-using platform::system::Utf8ToUtf16;
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
 
 class FileStatusTest : public testing::Test {
 protected:

@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 
 #include "platform/system/files.h"
-#include "platform/system/utf8.h"
+#include "platform/com/utf8.h"
 #include "tests/platform/system/scratch.h"
 
 namespace {
 
-using platform::system::Utf16ToUtf8;
-using platform::system::Utf8ToUtf16;
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
 
 // Sets TMPDIR (or removes it) for one test and puts the old value back.
 class TmpdirScope {

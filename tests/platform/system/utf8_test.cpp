@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/system/utf8.h"
+#include "platform/com/utf8.h"
 
 namespace {
 
-using platform::system::Utf16ToUtf8;
-using platform::system::Utf8ToUtf16;
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
 
 struct TextCase {
     std::u16string utf16;

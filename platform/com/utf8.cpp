@@ -1,6 +1,6 @@
-#include "platform/system/utf8.h"
+#include "platform/com/utf8.h"
 
-namespace platform::system {
+namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -105,4 +105,4 @@ std::string PathToUtf8(LPCTSTR path) {
     return path ? Utf16ToUtf8(path) : std::string();
 }
 
-} // namespace platform::system
+} // namespace platform
