@@ -17,8 +17,8 @@ int RunBarePreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 10);
     StartGStreamer();
-    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + PreviewConversion()
-        + " ! fakesink name=display sync=true");
+    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! "
+        + PreviewConversion(mode) + " ! fakesink name=display sync=true");
     FramePoint display;
     display.AtRender(pipeline.Element("display"));
     FramePoint source;

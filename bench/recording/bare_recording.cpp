@@ -23,7 +23,8 @@ int RunBareRecording(const Options& options) {
     fs::path scratch = options.Text("--scratch", fs::temp_directory_path().string());
     fs::path file = scratch / "bare-recording.avi";
     StartGStreamer();
-    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + PreviewConversion()
+    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! "
+        + PreviewConversion(mode)
         + " ! fakesink name=display sync=true t. ! queue ! avimux ! filesink location=\""
         + file.string() + "\"");
     FramePoint display;

@@ -51,8 +51,8 @@ int RunBareStills(const Options& options) {
     fs::create_directories(shots);
 
     StartGStreamer();
-    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + PreviewConversion()
-        + " ! appsink name=newest sync=true max-buffers=1 drop=true");
+    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! "
+        + PreviewConversion(mode) + " ! appsink name=newest sync=true max-buffers=1 drop=true");
     NewestFrame frames(pipeline.Element("newest"));
     pipeline.Play();
     for (int wait = 0; wait < 3000; ++wait) {

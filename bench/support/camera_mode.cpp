@@ -26,14 +26,17 @@ std::string PatternProperties(const std::string& pattern) {
 } // namespace
 
 std::string SourceDescription(const CameraMode& mode) {
+    bool mjpeg = mode.format == "MJPEG";
+    std::string format = mjpeg ? "I420" : mode.format == "RGB24" ? "BGR" : mode.format;
     return "videotestsrc name=camera is-live=true " + PatternProperties(mode.pattern)
-        + " ! video/x-raw,format=" + mode.format + ",width=" + std::to_string(mode.width)
-        + ",height=" + std::to_string(mode.height) + ",framerate=" + std::to_string(mode.fps)
-        + "/1";
+        + " ! video/x-raw,format=" + format + ",width=" + std::to_string(mode.width)
+        + ",height=" + std::to_string(mode.height) + ",framerate=" + std::to_string(mode.fps) + "/1"
+        + (mjpeg ? " ! jpegenc" : "");
 }
 
-std::string PreviewConversion() {
-    return "videoconvert ! video/x-raw,format=BGR ! videoflip method=vertical-flip";
+std::string PreviewConversion(const CameraMode& mode) {
+    return std::string(mode.format == "MJPEG" ? "jpegdec ! " : "")
+        + "videoconvert ! video/x-raw,format=BGR ! videoflip method=vertical-flip";
 }
 
 } // namespace bench

@@ -14,9 +14,11 @@ struct CameraMode {
     std::string format = "YUY2";
 };
 
-// "videotestsrc name=camera is-live=true ... ! video/x-raw,format=...,width=...": the camera.
+// "videotestsrc name=camera is-live=true ... ! video/x-raw,format=...,width=...": the camera. An
+// MJPEG camera's raw frames are compressed after the source; RGB24 frames are BGR in memory.
 std::string SourceDescription(const CameraMode& mode);
-// The preview's work after the camera: one conversion to bottom-up 24-bit BGR.
-std::string PreviewConversion();
+// The preview's work after the camera: one conversion to bottom-up 24-bit BGR (after decoding,
+// for an MJPEG camera).
+std::string PreviewConversion(const CameraMode& mode);
 
 } // namespace bench

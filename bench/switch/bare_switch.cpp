@@ -20,7 +20,7 @@ namespace {
 // One camera's preview pipeline and the counter at its sink.
 struct Preview {
     explicit Preview(const CameraMode& mode)
-        : pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + PreviewConversion()
+        : pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + PreviewConversion(mode)
             + " ! fakesink name=display sync=true") {
         display.AtRender(pipeline.Element("display"));
     }
