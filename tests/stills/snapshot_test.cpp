@@ -179,11 +179,17 @@ TEST_F(SnapshotTest, AFileThatCannotBeWrittenIsToldAndLeavesNothingBehind) {
 TEST(BitmapFileTest, HeaderCountsTheFrameBehindBothHeaders) {
     for (DWORD frame : { 0u, 3u, 921600u }) {
         BITMAPFILEHEADER header = MakeBitmapFileHeader(frame);
-        EXPECT_EQ(header.bfType, 0x4D42);
-        EXPECT_EQ(header.bfSize, frame + 54);
-        EXPECT_EQ(header.bfReserved1, 0);
-        EXPECT_EQ(header.bfReserved2, 0);
-        EXPECT_EQ(header.bfOffBits, 54u);
+        // The header is packed: its fields are read into aligned values before comparing.
+        WORD type = header.bfType;
+        DWORD size = header.bfSize;
+        WORD reserved1 = header.bfReserved1;
+        WORD reserved2 = header.bfReserved2;
+        DWORD offset = header.bfOffBits;
+        EXPECT_EQ(type, 0x4D42);
+        EXPECT_EQ(size, frame + 54);
+        EXPECT_EQ(reserved1, 0);
+        EXPECT_EQ(reserved2, 0);
+        EXPECT_EQ(offset, 54u);
     }
 }
 
