@@ -64,7 +64,8 @@ void VideoWidget::paintEvent(QPaintEvent*) {
     int width = GST_VIDEO_FRAME_WIDTH(&mapped);
     int height = GST_VIDEO_FRAME_HEIGHT(&mapped);
     QImage image(pixels, width, height, stride, QImage::Format_BGR888);
-    painter.drawImage(rect(), image);
+    // The window is the video's size: the frame is drawn as it is, never scaled.
+    painter.drawImage(QPoint(0, 0), image);
     if (fresh)
         CountFramePainted(AgeMs(*frame), CentreColour(pixels, stride, width, height));
     gst_video_frame_unmap(&mapped);
