@@ -29,6 +29,9 @@ GstBusSyncReply BusErrorRelay::OnMessage(GstBus*, GstMessage* message, gpointer 
         g_free(debug);
         static_cast<BusErrorRelay*>(self)->Relay();
     }
+    // A handler that drops a message owns it: left unreffed, each message would keep its source
+    // element, and with it the whole pipeline and its frames, alive for good.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

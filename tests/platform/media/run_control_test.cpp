@@ -69,13 +69,26 @@ TEST_F(RunControlTest, AnErrorOnTheBusStopsTheGraph) {
 }
 
 TEST_F(RunControlTest, AGraphGoesWhileRunning) {
+    // The filters' elements must go with the graph: one left alive keeps its frames' memory.
+    gpointer grabberElement = nullptr;
+    gpointer rendererElement = nullptr;
     {
         PreviewGraph preview;
         ASSERT_TRUE(SUCCEEDED(preview.Run()));
         ASSERT_FALSE(preview.WaitForFrame().empty());
         EXPECT_TRUE(platform::testing::IsCameraHeld("Front Camera"));
+        grabberElement = platform::media::gst::AsGstFilter(preview.grabberFilter.get())->Element();
+        rendererElement = platform::media::gst::AsGstFilter(preview.renderer.get())->Element();
+        g_object_add_weak_pointer(G_OBJECT(grabberElement), &grabberElement);
+        g_object_add_weak_pointer(G_OBJECT(rendererElement), &rendererElement);
     }
     EXPECT_FALSE(platform::testing::IsCameraHeld("Front Camera"));
+    EXPECT_EQ(grabberElement, nullptr);
+    EXPECT_EQ(rendererElement, nullptr);
+    if (grabberElement)
+        g_object_remove_weak_pointer(G_OBJECT(grabberElement), &grabberElement);
+    if (rendererElement)
+        g_object_remove_weak_pointer(G_OBJECT(rendererElement), &rendererElement);
 }
 
 } // namespace
