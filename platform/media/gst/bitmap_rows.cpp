@@ -23,6 +23,27 @@ void CopyRowsBottomUp(const uint8_t* source, size_t sourceStride, uint8_t* targe
     }
 }
 
+void CopyPixelsBottomUp(const uint8_t* source, size_t sourceStride, size_t sourcePixelBytes,
+    uint8_t* target, size_t targetStride, int width, int rows) {
+    const size_t rowBytes = static_cast<size_t>(width > 0 ? width : 0) * 3;
+    if (rows <= 0 || rowBytes > targetStride || sourcePixelBytes < 3)
+        return;
+    if (sourcePixelBytes == 3) {
+        CopyRowsBottomUp(source, sourceStride, target, targetStride, rowBytes, rows);
+        return;
+    }
+    for (int row = 0; row < rows; ++row) {
+        const uint8_t* from = source + static_cast<size_t>(row) * sourceStride;
+        uint8_t* to = target + static_cast<size_t>(rows - 1 - row) * targetStride;
+        for (int x = 0; x < width; ++x, from += sourcePixelBytes, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+        std::memset(to, 0, targetStride - rowBytes);
+    }
+}
+
 VIDEOINFOHEADER MakeRgb24VideoInfo(int width, int height, int fpsNumerator, int fpsDenominator) {
     VIDEOINFOHEADER info {};
     info.rcSource = { 0, 0, width, height };

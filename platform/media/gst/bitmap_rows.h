@@ -17,6 +17,11 @@ size_t BitmapStride(int width, int bitsPerPixel);
 void CopyRowsBottomUp(const uint8_t* source, size_t sourceStride, uint8_t* target,
     size_t targetStride, size_t rowBytes, int rows);
 
+// As CopyRowsBottomUp, from `width` pixels of `sourcePixelBytes` bytes each (4 for BGRx) into
+// 3-byte BGR pixels: each pixel keeps its first three bytes.
+void CopyPixelsBottomUp(const uint8_t* source, size_t sourceStride, size_t sourcePixelBytes,
+    uint8_t* target, size_t targetStride, int width, int rows);
+
 // The format block of 24-bit RGB frames of `width` x `height` at `fpsNumerator`/`fpsDenominator`:
 // source and target rectangles of the frame, biHeight positive (bottom-up), biSizeImage the frame's
 // bytes, AvgTimePerFrame in 100 ns units.

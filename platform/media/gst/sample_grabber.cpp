@@ -10,7 +10,7 @@ namespace platform::media::gst {
 namespace {
 
 CapsHandle BgrCaps() {
-    return CapsHandle::Adopt(gst_caps_from_string("video/x-raw,format=BGR"));
+    return CapsHandle::Adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
 }
 
 } // namespace
@@ -69,7 +69,7 @@ CapsHandle SampleGrabber::OutputCaps(GstCaps* input) const {
     for (guint i = 0; i < gst_caps_get_size(caps.get()); ++i) {
         GstStructure* structure = gst_caps_get_structure(caps.get(), i);
         gst_structure_set_name(structure, "video/x-raw");
-        gst_structure_set(structure, "format", G_TYPE_STRING, "BGR", nullptr);
+        gst_structure_set(structure, "format", G_TYPE_STRING, "BGRx", nullptr);
     }
     return caps;
 }
@@ -186,13 +186,14 @@ HRESULT SampleGrabber::GetCurrentBuffer(LONG* bufferSize, LONG* buffer) {
     GstVideoMeta* meta = gst_buffer_get_video_meta(frame.get());
     size_t sourceStride = meta ? meta->stride[0] : GST_VIDEO_INFO_PLANE_STRIDE(&layout, 0);
     size_t offset = meta ? meta->offset[0] : GST_VIDEO_INFO_PLANE_OFFSET(&layout, 0);
-    size_t rowBytes = static_cast<size_t>(width) * 3;
+    size_t pixelBytes = static_cast<size_t>(GST_VIDEO_INFO_COMP_PSTRIDE(&layout, 0));
+    size_t rowBytes = static_cast<size_t>(width) * pixelBytes;
     MappedBuffer mapped(frame.get());
     if (!mapped.ok() || height <= 0
         || mapped.size() < offset + sourceStride * (height - 1) + rowBytes)
         return E_FAIL;
-    CopyRowsBottomUp(mapped.data() + offset, sourceStride, reinterpret_cast<uint8_t*>(buffer),
-        targetStride, rowBytes, height);
+    CopyPixelsBottomUp(mapped.data() + offset, sourceStride, pixelBytes,
+        reinterpret_cast<uint8_t*>(buffer), targetStride, width, height);
     *bufferSize = static_cast<LONG>(frameBytes);
     return S_OK;
 }

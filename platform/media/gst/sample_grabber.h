@@ -1,4 +1,4 @@
-// The Sample Grabber: converts its input to bottom-up-ready BGR frames and keeps a reference to the
+// The Sample Grabber: converts its input to 32-bit BGRx frames and keeps a reference to the
 // newest one, which GetCurrentBuffer copies out on the caller's thread.
 #pragma once
 

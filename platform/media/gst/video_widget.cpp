@@ -25,7 +25,7 @@ double AgeMs(const FrameSlot::Frame& frame) {
 }
 
 long CentreColour(const uint8_t* pixels, int stride, int width, int height) {
-    const uint8_t* pixel = pixels + static_cast<ptrdiff_t>(height / 2) * stride + (width / 2) * 3;
+    const uint8_t* pixel = pixels + static_cast<ptrdiff_t>(height / 2) * stride + (width / 2) * 4;
     return (long(pixel[2]) << 16) | (long(pixel[1]) << 8) | long(pixel[0]);
 }
 
@@ -63,7 +63,8 @@ void VideoWidget::paintEvent(QPaintEvent*) {
     int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
     int width = GST_VIDEO_FRAME_WIDTH(&mapped);
     int height = GST_VIDEO_FRAME_HEIGHT(&mapped);
-    QImage image(pixels, width, height, stride, QImage::Format_BGR888);
+    // BGRx in memory is the window system's own 32-bit pixel: it is drawn without conversion.
+    QImage image(pixels, width, height, stride, QImage::Format_RGB32);
     // The window is the video's size: the frame is drawn as it is, never scaled.
     painter.drawImage(QPoint(0, 0), image);
     if (fresh)

@@ -6,6 +6,7 @@
 namespace {
 
 using platform::media::BitmapStride;
+using platform::media::CopyPixelsBottomUp;
 using platform::media::CopyRowsBottomUp;
 using platform::media::MakeRgb24VideoInfo;
 
@@ -46,6 +47,36 @@ TEST_P(CopyRowsTest, TurnsRowsOverAndZeroesThePadding) {
         for (size_t i = 0; i < rowBytes; ++i)
             ASSERT_EQ(line[i], source[row * sourceStride + i]) << "row " << row << " byte " << i;
         for (size_t i = rowBytes; i < targetStride; ++i)
+            ASSERT_EQ(line[i], 0) << "padding of row " << row;
+    }
+}
+
+TEST_P(CopyRowsTest, PacksFourBytePixelsIntoThreeAndTurnsRowsOver) {
+    const int width = GetParam();
+    const int rows = 3;
+    const size_t sourceStride = static_cast<size_t>(width) * 4 + 8;
+    const size_t targetStride = BitmapStride(width, 24);
+    std::vector<uint8_t> source(sourceStride * rows, 0xEE);
+    auto byteOf = [](int row, int x, int channel) {
+        return static_cast<uint8_t>(row * 50 + x * 3 + channel);
+    };
+    for (int row = 0; row < rows; ++row) {
+        for (int x = 0; x < width; ++x) {
+            for (int channel = 0; channel < 4; ++channel)
+                source[row * sourceStride + x * 4 + channel]
+                    = channel == 3 ? 0xAB : byteOf(row, x, channel);
+        }
+    }
+    std::vector<uint8_t> target(targetStride * rows, 0xCC);
+    CopyPixelsBottomUp(source.data(), sourceStride, 4, target.data(), targetStride, width, rows);
+    for (int row = 0; row < rows; ++row) {
+        const uint8_t* line = target.data() + (rows - 1 - row) * targetStride;
+        for (int x = 0; x < width; ++x) {
+            for (int channel = 0; channel < 3; ++channel)
+                ASSERT_EQ(line[x * 3 + channel], byteOf(row, x, channel))
+                    << "row " << row << " pixel " << x;
+        }
+        for (size_t i = static_cast<size_t>(width) * 3; i < targetStride; ++i)
             ASSERT_EQ(line[i], 0) << "padding of row " << row;
     }
 }
