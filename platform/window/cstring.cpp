@@ -20,7 +20,7 @@ size_t LengthOf(const TCHAR* text) {
 // One conversion of a format string: flags, width and precision as ASCII, the length modifier
 // and the conversion letter.
 struct Conversion {
-    std::string spec; // "%-08" and the like, without length modifier and letter
+    std::string directive; // "%-08" and the like, without length modifier and letter
     int lengthBits = 32; // 16 for h, 64 for ll and I64
     char letter = 0;
 };
@@ -28,12 +28,12 @@ struct Conversion {
 // Reads the conversion starting after '%' at `pos`; leaves `pos` after its letter.
 Conversion ReadConversion(const std::u16string& format, size_t& pos) {
     Conversion conversion;
-    conversion.spec = "%";
+    conversion.directive = "%";
     while (pos < format.size()) {
         char16_t c = format[pos];
         if (c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0' || c == u'.'
             || (c >= u'1' && c <= u'9')) {
-            conversion.spec += static_cast<char>(c);
+            conversion.directive += static_cast<char>(c);
             ++pos;
         } else {
             break;
@@ -57,7 +57,7 @@ Conversion ReadConversion(const std::u16string& format, size_t& pos) {
 }
 
 std::string FormatInteger(const Conversion& conversion, va_list& args) {
-    std::string spec = conversion.spec + "ll" + conversion.letter;
+    std::string directive = conversion.directive + "ll" + conversion.letter;
     bool isSigned = conversion.letter == 'd' || conversion.letter == 'i';
     long long value = 0;
     if (conversion.lengthBits == 64) {
@@ -70,7 +70,7 @@ std::string FormatInteger(const Conversion& conversion, va_list& args) {
             value = isSigned ? raw : static_cast<long long>(static_cast<unsigned>(raw));
     }
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     return buffer;
 }
 

@@ -26,8 +26,8 @@ std::vector<CameraDescription> CurrentCameras() {
     if (std::optional<std::vector<CameraDescription>> cameras = OverriddenCameras())
         return std::move(*cameras);
     std::vector<CameraDescription> cameras = ListV4l2Cameras();
-    if (const char* spec = std::getenv("CAMLARK_VIRTUAL_CAMERAS")) {
-        for (CameraDescription& camera : ParseVirtualCameras(spec, std::cerr))
+    if (const char* entries = std::getenv("CAMLARK_VIRTUAL_CAMERAS")) {
+        for (CameraDescription& camera : ParseVirtualCameras(entries, std::cerr))
             cameras.push_back(std::move(camera));
     }
     return cameras;

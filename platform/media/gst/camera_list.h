@@ -42,7 +42,8 @@ struct CameraDescription {
 // pattern smpte, format YUY2, description "Camlark virtual camera". With <index> the camera's
 // position among those accepted, from 0: DevicePath "virtual:<index>", identity
 // "virtual:<index>:<name>".
-std::vector<CameraDescription> ParseVirtualCameras(const std::string& spec, std::ostream& errors);
+std::vector<CameraDescription> ParseVirtualCameras(
+    const std::string& entries, std::ostream& errors);
 
 // The machine's V4L2 video capture nodes (capture capability in the node's own device caps; no
 // metadata nodes), ordered by node number. FriendlyName: the card name; Description: the driver and

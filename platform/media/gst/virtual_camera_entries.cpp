@@ -124,10 +124,11 @@ std::optional<CameraDescription> ParseEntry(std::string_view entry, std::string&
 
 } // namespace
 
-std::vector<CameraDescription> ParseVirtualCameras(const std::string& spec, std::ostream& errors) {
+std::vector<CameraDescription> ParseVirtualCameras(
+    const std::string& entries, std::ostream& errors) {
     std::vector<CameraDescription> cameras;
     int entryNumber = 0;
-    for (std::string_view entry : Split(spec, ';')) {
+    for (std::string_view entry : Split(entries, ';')) {
         ++entryNumber;
         entry = Trimmed(entry);
         if (entry.empty())
