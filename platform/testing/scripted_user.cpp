@@ -87,16 +87,15 @@ ScriptedUser& ScriptedUser::Add(std::string description, std::function<bool()> s
 
 ScriptedUser& ScriptedUser::Command(UINT id) {
     std::string what = "command " + std::to_string(id);
-    return Add(
-        what, OnActiveWindow(state_, what, [this, id, what](CWnd& window, DialogWindow& dialog) {
-            QAction* item = dialog.menuBar() != nullptr ? dialog.menuBar()->Find(id) : nullptr;
-            if (item == nullptr)
-                window.SendMessage(WM_COMMAND, id, 0);
-            else if (!item->isEnabled())
-                state_->Fail(what + ": the menu item is greyed");
-            else
-                item->trigger();
-        }));
+    return Add(what, OnActiveWindow(state_, what, [this, id, what](CWnd&, DialogWindow& dialog) {
+        QAction* item = dialog.menuBar() != nullptr ? dialog.menuBar()->Find(id) : nullptr;
+        if (item == nullptr)
+            state_->Fail(what + ": no item of the active window's menu bar carries it");
+        else if (!item->isEnabled())
+            state_->Fail(what + ": the menu item is greyed");
+        else
+            item->trigger();
+    }));
 }
 
 ScriptedUser& ScriptedUser::SystemCommand(UINT id) {

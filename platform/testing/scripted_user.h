@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/resources.h"
 #include "platform/window/wnd.h"
 
 namespace platform::testing {
@@ -18,6 +19,7 @@ struct MessageBoxRecord {
     std::u16string text;
     std::u16string caption;
     UINT type; // MB_* bits: buttons (type & MB_TYPEMASK) and icon (type & MB_ICONMASK)
+    HWND mainWindow; // the outermost modal dialog's window when the box opened; null when none
 };
 
 struct SaveDialogRecord {
@@ -34,8 +36,8 @@ public:
     ScriptedUser& operator=(const ScriptedUser&) = delete;
 
     // Steps on the active window (the innermost modal dialog, else the main window).
-    // A menu command, as if chosen from the menu bar (a greyed item fails the step); a command the
-    // menu bar does not hold is sent as WM_COMMAND.
+    // A menu command, chosen from the active window's menu bar through the item that carries it.
+    // The step fails when no item carries the command or the item is greyed; nothing is sent then.
     ScriptedUser& Command(UINT id);
     ScriptedUser& SystemCommand(UINT id); // a system-menu choice
     ScriptedUser& PressEnter();
@@ -105,8 +107,23 @@ struct WindowFacts {
     std::u16string caption;
     bool hasIcon = false;
     int iconX = -1, iconY = -1; // where DrawIcon last drew an icon in the window; -1 when never
+    DWORD style = 0, exStyle = 0; // a dialog's window styles (WS_*, DS_*) and extended styles
 };
 WindowFacts GetWindowFacts(HWND window);
+// One control of a dialog as the toolkit shows it: its number, kind, shown text, place and size in
+// pixels within the client area, whether it is the default button, takes the focus by Tab and has
+// a border.
+struct ControlFacts {
+    int id = 0;
+    platform::window::ControlKind kind = platform::window::ControlKind::Static;
+    std::u16string text;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool isDefault = false;
+    bool tabStop = false;
+    bool border = false;
+};
+// The controls of `dialog`, in template order.
+std::vector<ControlFacts> DialogControls(HWND dialog);
 std::vector<std::u16string> ListBoxItems(HWND dialog, int controlId);
 int ListBoxSelection(HWND dialog, int controlId);
 // The pixel size that `cx` x `cy` dialog units have with a template's font.

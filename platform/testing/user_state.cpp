@@ -72,7 +72,9 @@ void ScriptedUser::State::Tick() {
 
 int ScriptedUser::State::RecordMessageBox(
     HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, int answer) {
-    boxes.push_back({ owner, text, caption, type });
+    const auto& running = platform::window::RunningModalDialogs();
+    HWND mainWindow = running.empty() ? nullptr : running.front()->m_hWnd;
+    boxes.push_back({ owner, text, caption, type, mainWindow });
     if (holdMs > 0) {
         ++boxesUp;
         QEventLoop loop;

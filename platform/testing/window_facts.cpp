@@ -1,4 +1,7 @@
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "platform/testing/scripted_user.h"
 #include "platform/window/qt/dialog_font.h"
@@ -52,6 +55,8 @@ WindowFacts GetWindowFacts(HWND window) {
     if (DialogWindow* dialog = impl->AsDialog()) {
         client = dialog->client();
         facts.hasIcon = dialog->hasIcon();
+        facts.style = dialog->dialogTemplate().style;
+        facts.exStyle = dialog->dialogTemplate().exStyle;
         if (std::optional<QPoint> icon = dialog->lastIconDrawn()) {
             facts.iconX = icon->x();
             facts.iconY = icon->y();
@@ -60,6 +65,47 @@ WindowFacts GetWindowFacts(HWND window) {
     facts.clientWidth = client->width();
     facts.clientHeight = client->height();
     return facts;
+}
+
+namespace {
+
+bool HasBorder(QWidget* widget) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->hasFrame();
+    if (auto* list = qobject_cast<QListWidget*>(widget))
+        return list->frameShape() != QFrame::NoFrame;
+    return false;
+}
+
+ControlFacts FactsOf(const platform::window::Control& control) {
+    ControlFacts facts;
+    facts.id = control.id;
+    facts.kind = control.kind;
+    QWidget* widget = control.impl()->widget();
+    if (widget == nullptr)
+        return facts;
+    facts.text = control.impl()->Text();
+    QRect place = widget->geometry();
+    facts.x = place.x();
+    facts.y = place.y();
+    facts.width = place.width();
+    facts.height = place.height();
+    auto* button = qobject_cast<QPushButton*>(widget);
+    facts.isDefault = button != nullptr && button->isDefault();
+    facts.tabStop = widget->focusPolicy() == Qt::StrongFocus;
+    facts.border = HasBorder(widget);
+    return facts;
+}
+
+} // namespace
+
+std::vector<ControlFacts> DialogControls(HWND dialog) {
+    std::vector<ControlFacts> controls;
+    if (DialogWindow* window = DialogOf(dialog)) {
+        for (const platform::window::Control& control : window->controls())
+            controls.push_back(FactsOf(control));
+    }
+    return controls;
 }
 
 std::vector<std::u16string> ListBoxItems(HWND dialog, int controlId) {

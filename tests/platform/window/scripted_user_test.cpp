@@ -153,16 +153,44 @@ TEST_F(ScriptedUserTest, StepsForAnotherTemplateFailAndEndThatDialog) {
     EXPECT_TRUE(user.finished());
 }
 
+TEST_F(ScriptedUserTest, ACommandIsChosenOnlyThroughTheMenuItemThatCarriesIt) {
+    struct Case {
+        UINT templateId;
+        UINT command;
+        const char* failure; // null: the command arrives
+    };
+    for (const Case& c :
+        { Case { MainDialog, TwoCommand, nullptr }, Case { MainDialog, 4242, "carries it" },
+            Case { FormDialog, OtherButton, "carries it" },
+            Case { PlainDialog, OtherButton, "carries it" } }) {
+        SCOPED_TRACE(std::to_string(c.templateId) + " " + std::to_string(c.command));
+        ScriptedUser user;
+        ProbeDialog dialog(c.templateId);
+        user.Command(c.command).PressEscape();
+        dialog.DoModal();
+        std::vector<std::string> expected { "init" };
+        if (c.failure == nullptr)
+            expected.push_back("command " + std::to_string(c.command));
+        expected.push_back("OnCancel");
+        EXPECT_EQ(dialog.log, expected);
+        if (c.failure == nullptr) {
+            EXPECT_TRUE(user.failures().empty());
+        } else {
+            ASSERT_EQ(user.failures().size(), 1u);
+            EXPECT_NE(user.failures().front().find(c.failure), std::string::npos);
+        }
+    }
+}
+
 TEST_F(ScriptedUserTest, WatchdogEndsAStuckModalLoopAndWaitUntilTimesOut) {
     ScriptedUser user;
     ProbeDialog outer(FormDialog);
     ProbeDialog stuck(ListDialog);
     INT_PTR stuckResult = 0;
     outer.onCommand = [&](ProbeDialog&, UINT) { stuckResult = stuck.DoModal(); };
-    user.SetWatchdog(300)
-        .WaitUntil([] { return false; }, 50)
-        .Command(OtherButton) // opens a dialog no step will end
-        ;
+    user.SetWatchdog(300).WaitUntil([] { return false; }, 50).Do([&] {
+        outer.SendMessage(WM_COMMAND, OtherButton);
+    }); // opens a dialog no step ends
     outer.onInit = [&](ProbeDialog&) {};
     INT_PTR outerResult = outer.DoModal(); // the watchdog ends both, one after the other
     EXPECT_EQ(stuckResult, IDCANCEL);
