@@ -36,6 +36,7 @@ HRESULT CoInitializeEx(void*, DWORD model)
 
 void CoUninitialize()
 {
+    platform::RecordCall("CoUninitialize");
     if (apartment.openCount > 0)
         --apartment.openCount;
 }

@@ -1,5 +1,5 @@
 // Fault points: every call that the application checks asks here whether a test has chosen its
-// result. Without injected faults this is a single relaxed load.
+// result. Each call is counted and recorded in order, so that tests can tell which steps ran.
 #pragma once
 
 #include <optional>
@@ -13,5 +13,9 @@ namespace platform {
 // with `argument` (a filter name, a class name, an interface name, a resource number; empty where
 // it does not matter), or nothing when the call should run as usual. Counts the call.
 std::optional<HRESULT> InjectedResult(std::string_view call, std::u16string_view argument = {});
+
+// Counts and records a call whose result the application does not examine (CoUninitialize), where
+// its place among the checked calls is behaviour a test looks at.
+void RecordCall(std::string_view call, std::u16string_view argument = {});
 
 } // namespace platform

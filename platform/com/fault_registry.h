@@ -1,7 +1,9 @@
-// The store behind fault points: the faults tests injected and how often each call was made.
+// The store behind fault points: the faults tests injected, how often each call was made, the
+// order of the calls, and the observers tests set on calls.
 // Internal to the platform layer; tests reach it through platform/testing/faults.h.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -21,19 +23,34 @@ struct Fault {
     HRESULT result;
 };
 
+struct CallRecord {
+    std::string call;
+    std::u16string argument;
+    bool faulted; // the call returned an injected result
+};
+
 class FaultRegistry {
 public:
     static FaultRegistry& Instance();
-    // Counts the call and returns the injected result, if any.
+    // Counts and records the call, runs its observers and returns the injected result, if any.
     std::optional<HRESULT> Check(std::string_view call, std::u16string_view argument);
     void Add(Fault fault);
     int Count(const std::string& call, const std::u16string& argument);
+    std::vector<CallRecord> Calls();
+    void ClearCalls();
+    void Observe(std::string call, std::function<void()> observer);
+    // Forgets faults, counts, the record of calls and the observers.
     void Clear();
 
 private:
+    std::optional<HRESULT> CountAndMatch(std::string_view call, std::u16string_view argument);
+    std::vector<std::function<void()>> ObserversOf(std::string_view call);
+
     std::mutex lock_;
     std::vector<Fault> faults_;
     std::map<std::pair<std::string, std::u16string>, int> calls_;
+    std::vector<CallRecord> order_;
+    std::vector<std::pair<std::string, std::function<void()>>> observers_;
 };
 
 } // namespace platform::com

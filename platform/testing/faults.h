@@ -7,7 +7,9 @@
 // ("101"). AddFilter's argument is the filter's name.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/com/hresult.h"
 
@@ -18,9 +20,28 @@ struct FaultOptions {
     int occurrence = 0; // 1-based count of matching calls to fail; 0: every matching call
 };
 
+// One call the application made through a fault point.
+struct RecordedCall {
+    std::string call;
+    std::u16string argument;
+    bool faulted; // it returned an injected result
+    // "call" or "call(argument)", for messages.
+    std::string Name() const;
+};
+
 void InjectFault(const std::string& call, HRESULT result, const FaultOptions& options = {});
 // How many times `call` (with `argument`, when not empty) was made since the faults were cleared.
 int CallCount(const std::string& call, const std::u16string& argument = {});
+// The calls made since the faults or the record were last cleared, in the order they were made.
+// Besides the checked calls the record holds "CoUninitialize".
+std::vector<RecordedCall> RecordedCalls();
+void ClearRecordedCalls();
+// The names of the calls recorded after the first faulted one; all of them when none was faulted.
+std::vector<std::string> CallsAfterTheFault();
+// Runs `observer` each time `call` is made, before the call does its work, on the thread making
+// it; until the faults are cleared.
+void ObserveCall(const std::string& call, std::function<void()> observer);
+// Forgets faults, counts, recorded calls and observers.
 void ClearFaults();
 
 // Clears faults when a test scope ends.

@@ -263,3 +263,60 @@ std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Calls, FaultPointTest, ::testing::ValuesIn(kCases), CaseName);
 
 } // namespace
+
+namespace {
+
+class CallRecordTest : public ::testing::Test {
+protected:
+    CallRecordTest() { platform::testing::SetVirtualCameras({ Camera("Front Camera", 160, 120) }); }
+    ~CallRecordTest() override { platform::testing::ResetCameras(); }
+    platform::testing::FaultScope faults_;
+};
+
+std::vector<std::string> NamesOf(const std::vector<platform::testing::RecordedCall>& calls) {
+    std::vector<std::string> names;
+    for (const platform::testing::RecordedCall& call : calls)
+        names.push_back(call.Name() + (call.faulted ? " faulted" : ""));
+    return names;
+}
+
+TEST_F(CallRecordTest, KeepsTheCallsInTheOrderMadeAndMarksTheFaultedOnes) {
+    Objects objects;
+    platform::testing::ClearRecordedCalls();
+    platform::testing::InjectFault("IEnumMoniker::Reset", kInjected, { u"", 2 });
+    Ref<IMoniker> moniker;
+    objects.enumeration->Reset();
+    objects.enumeration->Next(1, moniker.out(), nullptr);
+    objects.enumeration->Reset();
+    Ref<IBaseFilter> grabber;
+    Create(CLSID_SampleGrabber, grabber);
+    objects.preview.graph->AddFilter(grabber.get(), u"Second Grabber");
+    CoInitialize(nullptr);
+    CoUninitialize();
+    EXPECT_EQ(NamesOf(platform::testing::RecordedCalls()),
+        (std::vector<std::string> { "IEnumMoniker::Reset", "IEnumMoniker::Next",
+            "IEnumMoniker::Reset faulted", "CoCreateInstance(CLSID_SampleGrabber)",
+            "QueryInterface(IID_IBaseFilter)", "IGraphBuilder::AddFilter(Second Grabber)",
+            "CoInitialize", "CoUninitialize" }));
+    EXPECT_EQ(platform::testing::CallsAfterTheFault(),
+        (std::vector<std::string> { "CoCreateInstance(CLSID_SampleGrabber)",
+            "QueryInterface(IID_IBaseFilter)", "IGraphBuilder::AddFilter(Second Grabber)",
+            "CoInitialize", "CoUninitialize" }));
+    platform::testing::ClearRecordedCalls();
+    EXPECT_TRUE(platform::testing::RecordedCalls().empty());
+    EXPECT_EQ(platform::testing::CallCount("IEnumMoniker::Reset"), 2); // counts stay
+}
+
+TEST_F(CallRecordTest, AnObserverRunsBeforeTheCallDoesItsWorkUntilTheFaultsAreCleared) {
+    std::vector<bool> initialisedWhenObserved;
+    platform::testing::ObserveCall(
+        "CoUninitialize", [&] { initialisedWhenObserved.push_back(CoIsInitialized()); });
+    CoInitialize(nullptr);
+    CoUninitialize();
+    platform::testing::ClearFaults();
+    CoInitialize(nullptr);
+    CoUninitialize();
+    EXPECT_EQ(initialisedWhenObserved, std::vector<bool> { true });
+}
+
+} // namespace
