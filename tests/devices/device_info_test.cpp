@@ -63,7 +63,7 @@ TEST_F(DeviceInfoTest, RefreshFailuresLeaveTheListAndSayWhy) {
             })
             .PressEscape();
         RunModal(dialog, user);
-        EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
+        EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { row.text });
         ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
         EXPECT_EQ(dialog.m_deviceNames[0], u"Front");
     }
@@ -86,7 +86,7 @@ TEST_F(DeviceInfoTest, PropertyValuesAreCopiedWithinTheirBuffer) {
     user.Do([&] { dialog.RefreshDeviceList(); }).PressEscape();
     RunModal(dialog, user);
     // The start-up name pass stopped at the store that cannot be bound; the refresh goes past it.
-    EXPECT_EQ(Texts(user),
+    EXPECT_EQ(ErrorTexts(user),
         std::vector<std::u16string> { u"The system can not create an instance of IPropertyBag." });
     ASSERT_EQ(dialog.m_deviceNames.GetSize(), 5);
     EXPECT_EQ(dialog.m_deviceNames[0].ToUtf8(), name127);

@@ -170,7 +170,9 @@ TEST_F(SelectDeviceTest, RefreshShowsNewCamerasAndItsMessagesWhileTheDialogStays
     RunModal(dialog, user);
     EXPECT_EQ(after, (std::vector<std::u16string> { u"First", u"Added" }));
     EXPECT_EQ(selection, -1);
-    ASSERT_EQ(user.messageBoxes().size(), 1u);
+    ASSERT_EQ(ErrorTexts(user),
+        std::vector<std::u16string> {
+            u"The system can not reset the enumeration sequence to the beginning." });
     EXPECT_EQ(user.messageBoxes()[0].owner, mainWindow);
     EXPECT_EQ(dialog.m_friendlyName, u"Added");
 }
@@ -194,7 +196,7 @@ TEST_F(SelectDeviceTest, APositionBeyondTheCamerasLeftShowsTheSkippingText) {
         });
         user.Wait(300).PressEscape();
         RunModal(dialog, user);
-        EXPECT_EQ(Texts(user), std::vector<std::u16string> { skipping });
+        EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { skipping });
         EXPECT_EQ(platform::testing::GetRenderStatistics().framesPainted, 0);
         EXPECT_EQ(dialog.m_deviceFilter, nullptr);
     }
@@ -286,12 +288,17 @@ TEST_F(SelectDeviceTest, EverySwitchStepThatFailsSaysSoOrEndsQuietly) {
             row.call + std::string(" ") + std::string(row.argument.begin(), row.argument.end()));
         ScriptedUser user;
         CCaptureDialog dialog;
+        std::vector<std::string> laterCalls;
+        std::u16string caption;
         WaitForFrames(user, 1);
         user.Do([&] {
+                platform::testing::ClearFaults();
                 platform::testing::InjectFault(
                     row.call, row.result, { row.argument, row.occurrence });
                 dialog.m_selectedDevice = 1;
                 dialog.RebuildPreviewGraph();
+                laterCalls = platform::testing::CallsAfterTheFault();
+                caption = platform::testing::GetWindowFacts(dialog.m_hWnd).caption;
                 platform::testing::ClearFaults();
             })
             .PressEscape();
@@ -299,7 +306,11 @@ TEST_F(SelectDeviceTest, EverySwitchStepThatFailsSaysSoOrEndsQuietly) {
         std::vector<std::u16string> expected;
         if (row.text)
             expected.push_back(row.text);
-        EXPECT_EQ(Texts(user), expected);
+        EXPECT_EQ(ErrorTexts(user), expected);
+        EXPECT_EQ(laterCalls, std::vector<std::string> {}); // the switch stopped there
+        if (!row.text) {
+            EXPECT_EQ(caption, u"B"); // the caption is set before the quiet steps
+        }
         EXPECT_FALSE(platform::testing::IsCameraHeld("A"));
         EXPECT_FALSE(platform::testing::IsCameraHeld("B"));
     }
@@ -316,7 +327,7 @@ TEST_F(SelectDeviceTest, PropertiesReportDescribesWhatTheDialogKnows) {
         CCaptureDialog dialog;
         user.Command(ID_DEVICE_PROPERTIES).PressEscape();
         RunModal(dialog, user);
-        EXPECT_EQ(Texts(user), std::vector<std::u16string> { before });
+        EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { before });
         ASSERT_EQ(user.messageBoxes().size(), 1u);
         EXPECT_EQ(user.messageBoxes()[0].caption, u"Camlark");
         EXPECT_EQ(user.messageBoxes()[0].type, MB_OK);
@@ -329,7 +340,7 @@ TEST_F(SelectDeviceTest, PropertiesReportDescribesWhatTheDialogKnows) {
         .Command(ID_DEVICE_PROPERTIES)
         .PressEscape();
     RunModal(dialog, user);
-    EXPECT_EQ(Texts(user), (std::vector<std::u16string> { shown, refreshed }));
+    EXPECT_EQ(ErrorTexts(user), (std::vector<std::u16string> { shown, refreshed }));
 }
 
 } // namespace

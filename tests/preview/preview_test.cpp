@@ -74,10 +74,16 @@ TEST_F(PreviewTest, EveryFailingStepShowsItsTextAndLeavesTheDialogOpen) {
         ScriptedUser user;
         CCaptureDialog dialog;
         bool open = false;
-        user.Do([&] { open = dialog.m_hWnd != nullptr; }).PressEscape();
+        std::vector<std::string> laterCalls;
+        user.Do([&] {
+                open = dialog.m_hWnd != nullptr;
+                laterCalls = platform::testing::CallsAfterTheFault();
+            })
+            .PressEscape();
         RunModal(dialog, user);
         EXPECT_TRUE(open);
-        EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
+        EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { row.text });
+        EXPECT_EQ(laterCalls, std::vector<std::string> {}); // the construction stopped there
         EXPECT_FALSE(platform::testing::IsCameraHeld("Front"));
     }
 }
@@ -150,11 +156,17 @@ TEST_F(PreviewTest, AVideoWindowRefusingOwnerStyleOrPlaceLeavesTheDialogPlacedBu
         ScriptedUser user;
         CCaptureDialog dialog;
         WindowFacts facts;
+        std::vector<std::string> laterCalls;
         user.Wait(200)
-            .Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); })
+            .Do([&] {
+                facts = platform::testing::GetWindowFacts(dialog.m_hWnd);
+                laterCalls = platform::testing::CallsAfterTheFault();
+            })
             .PressEscape();
         RunModal(dialog, user);
         EXPECT_TRUE(user.messageBoxes().empty());
+        EXPECT_EQ(laterCalls, std::vector<std::string> {});
+        EXPECT_EQ(facts.caption, u"Front");
         EXPECT_EQ(facts.x, 0);
         EXPECT_EQ(facts.width, 320);
         EXPECT_TRUE(facts.topmost);
@@ -171,11 +183,19 @@ TEST_F(PreviewTest, QuietStepsEndWithoutAMessage) {
         InjectFault(call, E_FAIL);
         ScriptedUser user;
         CCaptureDialog dialog;
-        user.PressEscape();
+        std::u16string caption;
+        std::vector<std::string> laterCalls;
+        user.Do([&] {
+                caption = platform::testing::GetWindowFacts(dialog.m_hWnd).caption;
+                laterCalls = platform::testing::CallsAfterTheFault();
+            })
+            .PressEscape();
         RunModal(dialog, user);
         EXPECT_TRUE(user.messageBoxes().empty());
         EXPECT_EQ(dialog.m_videoWidth, 0);
         EXPECT_EQ(dialog.m_friendlyName, u"Front");
+        EXPECT_EQ(caption, u"Front"); // the caption is set before the quiet steps
+        EXPECT_EQ(laterCalls, std::vector<std::string> {});
     }
 }
 

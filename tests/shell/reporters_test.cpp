@@ -78,11 +78,9 @@ TEST_F(ReportersTest, EachReporterShowsItsTableTextThroughShowError) {
             EXPECT_TRUE(user.messageBoxes().empty());
             continue;
         }
+        EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { row.text });
         ASSERT_EQ(user.messageBoxes().size(), 1u);
-        const MessageBoxRecord& box = user.messageBoxes().front();
-        EXPECT_EQ(box.text, row.text);
-        EXPECT_EQ(box.caption, u"Camlark");
-        EXPECT_EQ(box.owner, mainWindow);
+        EXPECT_EQ(user.messageBoxes().front().owner, mainWindow);
     }
 }
 
@@ -132,7 +130,7 @@ TEST_F(ReportersTest, StartUpReportsAFailedComInitialisationAndStaysOpenWithoutP
         bool openAfterMessage = false;
         user.Do([&] { openAfterMessage = dialog.m_hWnd != nullptr; }).PressEscape();
         RunModal(dialog, user);
-        EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
+        EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { row.text });
         EXPECT_TRUE(openAfterMessage);
         EXPECT_EQ(dialog.m_graph, nullptr);
         platform::testing::ClearFaults();

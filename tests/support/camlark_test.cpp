@@ -49,6 +49,17 @@ std::vector<std::u16string> CamlarkTest::Texts(const ScriptedUser& user) {
     return texts;
 }
 
+std::vector<std::u16string> CamlarkTest::ErrorTexts(const ScriptedUser& user) {
+    for (const MessageBoxRecord& box : user.messageBoxes()) {
+        SCOPED_TRACE(CString(box.text).ToUtf8());
+        EXPECT_NE(box.owner, nullptr);
+        EXPECT_EQ(box.owner, box.mainWindow);
+        EXPECT_EQ(box.caption, u"Camlark");
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
+    }
+    return Texts(user);
+}
+
 UINT CamlarkTest::MenuState(CCaptureDialog& dialog, UINT id) {
     return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND);
 }

@@ -34,6 +34,9 @@ protected:
 
     // The texts of the message boxes `user` answered, in order.
     static std::vector<std::u16string> Texts(const ScriptedUser& user);
+    // The same texts, each box checked to be ShowError's: owned by the main dialog, captioned with
+    // the application's name, one OK button and no icon.
+    static std::vector<std::u16string> ErrorTexts(const ScriptedUser& user);
     // MF_ENABLED or MF_GRAYED: the state of menu command `id`.
     static UINT MenuState(CCaptureDialog& dialog, UINT id);
     // A path in this test's own scratch folder, made empty for each test and removed after it.
