@@ -2,6 +2,7 @@
 // buttons and icon asked for, and the widget-based save dialog. A timer plays the user.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -14,19 +15,6 @@ namespace window_test {
 namespace {
 
 class RealDialogsTest : public WindowTest { };
-
-// Calls `answer` with the modal dialog of type T once it is up.
-template <class T> void AnswerWhenUp(std::function<void(T*)> answer) {
-    auto* poll = new QTimer();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            answer(dialog);
-        }
-    });
-    poll->start(10);
-}
 
 TEST_F(RealDialogsTest, MessageBoxShowsWhatWasAskedAndReturnsTheButtonPressed) {
     struct Case {
@@ -41,7 +29,7 @@ TEST_F(RealDialogsTest, MessageBoxShowsWhatWasAskedAndReturnsTheButtonPressed) {
              Case { MB_YESNO, QMessageBox::Yes, IDYES, QMessageBox::NoIcon } }) {
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::Critical;
-        AnswerWhenUp<QMessageBox>([&](QMessageBox* box) {
+        AnswerWhenWaiting<QMessageBox>([&](QMessageBox* box) {
             caption = box->windowTitle();
             text = box->text();
             icon = box->icon();
@@ -64,11 +52,19 @@ TEST_F(RealDialogsTest, SaveDialogIsTheToolkitsOwnWidgetAndRefusesOverlongPaths)
         std::string path = testing::TempDir() + c.name;
         bool saveMode = false;
         bool confirmsOverwrite = false;
-        AnswerWhenUp<QFileDialog>([&](QFileDialog* dialog) {
+        AnswerWhenWaiting<QFileDialog>([&](QFileDialog* dialog) {
             saveMode = dialog->acceptMode() == QFileDialog::AcceptSave
                 && dialog->testOption(QFileDialog::DontUseNativeDialog);
             confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-            dialog->selectFile(QString::fromStdString(path));
+            // Typed into the name field as a user does: selectFile leaves the field as it is once
+            // the field has the focus, which it may have by now.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (name == nullptr) {
+                ADD_FAILURE() << "the save dialog has no file name field";
+                dialog->reject();
+                return;
+            }
+            name->setText(QString::fromStdString(path));
             static_cast<QDialog*>(dialog)->accept(); // as the Save button does
         });
         CFileDialog chooser(FALSE);

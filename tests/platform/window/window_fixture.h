@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QTimer>
 
 #include "platform/testing/faults.h"
 #include "platform/testing/headless.h"
@@ -63,5 +68,30 @@ protected:
 
 // Runs `dialog` with the steps queued on `user`; checks that every step ran without failure.
 INT_PTR RunModal(CDialog& dialog, const ScriptedUser& user);
+
+// Plays the user of a real toolkit dialog: calls `answer` with the modal dialog of type T once that
+// dialog's own event loop runs, waiting for the user. Until then the dialog is still being shown:
+// an answer that ended it there would hide it before its loop starts, and the loop would then wait
+// for ever. Only an event loop waits for events, so the dispatcher's about-to-block while the
+// dialog is up tells that the loop is running.
+template <class T> void AnswerWhenWaiting(std::function<void(T*)> answer) {
+    auto* poll = new QTimer();
+    auto loopRuns = std::make_shared<bool>(false);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+        poll, [loopRuns] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (dialog != nullptr && dialog->isVisible())
+                *loopRuns = true;
+        });
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, loopRuns, answer] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !*loopRuns)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(dialog);
+    });
+    poll->start(10);
+}
 
 } // namespace window_test
