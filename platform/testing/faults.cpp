@@ -35,10 +35,9 @@ void ClearRecordedCalls() {
 std::vector<std::string> CallsAfterTheFault() {
     std::vector<RecordedCall> calls = RecordedCalls();
     auto fault = std::find_if(
-        calls.begin(), calls.end(), [](const RecordedCall& call) { return call.faulted; });
-    auto from = fault == calls.end() ? calls.begin() : std::next(fault);
+        calls.rbegin(), calls.rend(), [](const RecordedCall& call) { return call.faulted; });
     std::vector<std::string> names;
-    for (auto call = from; call != calls.end(); ++call)
+    for (auto call = fault.base(); call != calls.end(); ++call)
         names.push_back(call->Name());
     return names;
 }

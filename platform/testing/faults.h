@@ -36,7 +36,7 @@ int CallCount(const std::string& call, const std::u16string& argument = {});
 // Besides the checked calls the record holds "CoUninitialize".
 std::vector<RecordedCall> RecordedCalls();
 void ClearRecordedCalls();
-// The names of the calls recorded after the first faulted one; all of them when none was faulted.
+// The names of the calls recorded after the last faulted one; all of them when none was faulted.
 std::vector<std::string> CallsAfterTheFault();
 // Runs `observer` each time `call` is made, before the call does its work, on the thread making
 // it; until the faults are cleared.

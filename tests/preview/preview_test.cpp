@@ -88,6 +88,59 @@ TEST_F(PreviewTest, EveryFailingStepShowsItsTextAndLeavesTheDialogOpen) {
     }
 }
 
+struct SlowStartCase {
+    const char* name;
+    std::vector<FaultCase> answers; // what the graph answers, in order; texts unused
+    const char16_t* text;
+};
+
+TEST_F(PreviewTest, AGraphThatDoesNotStartInTimeIsToldAndEndsTheConstruction) {
+    const char16_t* preparing = u"The graph is preparing to run, but some filters have not "
+                                u"completed the transition to a running state.";
+    const SlowStartCase cases[] = {
+        { "cannot cue",
+            { { "IMediaControl::Run", u"", 1, S_FALSE, nullptr },
+                { "IMediaControl::GetState", u"", 1, VFW_S_CANT_CUE, nullptr } },
+            u"The filter graph is paused, but cannot cue data.  The graph is preparing to run, but "
+            u"some filters have not completed the transition to a running state." },
+        { "still in transition",
+            { { "IMediaControl::Run", u"", 1, S_FALSE, nullptr },
+                { "IMediaControl::GetState", u"", 1, VFW_S_STATE_INTERMEDIATE, nullptr } },
+            u"The filter graph is still in transition to the indicated state.  The graph is "
+            u"preparing to run, but some filters have not completed the transition to a running "
+            u"state." },
+        { "state fails",
+            { { "IMediaControl::Run", u"", 1, S_FALSE, nullptr },
+                { "IMediaControl::GetState", u"", 1, E_FAIL, nullptr } },
+            preparing },
+        { "second answer pending",
+            { { "IMediaControl::Run", u"", 0, S_FALSE, nullptr },
+                { "IMediaControl::GetState", u"", 1, S_OK, nullptr } },
+            u"Time out. The graph is preparing to run, but some filters have not completed the "
+            u"transition to a running state." },
+    };
+    UseCameras({ Camera("Front") });
+    for (const SlowStartCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform::testing::ClearFaults();
+        for (const FaultCase& answer : row.answers)
+            InjectFault(answer.call, answer.result, FaultOptions { u"", answer.occurrence });
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        std::vector<std::string> laterCalls;
+        bool videoWindowKept = false;
+        user.Do([&] {
+                laterCalls = platform::testing::CallsAfterTheFault();
+                videoWindowKept = dialog.m_videoWindow != nullptr;
+            })
+            .PressEscape();
+        RunModal(dialog, user);
+        EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { row.text });
+        EXPECT_EQ(laterCalls, std::vector<std::string> {});
+        EXPECT_TRUE(videoWindowKept); // the construction ended before releasing it
+    }
+}
+
 TEST_F(PreviewTest, TwoCamerasAreListedInOrderAndTheFirstIsShown) {
     UseCameras({ Camera("Zeta", "red"), Camera("Alpha", "blue") });
     ScriptedUser user;

@@ -284,6 +284,7 @@ TEST_F(CallRecordTest, KeepsTheCallsInTheOrderMadeAndMarksTheFaultedOnes) {
     Objects objects;
     platform::testing::ClearRecordedCalls();
     platform::testing::InjectFault("IEnumMoniker::Reset", kInjected, { u"", 2 });
+    platform::testing::InjectFault("IEnumMoniker::Next", kInjected);
     Ref<IMoniker> moniker;
     objects.enumeration->Reset();
     objects.enumeration->Next(1, moniker.out(), nullptr);
@@ -294,7 +295,7 @@ TEST_F(CallRecordTest, KeepsTheCallsInTheOrderMadeAndMarksTheFaultedOnes) {
     CoInitialize(nullptr);
     CoUninitialize();
     EXPECT_EQ(NamesOf(platform::testing::RecordedCalls()),
-        (std::vector<std::string> { "IEnumMoniker::Reset", "IEnumMoniker::Next",
+        (std::vector<std::string> { "IEnumMoniker::Reset", "IEnumMoniker::Next faulted",
             "IEnumMoniker::Reset faulted", "CoCreateInstance(CLSID_SampleGrabber)",
             "QueryInterface(IID_IBaseFilter)", "IGraphBuilder::AddFilter(Second Grabber)",
             "CoInitialize", "CoUninitialize" }));
