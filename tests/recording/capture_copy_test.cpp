@@ -15,11 +15,13 @@
 #include "recording/recording_texts.h"
 #include "resources/resource.h"
 #include "tests/support/camlark_test.h"
+#include "tests/support/temp_folders.h"
 
 namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
+using camlark::tests::FolderListing;
 
 // The frame count an AVI file's own header gives, as ffprobe reads it; -1 when it reads none.
 int FramesInHeader(const fs::path& file) {
@@ -47,14 +49,6 @@ std::string ContentOf(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> Listing(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What the user was told, without the save dialog's question whether to replace a file.
 std::vector<std::u16string> Told(const ScriptedUser& user) {
     std::vector<std::u16string> told;
@@ -69,17 +63,12 @@ class CaptureCopyTest : public CamlarkTest {
 protected:
     void SetUp() override {
         CamlarkTest::SetUp();
-        if (const char* old = std::getenv("TMPDIR"))
-            oldTmpdir_ = old;
         fs::create_directories(folder_ / "tmp");
-        setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+        tmpdir_.emplace((folder_ / "tmp").c_str());
         UseCameras({ Camera("Front", "red", 160, 120) });
     }
     void TearDown() override {
-        if (oldTmpdir_)
-            setenv("TMPDIR", oldTmpdir_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        tmpdir_.reset();
         CamlarkTest::TearDown();
     }
 
@@ -91,7 +80,7 @@ protected:
         user.Command(ID_CAPTURE_START).Wait(600).AnswerSaveDialog(path).Command(ID_CAPTURE_STOP);
     }
 
-    std::optional<std::string> oldTmpdir_;
+    std::optional<camlark::tests::TmpdirScope> tmpdir_;
 };
 
 const std::u16string kCopyText
@@ -133,12 +122,12 @@ TEST_F(CaptureCopyTest, ANameThatCannotTakeTheCopyIsToldAndTheTakeKeptForAnother
         UINT stopState = 0;
         uintmax_t keptTake = 0;
         std::vector<std::string> before;
-        user.Do([&] { before = Listing(folder_); });
+        user.Do([&] { before = FolderListing(folder_); });
         RecordAndStopInto(user, CString::FromUtf8(target.string()).str());
         user.Do([&] {
             stopState = MenuState(dialog, ID_CAPTURE_STOP);
             keptTake = fs::file_size(TakeOf(dialog));
-            EXPECT_EQ(Listing(folder_), before);
+            EXPECT_EQ(FolderListing(folder_), before);
             EXPECT_EQ(TypeOf(target), planted);
         });
         user.AnswerSaveDialog(PathOf("retried.avi")).Command(ID_CAPTURE_STOP).PressEscape();
@@ -166,7 +155,7 @@ TEST_F(CaptureCopyTest, APlantedLinkIsFollowedAndOnlyItsTargetReplaced) {
     EXPECT_TRUE(Told(user).empty());
     EXPECT_TRUE(fs::is_symlink(folder_ / "clip.avi"));
     EXPECT_GT(FramesInHeader(folder_ / "elsewhere/old.avi"), 3);
-    EXPECT_EQ(Listing(folder_ / "elsewhere"), std::vector<std::string> { "old.avi" });
+    EXPECT_EQ(FolderListing(folder_ / "elsewhere"), std::vector<std::string> { "old.avi" });
 }
 
 TEST_F(CaptureCopyTest, AFullDiskLeavesTheOldFileWholeAndSaysTheDiskIsFull) {
@@ -183,7 +172,7 @@ TEST_F(CaptureCopyTest, AFullDiskLeavesTheOldFileWholeAndSaysTheDiskIsFull) {
     RunModal(dialog, user);
     EXPECT_EQ(Told(user), std::vector<std::u16string> { kCopyText + u"The disk is full." });
     EXPECT_EQ(ContentOf(disk / "old.avi"), "the old clip");
-    EXPECT_EQ(Listing(disk), std::vector<std::string> { "old.avi" });
+    EXPECT_EQ(FolderListing(disk), std::vector<std::string> { "old.avi" });
     EXPECT_EQ(stopState, MF_ENABLED);
     EXPECT_GT(fs::file_size(TakeOf(dialog)), 65536u);
     umount(disk.c_str());

@@ -20,9 +20,11 @@
 #include "platform/media/gst/capture_file.h"
 #include "platform/system/private_temp_folder.h"
 #include "tests/platform/system/scratch.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
+using camlark::tests::FolderListing;
 using platform::media::CopyMediaFile;
 using platform::media::OpenCaptureFileForWriting;
 using platform::system::WriteFailure;
@@ -37,15 +39,6 @@ std::string ContentOf(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The names in `folder`, sorted: a failed copy must leave no file of its own beside the target.
-std::vector<std::string> Listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string RandomBytes(size_t size) {
@@ -261,14 +254,14 @@ TEST_F(CopyMediaFileTest, WhatIsNotARegularFileIsRefusedAtOnceAndLeftInPlace) {
                 target = scratch_ / "link.avi";
                 fs::create_symlink(thing, target);
             }
-            const std::vector<std::string> before = Listing(scratch_.path());
+            const std::vector<std::string> before = FolderListing(scratch_.path());
             WriteFailure failure = WriteFailure::None;
             // A FIFO opened for writing would wait for a reader: the test would hang here.
             EXPECT_EQ(CopyMediaFile(scratch_ / "from", target, {}, &failure), E_INVALIDARG);
             EXPECT_EQ(failure, WriteFailure::NotRegularFile);
             EXPECT_EQ(fs::symlink_status(thing).type(), c.type);
             EXPECT_EQ(fs::is_symlink(target), throughLink);
-            EXPECT_EQ(Listing(scratch_.path()), before);
+            EXPECT_EQ(FolderListing(scratch_.path()), before);
             fs::remove_all(thing);
             fs::remove(scratch_ / "link.avi");
         }
@@ -286,7 +279,7 @@ TEST_F(CopyMediaFileTest, ALinkIsFollowedAndItsTargetReplacedWhole) {
     EXPECT_EQ(ContentOf(scratch_ / "real/clip.avi"), "RIFF new take");
     EXPECT_EQ(fs::status(scratch_ / "real/clip.avi").permissions(),
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(Listing(scratch_ / "real"), std::vector<std::string> { "clip.avi" });
+    EXPECT_EQ(FolderListing(scratch_ / "real"), std::vector<std::string> { "clip.avi" });
     EXPECT_EQ(ContentOf(scratch_ / "from"), "RIFF new take"); // copied, not moved
 }
 
@@ -307,37 +300,18 @@ TEST_F(CopyMediaFileTest, ATakeThatIsALinkOrHasAnotherNameIsNotRead) {
 
 TEST_F(CopyMediaFileTest, ANameTooLongForTheFileSystemIsToldAsSuch) {
     WriteBytes(scratch_ / "from", "RIFF");
-    const std::vector<std::string> before = Listing(scratch_.path());
+    const std::vector<std::string> before = FolderListing(scratch_.path());
     WriteFailure failure = WriteFailure::None;
     EXPECT_EQ(
         CopyMediaFile(scratch_ / "from", scratch_ / (std::string(252, 'n') + ".avi"), {}, &failure),
         E_INVALIDARG);
     EXPECT_EQ(failure, WriteFailure::NameTooLong);
-    EXPECT_EQ(Listing(scratch_.path()), before);
+    EXPECT_EQ(FolderListing(scratch_.path()), before);
 }
 
-// Sets TMPDIR for one test, so that the process's private folder is made inside the scratch
-// folder, and puts the old value back.
-class PrivateFolderScope {
-public:
-    explicit PrivateFolderScope(const std::string& base) {
-        if (const char* old = std::getenv("TMPDIR"))
-            old_ = old;
-        setenv("TMPDIR", base.c_str(), 1);
-    }
-    ~PrivateFolderScope() {
-        if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 TEST_F(CopyMediaFileTest, ATakeOfThePrivateFolderIsMovedWithTheModeOfANewFile) {
-    PrivateFolderScope scope(scratch_.path().string());
+    // The process's private folder is made inside the scratch folder.
+    camlark::tests::TmpdirScope scope(scratch_.path().c_str());
     const std::optional<std::string> folder = platform::system::PrivateTempFolder();
     ASSERT_TRUE(folder);
     const mode_t oldMask = umask(027);
@@ -419,7 +393,7 @@ TEST_P(CopyOntoAFullDisk, LeavesTheOldFileAndTheLinkedFileAsTheyWere) {
     WriteBytes(folder + "/linked.avi", old);
     fs::create_symlink("linked.avi", folder + "/link.avi");
     WriteBytes(scratch / "take", RandomBytes(6 << 20));
-    const std::vector<std::string> before = Listing(folder);
+    const std::vector<std::string> before = FolderListing(folder);
     for (const char* target : { "old.avi", "link.avi", "new.avi" }) {
         SCOPED_TRACE(target);
         const auto [result, failure] = CopyWhereFull(scratch / "take", folder + "/" + target);
@@ -428,7 +402,7 @@ TEST_P(CopyOntoAFullDisk, LeavesTheOldFileAndTheLinkedFileAsTheyWere) {
         EXPECT_TRUE(ContentOf(folder + "/old.avi") == old);
         EXPECT_TRUE(ContentOf(folder + "/linked.avi") == old);
         EXPECT_TRUE(fs::is_symlink(folder + "/link.avi"));
-        EXPECT_EQ(Listing(folder), before);
+        EXPECT_EQ(FolderListing(folder), before);
     }
 }
 

@@ -9,33 +9,14 @@
 #include "platform/com/utf8.h"
 #include "platform/system/files.h"
 #include "tests/platform/system/scratch.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
 using platform::Utf16ToUtf8;
 using platform::Utf8ToUtf16;
 
-// Sets TMPDIR (or removes it) for one test and puts the old value back.
-class TmpdirScope {
-public:
-    explicit TmpdirScope(const char* value) {
-        if (const char* old = std::getenv("TMPDIR"))
-            old_ = old;
-        if (value)
-            setenv("TMPDIR", value, 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    ~TmpdirScope() {
-        if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using camlark::tests::TmpdirScope;
 
 // The folder a case sets as $TMPDIR, made inside the scratch folder (or nothing: unset).
 struct TempPathCase {
