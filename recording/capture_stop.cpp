@@ -45,7 +45,8 @@ void CCaptureDialog::OnCaptureStop() {
             ShowError(CopyCaptureFileErrorText(copied, CaptureCopyFailureText()));
             return;
         }
-        // The take is saved: it is not needed again, the next recording starts a new one.
+        // The take is saved: it is not needed again, the next recording starts a new one. The copy
+        // has consumed it already where it could.
         DeleteFile(m_captureFile);
     }
     if (RunGraph())

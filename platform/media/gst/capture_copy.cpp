@@ -234,6 +234,10 @@ HRESULT CopyMediaFile(const std::string& from, const std::string& to,
     if (result != S_OK) {
         target.Abandon();
         why = copy.failure;
+    } else if (IsOwnTake(from)) {
+        // A saved take is not kept. Freeing a large file takes a while, so it is done here, off the
+        // window's thread.
+        unlink(from.c_str());
     }
     return result;
 }

@@ -23,11 +23,12 @@ int OpenCaptureFileForReading(const std::string& path, std::string* error);
 // written as a platform::system::ReplacementFile: a new file beside it, moved over it only when
 // complete and flushed, so that on any failure `to` stays as it was and nothing is left. A symbolic
 // link at `to` is followed; anything there that is not a regular file is refused at once. On one
-// file system the copy is a clone (reflink), or, for a file in this process's private temporary
-// folder, a move of `from` itself: it is then gone. Calls `progress` with the percentage done (may
-// be empty); a false answer cancels. S_OK; S_FALSE when cancelled; E_INVALIDARG when either file
-// cannot be opened; E_OUTOFMEMORY; E_FAIL when a read or write fails. On failure, `failure` (may be
-// null) says why where the reason is known.
+// file system the copy is a clone (reflink) where it can be. A file in this process's private
+// temporary folder (a take) is consumed: moved over `to` on one file system, else removed once
+// copied. Calls `progress` with the percentage done (may be empty); a false answer cancels. S_OK;
+// S_FALSE when cancelled; E_INVALIDARG when either file cannot be opened; E_OUTOFMEMORY; E_FAIL
+// when a read or write fails. On failure, `failure` (may be null) says why where the reason is
+// known, and `from` is left as it was.
 HRESULT CopyMediaFile(const std::string& from, const std::string& to,
     const std::function<bool(int percent)>& progress,
     platform::system::WriteFailure* failure = nullptr);

@@ -66,8 +66,9 @@ QWidget* MainWindowWidget() {
     return main->impl()->widget()->window();
 }
 
+// Whether the caller is the thread of a running widget application, which can show the window.
 bool OnUserInterfaceThread() {
-    return QCoreApplication::instance() != nullptr
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr
         && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 

@@ -339,6 +339,16 @@ TEST_F(CopyMediaFileTest, ATakeOfThePrivateFolderIsMovedWithTheModeOfANewFile) {
         EXPECT_EQ(info.st_mode & 0777, c.expected);
     }
     umask(oldMask);
+    camlark::tests::SmallTmpfs elsewhere(8 << 20);
+    if (elsewhere.mounted()) {
+        // Across file systems the take is copied, and then removed.
+        const std::string take = *folder + "/TFR2.tmp";
+        ASSERT_GE(OpenCaptureFileForWriting(take, nullptr), 0);
+        WriteBytes(take, bytes);
+        EXPECT_EQ(CopyMediaFile(take, elsewhere / "copied.avi", {}), S_OK);
+        EXPECT_TRUE(ContentOf(elsewhere / "copied.avi") == bytes);
+        EXPECT_FALSE(fs::exists(take));
+    }
     platform::system::RemovePrivateTempFolderIfEmpty();
 }
 
