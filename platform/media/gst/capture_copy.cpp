@@ -171,8 +171,9 @@ HRESULT CopyInto(Copy& copy, const std::string& from, const struct stat& source,
     HRESULT result = S_OK;
     if (ioctl(copy.target.descriptor(), FICLONE, copy.source) == 0) {
         result = Tell(progress, 100) ? S_OK : S_FALSE;
-    } else if (made.st_dev == source.st_dev && IsOwnTake(from)) {
-        const Step moved = MoveTakeOver(copy, from);
+    } else {
+        const bool movable = made.st_dev == source.st_dev && IsOwnTake(from);
+        const Step moved = movable ? MoveTakeOver(copy, from) : Step::NotSupported;
         if (moved == Step::Done) {
             // A move is made at once: there is nothing left to cancel.
             Tell(progress, 100);
@@ -180,8 +181,6 @@ HRESULT CopyInto(Copy& copy, const std::string& from, const struct stat& source,
         }
         if (moved == Step::Failed)
             return copy.Fail(E_FAIL);
-        result = CopyChunks(copy, static_cast<uint64_t>(source.st_size), progress);
-    } else {
         result = CopyChunks(copy, static_cast<uint64_t>(source.st_size), progress);
     }
     if (result != S_OK)
