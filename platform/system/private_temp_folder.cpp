@@ -52,6 +52,13 @@ std::optional<std::string> PrivateTempFolder() {
     return madeFolder;
 }
 
+std::optional<std::string> MadePrivateTempFolder() {
+    std::lock_guard guard(folderLock);
+    if (madeFolder.empty() || !IsPrivateFolder(madeFolder))
+        return std::nullopt;
+    return madeFolder;
+}
+
 void RemovePrivateTempFolderIfEmpty() {
     std::lock_guard guard(folderLock);
     if (madeFolder.empty())

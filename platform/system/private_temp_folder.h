@@ -17,6 +17,10 @@ std::string TemporaryFilesBase();
 // one is made. Nothing when none can be made.
 std::optional<std::string> PrivateTempFolder();
 
+// The private folder when one has been made and is still private; nothing otherwise. Never makes
+// one.
+std::optional<std::string> MadePrivateTempFolder();
+
 // Removes the private folder when it is empty; leaves it otherwise. The next PrivateTempFolder()
 // makes a new one.
 void RemovePrivateTempFolderIfEmpty();

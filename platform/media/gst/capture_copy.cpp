@@ -52,7 +52,7 @@ std::string FolderOf(const std::string& path) {
 // Whether `path` is a file directly in this process's private temporary folder: a take, which is
 // the program's own to move.
 bool IsOwnTake(const std::string& path) {
-    const std::optional<std::string> folder = platform::system::PrivateTempFolder();
+    const std::optional<std::string> folder = platform::system::MadePrivateTempFolder();
     return folder && FolderOf(path) == *folder;
 }
 
