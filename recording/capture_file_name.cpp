@@ -8,6 +8,9 @@ constexpr DWORD kTempPathUnits = 256;
 
 } // namespace
 
+// The temporary folder is this process's own, which no other user can enter, and the name is
+// created there exclusively: nothing can be planted under it. The file itself is not reopened:
+// only the name stays reserved, and the recording creates the file again.
 void CCaptureDialog::ReserveCaptureFileName() {
     TCHAR folder[kTempPathUnits];
     DWORD length = GetTempPath(kTempPathUnits, folder);
@@ -16,11 +19,6 @@ void CCaptureDialog::ReserveCaptureFileName() {
     TCHAR name[MAX_PATH];
     if (GetTempFileName(folder, u"TFR", 0, name) == 0)
         return;
-    HANDLE file = CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
     m_captureFile = name;
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    // Only the name stays reserved: the recording creates the file again.
     DeleteFile(name);
 }

@@ -1,4 +1,6 @@
 // Capture › Stop: the recording ends, and its temporary file is copied to a file the user names.
+#include "platform/media/copy_failure.h"
+#include "platform/system/files.h"
 #include "platform/window/file_dialog.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
@@ -40,9 +42,12 @@ void CCaptureDialog::OnCaptureStop() {
             const_cast<LPOLESTR>(static_cast<LPCOLESTR>(m_captureFile)),
             const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target)), FALSE, nullptr);
         if (copied != S_OK) {
-            ShowError(CopyCaptureFileErrorText(copied));
+            ShowError(CopyCaptureFileErrorText(copied, CaptureCopyFailureText()));
             return;
         }
+        // The take is saved: it is not needed again, the next recording starts a new one. The copy
+        // has consumed it already where it could.
+        DeleteFile(m_captureFile);
     }
     if (RunGraph())
         SetGraphStateMenu(false);

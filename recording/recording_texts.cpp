@@ -14,18 +14,31 @@ const TCHAR* RecordingFiltergraphErrorText(HRESULT code) {
     }
 }
 
-CString CopyCaptureFileErrorText(HRESULT code) {
-    CString text = u"The system can not copy the valid media data from a capture file.  ";
+namespace {
+
+const TCHAR* CopyResultText(HRESULT code) {
     switch (code) {
     case E_POINTER:
-        return text + u"NULL pointer argument.";
+        return u"NULL pointer argument.";
     case E_OUTOFMEMORY:
-        return text + u"Insufficient memory.";
+        return u"Insufficient memory.";
     case E_INVALIDARG:
-        return text + u"Could not open the source file or destination file.";
+        return u"Could not open the source file or destination file.";
     case S_FALSE:
-        return text + u"User canceled the operation before it completed.";
+        return u"User canceled the operation before it completed.";
     default:
-        return text;
+        return u"";
     }
+}
+
+} // namespace
+
+CString CopyCaptureFileErrorText(HRESULT code, const CString& reason) {
+    CString text = u"The system can not copy the valid media data from a capture file.  ";
+    CString result = CopyResultText(code);
+    text += result;
+    if (!reason.IsEmpty() && !result.IsEmpty())
+        text += u" ";
+    text += reason;
+    return text;
 }

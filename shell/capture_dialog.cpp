@@ -5,6 +5,7 @@
 
 #include "platform/com/com.h"
 #include "platform/window/app.h"
+#include "recording/capture_file_cleanup.h"
 #include "resources/resource.h"
 #include "shell/about_dialog.h"
 #include "shell/error_texts.h"
@@ -53,6 +54,7 @@ CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, paren
 // the process ends cleanly.
 CCaptureDialog::~CCaptureDialog() {
     ReleaseAllReferences();
+    ReleaseCaptureFile(m_captureFile);
 }
 
 void CCaptureDialog::DoDataExchange(CDataExchange* exchange) {

@@ -1,12 +1,11 @@
 // Camlark recording: Capture › Start while the preview runs, then Capture › Stop with the save
-// dialog answered at once. The copy inside Stop is timed from the kernel's file events: from the
-// opening of the chosen file to its closing.
+// dialog answered at once. The copy inside Stop is timed with the whole command: the chosen file is
+// never opened, a new one is written beside it (or the take moved) and renamed over it.
 #include <filesystem>
 
 #include "bench/recording/recording_sides.h"
 #include "bench/support/camlark_run.h"
 #include "bench/support/figures.h"
-#include "bench/support/folder_watch.h"
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
 #include "bench/support/source_frames.h"
@@ -28,7 +27,6 @@ int RunCamlarkRecording(const Options& options) {
     fs::path scratch = options.Text("--scratch", fs::temp_directory_path().string());
     fs::path clip = scratch / "camlark-clip.avi";
     StartCamlark({ CameraOf("Bench Camera", mode) });
-    FolderWatch files(scratch.string());
 
     double start = 0, cpuStart = 0, end = 0, cpuEnd = 0, stopped = 0;
     long producedAtStart = 0;
@@ -66,10 +64,8 @@ int RunCamlarkRecording(const Options& options) {
     ReportFigure(kFramesDelivered, static_cast<double>(producedAtStop - producedAtStart));
     ReportFigure(kFramesPainted, static_cast<double>(recorded.framesPainted));
     ReportFigure(kStopSeconds, stopped - end);
-    std::string clipName = clip.filename().string();
     std::error_code missing;
     uintmax_t bytes = fs::file_size(clip, missing);
-    ReportFigure(kCopySeconds, files.closedAt(clipName) - files.openedAt(clipName));
     ReportFigure(kCopyBytes, missing ? 0 : static_cast<double>(bytes));
     ReportNote(kRecordedFile, clip.string());
     ReportNote(kCaptureFile, captureFile);

@@ -92,14 +92,13 @@ void PrintRecording(
     AddFailures(table, runs);
     table.Print();
 
-    ComparisonTable copy("CopyCaptureFile (inside Capture > Stop) against cp of the same bytes");
+    ComparisonTable copy(
+        "Capture > Stop (graph stop, copy, run again) against cp of the same bytes");
     double bytes = ours.Figure(kCopyBytes);
     copy.Compare("file size (MiB)", MiB(bytes), MiB(bytes), 1);
-    copy.Compare("time (s)", ours.Figure(kCopySeconds), cp.wallSeconds, 3);
-    copy.Compare("throughput (MiB/s)", MiB(bytes) / ours.Figure(kCopySeconds),
+    copy.Compare("time (s)", ours.Figure(kStopSeconds), cp.wallSeconds, 3);
+    copy.Compare("throughput (MiB/s)", MiB(bytes) / ours.Figure(kStopSeconds),
         MiB(bytes) / cp.wallSeconds, 1);
-    copy.Single("Capture > Stop apart from the copy (s)",
-        ours.Figure(kStopSeconds) - ours.Figure(kCopySeconds), 3);
     copy.Fact("cp's CPU (s)", Formatted(cp.cpuSeconds(), 3));
     if (!cp.ok())
         copy.Fact("cp failed", cp.failure);

@@ -19,9 +19,8 @@ inline constexpr const char* kFramesPainted = "frames_painted";
 // Notes: the AVI file to count (Camlark: the copy Capture › Stop made) and the capture file.
 inline constexpr const char* kRecordedFile = "recorded_file";
 inline constexpr const char* kCaptureFile = "capture_file";
-// Camlark only: Capture › Stop in all (graph stop, copy, run again), and its copy alone.
+// Camlark only: Capture › Stop in all (graph stop, copy, run again).
 inline constexpr const char* kStopSeconds = "stop_seconds";
-inline constexpr const char* kCopySeconds = "copy_seconds";
 inline constexpr const char* kCopyBytes = "copy_bytes";
 } // namespace recording_keys
 

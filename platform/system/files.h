@@ -8,10 +8,11 @@
 
 constexpr DWORD MAX_PATH = 260;
 
-// Copies the temporary-files folder ($TMPDIR when set and not empty, else /tmp), with a trailing
-// "/", into `buffer` of `bufferLength` units. Returns its length without the terminator; when the
-// buffer is too small, the length it needs (terminator included) and nothing is copied; 0 when the
-// folder cannot be read or is longer than 255 characters.
+// Copies the temporary-files folder, with a trailing "/", into `buffer` of `bufferLength` units. It
+// is the process's private folder (mode 0700, see platform/system/private_temp_folder.h) inside
+// $TMPDIR when set and not empty, else /var/tmp, made on first use. Returns its length without the
+// terminator; when the buffer is too small, the length it needs (terminator included) and nothing
+// is copied; 0 when the folder cannot be read or is longer than 255 characters.
 DWORD GetTempPath(DWORD bufferLength, LPTSTR buffer);
 
 // Makes a unique name `folder` + `prefix` (first 3 characters) + a hexadecimal number + ".tmp" and

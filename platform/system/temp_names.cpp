@@ -1,15 +1,15 @@
-// The temporary-files folder and unique temporary names in it.
+// The temporary-files folder (this process's private one) and unique temporary names in it.
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
-#include "platform/system/files.h"
 #include "platform/com/utf8.h"
+#include "platform/system/files.h"
+#include "platform/system/private_temp_folder.h"
 
 namespace {
 
@@ -17,12 +17,13 @@ constexpr size_t kLongestTempPath = 255;
 // Numbers are four hexadecimal digits at most, as the names have always had.
 constexpr UINT kNumberMask = 0xFFFF;
 
-// The folder with its trailing slash, or nothing when $TMPDIR is not text that UTF-16 can hold.
+// The private folder with its trailing slash, or nothing when it cannot be made or its name is not
+// text that UTF-16 can hold.
 std::optional<std::u16string> TempFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    std::string text = (folder && *folder) ? folder : "/tmp";
-    if (text.back() != '/')
-        text += '/';
+    std::optional<std::string> folder = platform::system::PrivateTempFolder();
+    if (!folder)
+        return std::nullopt;
+    std::string text = *folder + '/';
     std::u16string wide = platform::Utf8ToUtf16(text);
     if (platform::Utf16ToUtf8(wide) != text)
         return std::nullopt;
@@ -78,8 +79,10 @@ int CreateExclusive(const std::u16string& name) {
 
 DWORD GetTempPath(DWORD bufferLength, LPTSTR buffer) {
     const std::optional<std::u16string> readable = TempFolder();
-    if (!readable || readable->size() > kLongestTempPath)
+    if (!readable || readable->size() > kLongestTempPath) {
+        platform::system::RemovePrivateTempFolderIfEmpty();
         return 0;
+    }
     const std::u16string& folder = *readable;
     if (!buffer || bufferLength < folder.size() + 1)
         return static_cast<DWORD>(folder.size() + 1);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/window/background_work.h"
 #include "platform/window/dialog.h"
 
 namespace platform::testing {
@@ -49,7 +50,7 @@ void ScriptedUser::State::ScheduleTick() {
 
 void ScriptedUser::State::Tick() {
     ScheduleTick();
-    if (boxesUp > 0)
+    if (boxesUp > 0 || platform::window::BackgroundWorkRunning())
         return;
     if (!steps.empty()) {
         Step step = std::move(steps.front());

@@ -368,8 +368,9 @@ TEST_F(RecordingTest, ARecordingWhoseDiskFillsKeepsWhatWasWritten) {
         .Command(ID_CAPTURE_STOP)
         .PressEscape();
     RunModal(dialog, user);
-    EXPECT_LE(fs::file_size(CaptureFileOf(dialog)), 400u * 1024);
+    EXPECT_LE(fs::file_size(folder_ / "partial.avi"), 400u * 1024);
     EXPECT_GE(Probe(folder_ / "partial.avi").frames, 5);
+    EXPECT_FALSE(fs::exists(CaptureFileOf(dialog))); // saved, so not kept
 }
 
 TEST_F(RecordingTest, ASwitchDuringARecordingKeepsTheMenuAndStopCopiesTheTake) {

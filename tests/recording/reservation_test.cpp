@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sys/stat.h>
 
 #include "tests/support/camlark_test.h"
 
@@ -27,19 +28,34 @@ protected:
     std::optional<std::string> saved_;
 };
 
-TEST_F(ReservationTest, ReservesAnUnusedTfrNameInTheTemporaryFolderAndLeavesNoFile) {
+TEST_F(ReservationTest, ReservesAnUnusedTfrNameInAPrivateFolderAndLeavesNoFile) {
     fs::path folder = fs::temp_directory_path() / ("camlark-reserve-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     SetTmpdir(folder.string());
     CCaptureDialog first;
     CCaptureDialog second;
     std::string name = first.m_captureFile.ToUtf8();
-    EXPECT_TRUE(std::regex_match(name, std::regex(folder.string() + "/TFR[0-9A-F]+\\.tmp")))
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(
+        name, parts, std::regex(folder.string() + "/(camlark-[A-Za-z0-9]{6})/TFR[0-9A-F]+\\.tmp")))
         << name;
     EXPECT_NE(first.m_captureFile, second.m_captureFile);
     EXPECT_FALSE(fs::exists(name));
-    EXPECT_TRUE(fs::is_empty(folder));
+    const fs::path privateFolder = folder / parts[1].str();
+    struct stat info { };
+    ASSERT_EQ(lstat(privateFolder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_empty(privateFolder));
     fs::remove_all(folder);
+}
+
+TEST_F(ReservationTest, WithoutTmpdirTheNameIsInVarTmpNotInTmp) {
+    SetTmpdir("");
+    CCaptureDialog dialog;
+    std::string name = dialog.m_captureFile.ToUtf8();
+    EXPECT_TRUE(
+        std::regex_match(name, std::regex("/var/tmp/camlark-[A-Za-z0-9]{6}/TFR[0-9A-F]+\\.tmp")))
+        << name;
 }
 
 TEST_F(ReservationTest, NoNameIsReservedWhenTheFolderIsUnusable) {

@@ -1,17 +1,23 @@
 #include "platform/media/gst/capture_graph_builder.h"
 
 #include "platform/com/fault_point.h"
+#include "platform/media/copy_failure.h"
 #include "platform/media/gst/avi_mux_filter.h"
 #include "platform/media/gst/capture_file.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/file_writer.h"
 #include "platform/media/gst/graph.h"
 #include "platform/media/gst/text.h"
+#include "platform/window/background_work.h"
 
 namespace platform::media::gst {
 namespace {
 
 constexpr const char16_t* kMuxName = u"AVI Mux";
+constexpr const char16_t* kCopyingText = u"Saving the recording...";
+
+// Why the last copy of this thread failed; see CaptureCopyFailureText.
+thread_local platform::system::WriteFailure lastCopyFailure = platform::system::WriteFailure::None;
 
 // Whether the filters after a camera's output take what comes to each (each converts where it
 // can).
@@ -119,14 +125,31 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(
 
 HRESULT CaptureGraphBuilder::CopyCaptureFile(
     LPOLESTR oldFile, LPOLESTR newFile, int, IAMCopyCaptureFileProgress* progress) {
+    lastCopyFailure = platform::system::WriteFailure::None;
     if (auto injected = platform::InjectedResult("ICaptureGraphBuilder2::CopyCaptureFile"))
         return *injected;
     if (!oldFile || !newFile)
         return E_POINTER;
-    std::function<bool(int)> report;
-    if (progress)
-        report = [progress](int percent) { return progress->Progress(percent) == S_OK; };
-    return CopyMediaFile(ToUtf8(oldFile), ToUtf8(newFile), report);
+    const std::string from = ToUtf8(oldFile);
+    const std::string to = ToUtf8(newFile);
+    HRESULT result = E_FAIL;
+    platform::system::WriteFailure failure = platform::system::WriteFailure::None;
+    // The window goes on painting and its timers on ticking while the bytes move.
+    platform::window::RunWithProgress(
+        kCopyingText, [&](const platform::window::ProgressReport& shown) {
+            auto report = [&](int percent) {
+                shown(percent);
+                return !progress || progress->Progress(percent) == S_OK;
+            };
+            result = CopyMediaFile(from, to, report, &failure);
+        });
+    lastCopyFailure = failure;
+    return result;
 }
 
 } // namespace platform::media::gst
+
+CString CaptureCopyFailureText() {
+    return CString::FromUtf8(
+        platform::system::WriteFailureText(platform::media::gst::lastCopyFailure));
+}

@@ -1,84 +1,141 @@
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/system/files.h"
 #include "platform/com/utf8.h"
+#include "platform/system/files.h"
 #include "tests/platform/system/scratch.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
 using platform::Utf16ToUtf8;
 using platform::Utf8ToUtf16;
 
-// Sets TMPDIR (or removes it) for one test and puts the old value back.
-class TmpdirScope {
-public:
-    explicit TmpdirScope(const char* value) {
-        if (const char* old = std::getenv("TMPDIR"))
-            old_ = old;
-        if (value)
-            setenv("TMPDIR", value, 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    ~TmpdirScope() {
-        if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
+using camlark::tests::TmpdirScope;
 
-private:
-    std::optional<std::string> old_;
-};
-
+// The folder a case sets as $TMPDIR, made inside the scratch folder (or nothing: unset).
 struct TempPathCase {
     const char* label;
-    std::optional<std::string> tmpdir; // nothing: unset
-    std::u16string expected; // empty: 0 is returned
+    std::optional<std::string> tmpdir; // relative to the scratch folder; nothing: unset
+    bool given; // whether a folder comes back
 };
 
-class TempPathTest : public testing::TestWithParam<TempPathCase> { };
+class TempPathTest : public testing::TestWithParam<TempPathCase> {
+protected:
+    camlark::tests::ScratchFolder scratch_;
+};
 
-TEST_P(TempPathTest, GivesTheFolderWithATrailingSlash) {
+// Names of the form <base>/camlark-XXXXXX/ in `base`.
+std::vector<std::filesystem::path> PrivateFoldersIn(const std::string& base) {
+    std::vector<std::filesystem::path> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ignored))
+        if (entry.path().filename().string().rfind("camlark-", 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST_P(TempPathTest, GivesAFolderOfItsOwnThatOnlyThisUserCanEnter) {
     const TempPathCase& c = GetParam();
-    TmpdirScope scope(c.tmpdir ? c.tmpdir->c_str() : nullptr);
+    std::string base = "/var/tmp";
+    if (c.tmpdir) {
+        base = scratch_.path().string() + *c.tmpdir;
+        std::filesystem::create_directories(base);
+    }
+    const std::vector<std::filesystem::path> before = PrivateFoldersIn(base);
+    TmpdirScope scope(c.tmpdir ? base.c_str() : nullptr);
     TCHAR buffer[300];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
     const DWORD length = GetTempPath(256, buffer);
-    if (c.expected.empty()) {
+    const std::vector<std::filesystem::path> after = PrivateFoldersIn(base);
+    if (!c.given) {
         EXPECT_EQ(length, 0u);
         EXPECT_EQ(buffer[0], u'#');
+        EXPECT_EQ(after, before) << "a folder was left behind";
         return;
     }
-    ASSERT_EQ(length, c.expected.size());
-    EXPECT_EQ(std::u16string(buffer), c.expected);
+    ASSERT_GT(length, 0u);
+    const std::string folder = Utf16ToUtf8(std::u16string(buffer, length));
+    EXPECT_EQ(length, std::u16string(buffer).size());
+    std::string trimmed = base;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::string prefix = trimmed + "/camlark-";
+    ASSERT_EQ(folder.compare(0, prefix.size(), prefix), 0) << folder;
+    EXPECT_TRUE(std::regex_match(folder.substr(prefix.size()), std::regex("[A-Za-z0-9]{6}/")))
+        << folder;
+    struct stat info { };
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, geteuid());
+    // The same folder serves the whole process.
+    TCHAR again[300];
+    ASSERT_EQ(GetTempPath(256, again), length);
+    EXPECT_EQ(std::u16string(again), std::u16string(buffer));
+    if (!c.tmpdir)
+        rmdir(folder.c_str());
 }
 
-const std::string kLongest = "/" + std::string(253, 'd') + "/"; // 255 characters
-const std::string kTooLong = "/" + std::string(254, 'd'); // 256 with the slash added
+// 239 characters of base leave the longest folder, 255 with "/camlark-XXXXXX/".
+std::string BaseOfLength(size_t scratchLength, size_t total) {
+    return "/" + std::string(total - scratchLength - 1, 'd');
+}
 
 INSTANTIATE_TEST_SUITE_P(Folders, TempPathTest,
-    testing::Values(TempPathCase { "unset", std::nullopt, u"/tmp/" },
-        TempPathCase { "empty", "", u"/tmp/" },
-        TempPathCase { "with_slash", "/var/spool/", u"/var/spool/" },
-        TempPathCase { "without_slash", "/var/spool", u"/var/spool/" },
-        TempPathCase { "non_ascii", "/tmp/caf\xc3\xa9", u"/tmp/caf\u00e9/" },
-        TempPathCase { "longest", kLongest, Utf8ToUtf16(kLongest) },
-        TempPathCase { "too_long", kTooLong, u"" }, TempPathCase { "not_utf8", "/tmp/\xff", u"" }),
+    testing::Values(TempPathCase { "unset_means_var_tmp", std::nullopt, true },
+        TempPathCase { "with_slash", "/spool/", true },
+        TempPathCase { "without_slash", "/spool", true },
+        TempPathCase { "non_ascii", "/caf\xc3\xa9", true },
+        TempPathCase { "not_utf8", "/\xff", false }),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(TempPathLength, TheLongestFolderIs255CharactersWithItsSlash) {
+    camlark::tests::ScratchFolder scratch;
+    const size_t scratchLength = scratch.path().string().size();
+    for (const auto& [total, given] : { std::pair { 239u, true }, std::pair { 240u, false } }) {
+        const std::string base = scratch.path().string() + BaseOfLength(scratchLength, total);
+        std::filesystem::create_directories(base);
+        TmpdirScope scope(base.c_str());
+        TCHAR buffer[300];
+        const DWORD length = GetTempPath(300, buffer);
+        EXPECT_EQ(length, given ? 255u : 0u) << total;
+        EXPECT_EQ(PrivateFoldersIn(base).size(), given ? 1u : 0u) << total;
+    }
+}
+
 TEST(TempPathBuffer, TooSmallABufferGetsTheNeededLengthAndNothingCopied) {
-    TmpdirScope scope("/var/spool");
-    TCHAR buffer[16] = u"untouched";
-    EXPECT_EQ(GetTempPath(11, buffer), 12u); // "/var/spool/" and its terminator
+    camlark::tests::ScratchFolder scratch;
+    TmpdirScope scope(scratch.path().c_str());
+    const DWORD needed = GetTempPath(0, nullptr);
+    const DWORD expected = static_cast<DWORD>(scratch.path().string().size() + 17);
+    EXPECT_EQ(needed, expected); // "/camlark-XXXXXX/" and the terminator
+    TCHAR buffer[300] = u"untouched";
+    EXPECT_EQ(GetTempPath(needed - 1, buffer), needed);
     EXPECT_EQ(std::u16string(buffer), u"untouched");
-    EXPECT_EQ(GetTempPath(0, nullptr), 12u);
-    EXPECT_EQ(GetTempPath(12, buffer), 11u);
-    EXPECT_EQ(std::u16string(buffer), u"/var/spool/");
+    EXPECT_EQ(GetTempPath(needed, buffer), needed - 1);
+    EXPECT_EQ(std::u16string(buffer).size(), needed - 1);
+}
+
+TEST(TempPathFolder, AFolderThatIsNoLongerPrivateIsReplacedByANewOne) {
+    camlark::tests::ScratchFolder scratch;
+    TmpdirScope scope(scratch.path().c_str());
+    TCHAR first[300];
+    const DWORD length = GetTempPath(300, first);
+    ASSERT_GT(length, 0u);
+    const std::string opened = Utf16ToUtf8(first);
+    ASSERT_EQ(chmod(opened.c_str(), 0777), 0);
+    TCHAR second[300];
+    ASSERT_GT(GetTempPath(300, second), 0u);
+    EXPECT_NE(std::u16string(second), std::u16string(first));
+    struct stat info { };
+    ASSERT_EQ(lstat(Utf16ToUtf8(second).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 class TempFileNameTest : public testing::Test {
