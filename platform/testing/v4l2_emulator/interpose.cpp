@@ -256,17 +256,16 @@ DIR* fdopendir(int fd) {
 }
 
 dirent* readdir(DIR* directory) {
-    const int saved = errno;
     dirent* entry = Real().readdir(directory);
     if (entry)
         return entry;
-    if (Emulator* emulator = Emulator::Started()) {
-        if (dirent* extra = emulator->NextExtraEntry(directory)) {
-            errno = saved;
-            return extra;
-        }
-    }
-    return nullptr;
+    // The end of the real entries (errno untouched) or an error: the caller tells them apart by
+    // errno, which the emulator's own calls must not change.
+    const int ended = errno;
+    Emulator* emulator = Emulator::Started();
+    entry = emulator ? emulator->NextExtraEntry(directory) : nullptr;
+    errno = ended;
+    return entry;
 }
 
 dirent64* readdir64(DIR* directory) {
