@@ -1,5 +1,6 @@
 // The device switch: the running graph is thrown away and a new one built for the device at
 // m_selectedDevice.
+#include "devices/device_in_use.h"
 #include "shell/capture_dialog.h"
 #include "shell/scoped_release.h"
 
@@ -43,10 +44,11 @@ void CCaptureDialog::RebuildPreviewGraph() {
                   u"sequence.");
         return;
     }
-    if (moniker->BindToObject(
-            nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_deviceFilter))
-        != S_OK) {
-        ShowError(u"The system can not create an instance of IBaseFilter.");
+    HRESULT bound = moniker->BindToObject(
+        nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_deviceFilter));
+    if (bound != S_OK) {
+        ShowError(DeviceBindFailureText(
+            moniker.get(), bound, u"The system can not create an instance of IBaseFilter."));
         return;
     }
     HRESULT added = m_graph->AddFilter(m_deviceFilter, u"Device Filter");

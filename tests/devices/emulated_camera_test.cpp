@@ -156,17 +156,43 @@ TEST_F(EmulatedCameraTest, CorruptJpegFramesAreSkippedWhileThePreviewGoesOn) {
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
-TEST_F(EmulatedCameraTest, ACameraAnotherProcessStreamsIsNotPreviewed) {
+TEST_F(EmulatedCameraTest, ACameraAnotherProcessStreamsIsNamedAsInUseAtStartUp) {
     EmulatedV4l2Cameras emulated("card=Camlark Shared Webcam");
     ASSERT_TRUE(emulated.StreamInAnotherProcess("/dev/video0"));
     ScriptedUser user;
     CCaptureDialog dialog;
-    user.Wait(500).PressEscape();
+    user.Wait(300).PressEscape();
     RunModal(dialog, user);
     ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
     EXPECT_EQ(dialog.m_deviceNames[0], u"Camlark Shared Webcam");
     EXPECT_EQ(platform::testing::GetRenderStatistics().framesPainted, 0);
-    ASSERT_EQ(user.messageBoxes().size(), 1u);
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> {
+            u"The camera \"Camlark Shared Webcam\" is in use by another program." }));
+}
+
+TEST_F(EmulatedCameraTest, SwitchingToACameraInUseNamesItAndItCanBeChosenOnceFree) {
+    EmulatedV4l2Cameras emulated(
+        "card=Camlark Desk Webcam,colour=0000FF;card=Camlark Shared Webcam,colour=FF0000");
+    ASSERT_TRUE(emulated.StreamInAnotherProcess("/dev/video2"));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.Command(ID_DEVICE_SELECT)
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
+        .Click(IDD_SELECT_DEVICE, IDOK)
+        .Do([&] { emulated.EndOtherProcess(); })
+        .Command(ID_DEVICE_SELECT)
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
+        .Click(IDD_SELECT_DEVICE, IDOK);
+    ResetPaints(user);
+    WaitForFrames(user);
+    user.PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> {
+            u"The camera \"Camlark Shared Webcam\" is in use by another program." }));
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0xFF0000);
 }
 
 TEST_F(EmulatedCameraTest, AnUnpluggedCameraLeavesTheListAndAReplugBringsItBack) {
