@@ -57,6 +57,12 @@ protected:
         return platform::testing::ListBoxItems(
             ScriptedUser::ActiveWindow()->m_hWnd, IDC_DEVICE_LIST);
     }
+    // Opens Select Capture Device, picks list entry `index` and confirms.
+    static ScriptedUser& Choose(ScriptedUser& user, int index) {
+        return user.Command(ID_DEVICE_SELECT)
+            .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, index)
+            .Click(IDD_SELECT_DEVICE, IDOK);
+    }
     static void ResetPaints(ScriptedUser& user) {
         user.Do([] { platform::testing::ResetRenderStatistics(); });
     }
@@ -178,13 +184,8 @@ TEST_F(EmulatedCameraTest, SwitchingToACameraInUseNamesItAndItCanBeChosenOnceFre
     ScriptedUser user;
     CCaptureDialog dialog;
     WaitForFrames(user);
-    user.Command(ID_DEVICE_SELECT)
-        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
-        .Click(IDD_SELECT_DEVICE, IDOK)
-        .Do([&] { emulated.EndOtherProcess(); })
-        .Command(ID_DEVICE_SELECT)
-        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
-        .Click(IDD_SELECT_DEVICE, IDOK);
+    Choose(user, 1).Do([&] { emulated.EndOtherProcess(); });
+    Choose(user, 1);
     ResetPaints(user);
     WaitForFrames(user);
     user.PressEscape();

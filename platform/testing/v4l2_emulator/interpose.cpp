@@ -99,23 +99,7 @@ int open(const char* path, int flags, ...) {
     return OpenPath(AT_FDCWD, path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeArgument(flags, arguments);
-    va_end(arguments);
-    return OpenPath(AT_FDCWD, path, flags, mode);
-}
-
 int openat(int directory, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeArgument(flags, arguments);
-    va_end(arguments);
-    return OpenPath(directory, path, flags, mode);
-}
-
-int openat64(int directory, const char* path, int flags, ...) {
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = ModeArgument(flags, arguments);
@@ -127,15 +111,7 @@ int __open_2(const char* path, int flags) {
     return OpenPath(AT_FDCWD, path, flags, 0);
 }
 
-int __open64_2(const char* path, int flags) {
-    return OpenPath(AT_FDCWD, path, flags, 0);
-}
-
 int __openat_2(int directory, const char* path, int flags) {
-    return OpenPath(directory, path, flags, 0);
-}
-
-int __openat64_2(int directory, const char* path, int flags) {
     return OpenPath(directory, path, flags, 0);
 }
 
@@ -217,11 +193,6 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
         }
     }
     return Real().mmap(address, length, protection, flags, fd, offset);
-}
-
-void* mmap64(
-    void* address, size_t length, int protection, int flags, int fd, off_t offset) noexcept {
-    return mmap(address, length, protection, flags, fd, offset);
 }
 
 int poll(pollfd* fds, nfds_t count, int timeout) {
@@ -312,5 +283,13 @@ ssize_t readlink(const char* path, char* buffer, size_t size) noexcept {
     }
     return Real().readlink(path, buffer, size);
 }
+
+// The 64-bit names are the same functions on a 64-bit system.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+int openat64(int directory, const char* path, int flags, ...) __attribute__((alias("openat")));
+int __open64_2(const char* path, int flags) __attribute__((alias("__open_2")));
+int __openat64_2(int directory, const char* path, int flags) __attribute__((alias("__openat_2")));
+void* mmap64(void* address, size_t length, int protection, int flags, int fd, off_t offset) noexcept
+    __attribute__((alias("mmap")));
 
 } // extern "C"

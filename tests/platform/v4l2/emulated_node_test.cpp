@@ -13,6 +13,7 @@
 
 #include "platform/media/gst/v4l2_modes.h"
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "tests/platform/v4l2/emulator_test.h"
 
 namespace {
 
@@ -98,13 +99,7 @@ private:
     bool streaming_ = false;
 };
 
-class EmulatedNodeTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!platform::testing::IsV4l2EmulatorLoaded())
-            GTEST_SKIP() << "the V4L2 emulator is not preloaded";
-    }
-};
+using EmulatedNodeTest = EmulatorTest;
 
 TEST_F(EmulatedNodeTest, StreamsNumberedFramesOfTheSetFormat) {
     EmulatedV4l2Cameras emulated("card=Webcam,colour=FF0000");

@@ -6,19 +6,14 @@
 #include "platform/media/gst/camera_list.h"
 #include "platform/media/gst/moniker.h"
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "tests/platform/v4l2/emulator_test.h"
 
 namespace {
 
 using namespace platform::media;
 using platform::testing::EmulatedV4l2Cameras;
 
-class V4l2CamerasTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!platform::testing::IsV4l2EmulatorLoaded())
-            GTEST_SKIP() << "the V4L2 emulator is not preloaded";
-    }
-};
+using V4l2CamerasTest = EmulatorTest;
 
 TEST_F(V4l2CamerasTest, ListsEachCaptureNodeInNodeOrderWithItsCardBusAndStableName) {
     EmulatedV4l2Cameras emulated("card=Front Webcam;card=Rear Webcam,driver=uvcvideo,"
