@@ -89,6 +89,7 @@ template <class Wait> int PollWith(pollfd* fds, nfds_t count, Wait wait) {
 
 } // namespace
 
+#pragma GCC visibility push(default)
 extern "C" {
 
 int open(const char* path, int flags, ...) {
@@ -293,3 +294,4 @@ void* mmap64(void* address, size_t length, int protection, int flags, int fd, of
     __attribute__((alias("mmap")));
 
 } // extern "C"
+#pragma GCC visibility pop
