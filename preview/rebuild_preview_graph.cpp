@@ -9,6 +9,7 @@ void CCaptureDialog::ReleaseGraphReferences() {
         m_mediaControl->Stop();
         SafeRelease(&m_mediaControl);
     }
+    SafeRelease(&m_mediaEvent);
     SafeRelease(&m_graph);
     SafeRelease(&m_videoWindow);
     SafeRelease(&m_previewBuilder);
@@ -22,8 +23,12 @@ void CCaptureDialog::ReleaseGraphReferences() {
 
 void CCaptureDialog::RebuildPreviewGraph() {
     // The old graph and its device filter are gone before the new graph opens a camera, so the
-    // camera is free for it.
+    // camera is free for it. A recording ends with the old graph, its file finished by the stop;
+    // the menu then offers both a new recording and the copy of that take.
+    bool recording = m_muxFilter != nullptr;
     ReleaseGraphReferences();
+    if (recording)
+        SetTakeEndedMenu();
     if (!CreatePreviewObjects())
         return;
     ScopedRelease<IEnumMoniker> devices(OpenVideoInputDevices());

@@ -26,6 +26,7 @@ ON_WM_TIMER()
 ON_COMMAND(ID_INTERVAL_START, OnIntervalStart)
 ON_COMMAND(ID_INTERVAL_STOP, OnIntervalStop)
 ON_COMMAND(ID_INTERVAL_SET, OnIntervalSet)
+ON_MESSAGE(WM_GRAPHNOTIFY, OnGraphNotify)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -35,6 +36,7 @@ CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, paren
     m_graph = nullptr;
     m_previewBuilder = nullptr;
     m_mediaControl = nullptr;
+    m_mediaEvent = nullptr;
     m_fileSink = nullptr;
     m_grabberFilter = nullptr;
     m_sampleGrabber = nullptr;
@@ -143,6 +145,7 @@ void CCaptureDialog::ReleaseAllReferences() {
     SafeRelease(&m_sampleGrabber);
     SafeRelease(&m_grabberFilter);
     SafeRelease(&m_mediaControl);
+    SafeRelease(&m_mediaEvent);
     SafeRelease(&m_previewBuilder);
     SafeRelease(&m_videoWindow);
     SafeRelease(&m_fileSink);
@@ -159,6 +162,14 @@ void CCaptureDialog::SetGraphStateMenu(bool recording) {
         return;
     menu->EnableMenuItem(ID_CAPTURE_START, MF_BYCOMMAND | (recording ? MF_GRAYED : MF_ENABLED));
     menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | (recording ? MF_ENABLED : MF_GRAYED));
+}
+
+void CCaptureDialog::SetTakeEndedMenu() {
+    CMenu* menu = GetMenu();
+    if (!menu)
+        return;
+    menu->EnableMenuItem(ID_CAPTURE_START, MF_BYCOMMAND | MF_ENABLED);
+    menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | MF_ENABLED);
 }
 
 void CCaptureDialog::SetIntervalStateMenu(bool running) {
