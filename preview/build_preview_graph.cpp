@@ -1,4 +1,5 @@
 // The preview graph of start-up: the first device, through the Sample Grabber, into the window.
+#include "devices/device_in_use.h"
 #include "shell/capture_dialog.h"
 #include "shell/scoped_release.h"
 
@@ -33,10 +34,11 @@ bool CCaptureDialog::BuildPreviewGraph() {
     m_selectedDevice = 0;
     if (devices->Next(1, moniker.receive(), nullptr) != S_OK)
         return false;
-    if (moniker->BindToObject(
-            nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_deviceFilter))
-        != S_OK) {
-        ShowError(u"The system can not create an instance of IBaseFilter.");
+    HRESULT bound = moniker->BindToObject(
+        nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_deviceFilter));
+    if (bound != S_OK) {
+        ShowError(DeviceBindFailureText(
+            moniker.get(), bound, u"The system can not create an instance of IBaseFilter."));
         return false;
     }
     HRESULT added = m_graph->AddFilter(m_deviceFilter, u"Device Filter");

@@ -63,6 +63,17 @@ bool CCaptureDialog::CreatePreviewObjects() {
         ShowError(u"The IMediaControl interface is not supported.");
         return false;
     }
+    if (m_graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&m_mediaEvent))
+        != S_OK) {
+        ShowError(u"The IMediaEventEx interface is not supported.");
+        return false;
+    }
+    // What goes wrong while the graph runs (a camera unplugged, a full disk) comes as a message.
+    if (m_mediaEvent->SetNotifyWindow(reinterpret_cast<OAHWND>(m_hWnd), WM_GRAPHNOTIFY, 0)
+        != S_OK) {
+        ShowError(u"The system can not register the window for the events of the filter graph.");
+        return false;
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The device switch: the running graph is thrown away and a new one built for the device at
 // m_selectedDevice.
+#include "devices/device_in_use.h"
 #include "shell/capture_dialog.h"
 #include "shell/scoped_release.h"
 
@@ -8,6 +9,7 @@ void CCaptureDialog::ReleaseGraphReferences() {
         m_mediaControl->Stop();
         SafeRelease(&m_mediaControl);
     }
+    SafeRelease(&m_mediaEvent);
     SafeRelease(&m_graph);
     SafeRelease(&m_videoWindow);
     SafeRelease(&m_previewBuilder);
@@ -21,8 +23,12 @@ void CCaptureDialog::ReleaseGraphReferences() {
 
 void CCaptureDialog::RebuildPreviewGraph() {
     // The old graph and its device filter are gone before the new graph opens a camera, so the
-    // camera is free for it.
+    // camera is free for it. A recording ends with the old graph, its file finished by the stop;
+    // the menu then offers both a new recording and the copy of that take.
+    bool recording = m_muxFilter != nullptr;
     ReleaseGraphReferences();
+    if (recording)
+        SetTakeEndedMenu();
     if (!CreatePreviewObjects())
         return;
     ScopedRelease<IEnumMoniker> devices(OpenVideoInputDevices());
@@ -43,10 +49,11 @@ void CCaptureDialog::RebuildPreviewGraph() {
                   u"sequence.");
         return;
     }
-    if (moniker->BindToObject(
-            nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_deviceFilter))
-        != S_OK) {
-        ShowError(u"The system can not create an instance of IBaseFilter.");
+    HRESULT bound = moniker->BindToObject(
+        nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_deviceFilter));
+    if (bound != S_OK) {
+        ShowError(DeviceBindFailureText(
+            moniker.get(), bound, u"The system can not create an instance of IBaseFilter."));
         return;
     }
     HRESULT added = m_graph->AddFilter(m_deviceFilter, u"Device Filter");

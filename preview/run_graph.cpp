@@ -1,5 +1,7 @@
 // Setting the graph running, with time for a graph that needs a moment to get going.
+#include "platform/com/variant.h"
 #include "shell/capture_dialog.h"
+#include "shell/fault_texts.h"
 
 namespace {
 
@@ -20,6 +22,20 @@ const char16_t* PendingStateText(HRESULT state) {
     }
 }
 
+// The graph would not run; a filter that said why had the graph queue it as an event.
+CString RunFailureText(IMediaEventEx* events) {
+    CString reason;
+    LONG code = 0;
+    LONG_PTR param1 = 0;
+    LONG_PTR param2 = 0;
+    while (events && events->GetEvent(&code, &param1, &param2, 0) == S_OK) {
+        if (code == EC_ERRORABORTEX && param2 != 0 && reason.IsEmpty())
+            reason = CString(reinterpret_cast<BSTR>(param2));
+        events->FreeEventParams(code, param1, param2);
+    }
+    return WithReason(u"The system can not run the filter graph.", reason);
+}
+
 } // namespace
 
 bool CCaptureDialog::RunGraph() {
@@ -29,7 +45,7 @@ bool CCaptureDialog::RunGraph() {
     if (first != S_FALSE) {
         // A graph that refuses to run at all is not running: the callers must not take it for a
         // running one.
-        ShowError(u"The system can not run the filter graph.");
+        ShowError(RunFailureText(m_mediaEvent));
         return false;
     }
     OAFilterState state = State_Stopped;
@@ -38,10 +54,15 @@ bool CCaptureDialog::RunGraph() {
         ShowError(PendingStateText(settled));
         return false;
     }
-    if (m_mediaControl->Run() == S_FALSE) {
+    HRESULT second = m_mediaControl->Run();
+    if (second == S_FALSE) {
         ShowError(
             u"Time out. The graph is preparing to run, but some filters have not completed the "
             u"transition to a running state.");
+        return false;
+    }
+    if (second != S_OK) {
+        ShowError(RunFailureText(m_mediaEvent));
         return false;
     }
     return true;

@@ -1,7 +1,22 @@
 // Capture › Start: a recording branch from the device's capture output into the temporary file.
+// A Start that fails leaves the graph as it found it: the branch goes again and the preview runs.
 #include "platform/com/com.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
+#include "shell/fault_texts.h"
+
+namespace {
+
+CString RenderStreamErrorText(HRESULT code) {
+    CString text(u"The system can not connect the capture output of the device to the AVI "
+                 u"multiplexer.");
+    if (code == VFW_E_CANNOT_CONNECT)
+        return WithReason(
+            text, u"The AVI multiplexer can not take the picture the device delivers.");
+    return text;
+}
+
+} // namespace
 
 void CCaptureDialog::OnCaptureStart() {
     if (!m_mediaControl || !m_deviceFilter) {
@@ -14,27 +29,49 @@ void CCaptureDialog::OnCaptureStart() {
             u"to a running state.");
         return;
     }
-    SafeRelease(&m_captureBuilder);
+    // A take that ended without Capture › Stop may have left its branch; it must not write the
+    // file beside the new one.
+    RemoveRecordingBranch();
     HRESULT result = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr,
         CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_ICaptureGraphBuilder2,
         reinterpret_cast<void**>(&m_captureBuilder));
     if (result != S_OK) {
+        UndoCaptureStart();
         ReportCreateInstanceError(result);
         return;
     }
     result = m_captureBuilder->SetFiltergraph(m_graph);
     if (result != S_OK) {
+        UndoCaptureStart();
         ShowError(RecordingFiltergraphErrorText(result));
         return;
     }
     if (m_captureBuilder->SetOutputFileName(
             &MEDIASUBTYPE_Avi, m_captureFile, &m_muxFilter, &m_fileSink)
         != S_OK) {
+        UndoCaptureStart();
         ShowError(CString());
         return;
     }
-    m_captureBuilder->RenderStream(
+    result = m_captureBuilder->RenderStream(
         &PIN_CATEGORY_CAPTURE, nullptr, m_deviceFilter, nullptr, m_muxFilter);
-    if (RunGraph())
+    if (result != S_OK) {
+        UndoCaptureStart();
+        ShowError(RenderStreamErrorText(result));
+        return;
+    }
+    if (RunGraph()) {
         SetGraphStateMenu(true);
+        return;
+    }
+    // RunGraph has told why; the graph is stopped (a writer that cannot open its file keeps it
+    // from running).
+    m_mediaControl->Stop();
+    UndoCaptureStart();
+}
+
+void CCaptureDialog::UndoCaptureStart() {
+    RemoveRecordingBranch();
+    if (RunGraph())
+        SetGraphStateMenu(false);
 }

@@ -27,6 +27,7 @@ ON_WM_TIMER()
 ON_COMMAND(ID_INTERVAL_START, OnIntervalStart)
 ON_COMMAND(ID_INTERVAL_STOP, OnIntervalStop)
 ON_COMMAND(ID_INTERVAL_SET, OnIntervalSet)
+ON_MESSAGE(WM_GRAPHNOTIFY, OnGraphNotify)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -36,6 +37,7 @@ CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, paren
     m_graph = nullptr;
     m_previewBuilder = nullptr;
     m_mediaControl = nullptr;
+    m_mediaEvent = nullptr;
     m_fileSink = nullptr;
     m_grabberFilter = nullptr;
     m_sampleGrabber = nullptr;
@@ -145,6 +147,7 @@ void CCaptureDialog::ReleaseAllReferences() {
     SafeRelease(&m_sampleGrabber);
     SafeRelease(&m_grabberFilter);
     SafeRelease(&m_mediaControl);
+    SafeRelease(&m_mediaEvent);
     SafeRelease(&m_previewBuilder);
     SafeRelease(&m_videoWindow);
     SafeRelease(&m_fileSink);
@@ -161,6 +164,14 @@ void CCaptureDialog::SetGraphStateMenu(bool recording) {
         return;
     menu->EnableMenuItem(ID_CAPTURE_START, MF_BYCOMMAND | (recording ? MF_GRAYED : MF_ENABLED));
     menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | (recording ? MF_ENABLED : MF_GRAYED));
+}
+
+void CCaptureDialog::SetTakeEndedMenu() {
+    CMenu* menu = GetMenu();
+    if (!menu)
+        return;
+    menu->EnableMenuItem(ID_CAPTURE_START, MF_BYCOMMAND | MF_ENABLED);
+    menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | MF_ENABLED);
 }
 
 void CCaptureDialog::SetIntervalStateMenu(bool running) {

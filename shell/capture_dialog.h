@@ -6,6 +6,9 @@
 #include "platform/media/filters.h"
 #include "platform/window/dialog.h"
 
+// Posted by the graph each time it queues an event (IMediaEventEx::SetNotifyWindow).
+constexpr UINT WM_GRAPHNOTIFY = WM_APP + 1;
+
 class CCaptureDialog : public CDialog {
 public:
     explicit CCaptureDialog(CWnd* parent = nullptr);
@@ -46,6 +49,7 @@ public:
     IGraphBuilder* m_graph;
     ICaptureGraphBuilder2* m_previewBuilder;
     IMediaControl* m_mediaControl;
+    IMediaEventEx* m_mediaEvent;
     IFileSinkFilter* m_fileSink;
     IBaseFilter* m_grabberFilter;
     ISampleGrabber* m_sampleGrabber;
@@ -79,6 +83,7 @@ protected:
     void OnIntervalStart();
     void OnIntervalStop();
     void OnIntervalSet();
+    LRESULT OnGraphNotify(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
@@ -91,6 +96,14 @@ protected:
     void ReleaseGraphReferences();
     void SetGraphStateMenu(bool recording);
     void SetIntervalStateMenu(bool running);
+    // A take that ended without Capture › Stop: Start offers a new recording, Stop the copy of
+    // the take.
+    void SetTakeEndedMenu();
+    // What a graph event means for the dialog.
+    void OnRecordingStopped(HRESULT result);
+    void OnGraphAborted(const CString& reason);
+    // Takes a failed recording branch out and lets the preview run again.
+    void UndoCaptureStart();
     void ReserveCaptureFileName();
     void RemoveRecordingBranch();
     void ReleaseAllReferences();

@@ -16,6 +16,8 @@ int RunCamlarkPreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 10);
     StartCamlark({ CameraOf("Bench Camera", mode) });
+    if (UsesEmulatedV4l2Camera())
+        platform::testing::ResetCameras();
 
     RenderStatistics before;
     RenderStatistics after;

@@ -2,6 +2,8 @@
 // preview pipeline.
 //
 //   bench_preview [--seconds N] [--size WxH] [--pattern NAME] [--fps N]
+//   bench_preview --emulated-v4l2 [--seconds N]   the emulated 1080p MJPEG UVC camera instead,
+//                                                 read by v4l2src on both sides
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,8 +18,9 @@ double PerFrameMs(double cpuSeconds, double frames) {
     return frames > 0 ? cpuSeconds * 1000 / frames : NAN;
 }
 
-void Compare(const Options& options, const CameraMode& mode, double seconds) {
-    SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120);
+void Compare(const Options& options, const CameraMode& mode, double seconds,
+    const std::vector<std::string>& environment) {
+    SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120, environment);
     const ChildRun& camlark = runs.camlark;
     const ChildRun& bare = runs.bare;
     auto both = [&](const char* key) {
@@ -92,9 +95,18 @@ int main(int argc, char** argv) {
         if (options.Has("--size"))
             break;
     }
+    std::vector<std::string> environment;
+    ScratchFolder state("bench-v4l2-state");
+    if (options.Has("--emulated-v4l2")) {
+        modes = { CameraMode { 1920, 1080, 30, "bars", "MJPEG" } };
+        environment = { "LD_PRELOAD=" CAMLARK_V4L2_EMULATOR_LIBRARY,
+            "CAMLARK_EMULATED_V4L2=card=Bench UVC Camera,current=MJPG:1920x1080",
+            "CAMLARK_EMULATED_V4L2_STATE=" + state.path() };
+        std::printf("bench_preview: the emulated V4L2 camera\n");
+    }
     std::printf(
         "bench_preview: %.0f s of preview per size after the first painted frame\n", seconds);
     for (const CameraMode& mode : modes)
-        Compare(options, mode, seconds);
+        Compare(options, mode, seconds, environment);
     return 0;
 }

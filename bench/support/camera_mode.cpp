@@ -1,6 +1,7 @@
 #include "bench/support/camera_mode.h"
 
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 namespace bench {
@@ -25,13 +26,20 @@ std::string PatternProperties(const std::string& pattern) {
 
 } // namespace
 
+bool UsesEmulatedV4l2Camera() {
+    const char* cameras = std::getenv("CAMLARK_EMULATED_V4L2");
+    return cameras && *cameras;
+}
+
 std::string SourceDescription(const CameraMode& mode) {
+    const std::string size = "width=" + std::to_string(mode.width) + ",height="
+        + std::to_string(mode.height) + ",framerate=" + std::to_string(mode.fps) + "/1";
+    if (UsesEmulatedV4l2Camera())
+        return "v4l2src name=camera device=/dev/video0 ! image/jpeg," + size;
     bool mjpeg = mode.format == "MJPEG";
     std::string format = mjpeg ? "I420" : mode.format == "RGB24" ? "BGR" : mode.format;
     return "videotestsrc name=camera is-live=true " + PatternProperties(mode.pattern)
-        + " ! video/x-raw,format=" + format + ",width=" + std::to_string(mode.width)
-        + ",height=" + std::to_string(mode.height) + ",framerate=" + std::to_string(mode.fps) + "/1"
-        + (mjpeg ? " ! jpegenc" : "");
+        + " ! video/x-raw,format=" + format + "," + size + (mjpeg ? " ! jpegenc" : "");
 }
 
 std::string PreviewConversion(const CameraMode& mode) {

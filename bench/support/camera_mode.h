@@ -14,8 +14,13 @@ struct CameraMode {
     std::string format = "YUY2";
 };
 
+// Whether the camera is the emulated V4L2 camera /dev/video0 (CAMLARK_EMULATED_V4L2 is set, and
+// the emulator preloaded) rather than a virtual one.
+bool UsesEmulatedV4l2Camera();
+
 // "videotestsrc name=camera is-live=true ... ! video/x-raw,format=...,width=...": the camera. An
-// MJPEG camera's raw frames are compressed after the source; RGB24 frames are BGR in memory.
+// MJPEG camera's raw frames are compressed after the source; RGB24 frames are BGR in memory. The
+// emulated V4L2 camera is "v4l2src name=camera device=/dev/video0 ! image/jpeg,width=...".
 std::string SourceDescription(const CameraMode& mode);
 // The preview's work after the camera: one conversion to bottom-up 24-bit BGR (after decoding,
 // for an MJPEG camera).

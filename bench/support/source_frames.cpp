@@ -24,9 +24,10 @@ bool IsTestSource(GstPad* pad) {
     if (!parent || !GST_IS_ELEMENT(parent))
         return false;
     GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(parent));
-    return factory
-        && std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "videotestsrc")
-        == 0;
+    if (!factory)
+        return false;
+    const char* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+    return std::strcmp(name, "videotestsrc") == 0 || std::strcmp(name, "v4l2src") == 0;
 }
 
 void OnPadPush(GstTracer*, guint64, GstPad* pad, GstBuffer*) {

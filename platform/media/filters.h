@@ -38,6 +38,33 @@ struct IMediaControl : IUnknown {
     virtual HRESULT GetState(LONG timeoutMs, OAFilterState* state) = 0;
 };
 
+// Events of a graph: what happened to it while it ran, queued for the application. Reached through
+// IGraphBuilder::QueryInterface.
+struct IMediaEventEx : IUnknown {
+    static constexpr const IID& iid = IID_IMediaEventEx;
+    // Posts `message` (wParam 0, lParam `instanceData`) to `window` each time an event is queued;
+    // a null window stops the messages. Events queue whether or not a window is told.
+    virtual HRESULT SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instanceData) = 0;
+    // Takes the oldest event: its code and two parameters (see the codes below); E_ABORT when none
+    // comes within `timeoutMs` (0: do not wait). FreeEventParams must be called for each event.
+    virtual HRESULT GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG timeoutMs) = 0;
+    // Frees what an event's parameters hold (the text of EC_ERRORABORTEX).
+    virtual HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) = 0;
+};
+
+// The graph stopped because a filter failed. param1: the result code; param2: a BSTR saying why
+// (freed by FreeEventParams), or null.
+constexpr LONG EC_ERRORABORTEX = 0x45;
+// A recording branch stopped because its file could not take more, while the rest of the graph
+// runs on. param1: the result code (HRESULT_FROM_WIN32(ERROR_DISK_FULL), ERROR_FILE_TOO_LARGE or
+// ERROR_WRITE_FAULT); param2: 0. The file holds everything up to then, finished.
+constexpr LONG EC_STREAM_ERROR_STOPPED = 0x06;
+
+constexpr HRESULT E_ABORT = MakeHresult(0x80004004);
+constexpr HRESULT HRESULT_DISK_FULL = MakeHresult(0x80070070);
+constexpr HRESULT HRESULT_FILE_TOO_LARGE = MakeHresult(0x800700DF);
+constexpr HRESULT HRESULT_WRITE_FAULT = MakeHresult(0x8007001D);
+
 // The video renderer's window. Reached through IGraphBuilder::QueryInterface once a renderer is in
 // the graph (E_NOINTERFACE before).
 struct IVideoWindow : IUnknown {
@@ -83,23 +110,23 @@ struct ICaptureGraphBuilder2 : IUnknown {
         = 0;
     // Adds to the graph an AVI multiplexer (`type` must be MEDIASUBTYPE_Avi) and a file writer on
     // `fileName`, linked, and returns both. The writer creates its file only when the graph runs.
-    virtual HRESULT SetOutputFileName(const GUID* type, LPCOLESTR fileName, IBaseFilter** multiplexer,
-        IFileSinkFilter** sink)
+    virtual HRESULT SetOutputFileName(
+        const GUID* type, LPCOLESTR fileName, IBaseFilter** multiplexer, IFileSinkFilter** sink)
         = 0;
     // Copies the media data of the finished capture file `oldFile` into `newFile` (replaced).
     // S_OK when done, S_FALSE when `progress` cancelled it, E_INVALIDARG when either file cannot be
     // opened, E_OUTOFMEMORY, E_POINTER for a null name, E_FAIL when the copy cannot complete (the
     // target is removed then).
-    virtual HRESULT CopyCaptureFile(LPOLESTR oldFile, LPOLESTR newFile, int allowEscAbort,
-        IAMCopyCaptureFileProgress* progress)
+    virtual HRESULT CopyCaptureFile(
+        LPOLESTR oldFile, LPOLESTR newFile, int allowEscAbort, IAMCopyCaptureFileProgress* progress)
         = 0;
 };
 
 // The Sample Grabber: converts to the media type it is given and keeps a copy of the newest frame.
 struct ISampleGrabber : IUnknown {
     static constexpr const IID& iid = IID_ISampleGrabber;
-    // The type its input must connect with. Video RGB24 makes frames 24-bit BGR rows bottom-up, each
-    // padded to 4 bytes: the layout a bitmap file holds. Other types give E_INVALIDARG.
+    // The type its input must connect with. Video RGB24 makes frames 24-bit BGR rows bottom-up,
+    // each padded to 4 bytes: the layout a bitmap file holds. Other types give E_INVALIDARG.
     virtual HRESULT SetMediaType(const AM_MEDIA_TYPE* type) = 0;
     // The connected type; its format block (a VIDEOINFOHEADER, CoTaskMemAlloc) belongs to the
     // caller. VFW_E_NOT_CONNECTED while the input is not connected.

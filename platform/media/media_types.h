@@ -66,5 +66,7 @@ constexpr OAFilterState State_Running = 2;
 
 // A window handle as the video window takes it, and its booleans.
 using OAHWND = intptr_t;
+// An event parameter: a number or a pointer.
+using LONG_PTR = intptr_t;
 constexpr LONG OATRUE = -1;
 constexpr LONG OAFALSE = 0;

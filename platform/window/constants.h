@@ -14,6 +14,8 @@ constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_NOTIFY = 0x004E;
+// The first message number free for a program's own messages.
+constexpr UINT WM_APP = 0x8000;
 
 // WM_SIZE types.
 constexpr UINT SIZE_RESTORED = 0;

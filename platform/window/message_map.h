@@ -73,6 +73,12 @@ template <class T> MessageMapEntry MapTimer(void (T::*handler)(UINT_PTR)) {
             } };
 }
 
+template <class T> MessageMapEntry MapMessage(UINT message, LRESULT (T::*handler)(WPARAM, LPARAM)) {
+    return { message, 0, 0, [handler](CCmdTarget& target, const Message& m) -> LRESULT {
+                return (static_cast<T&>(target).*handler)(m.wParam, m.lParam);
+            } };
+}
+
 template <class T>
 MessageMapEntry MapNotify(UINT code, UINT id, void (T::*handler)(NMHDR*, LRESULT*)) {
     return { WM_NOTIFY, code, id, [handler](CCmdTarget& target, const Message& m) -> LRESULT {
@@ -112,6 +118,9 @@ private:
     platform::window::MapQueryDragIcon<ThisClass>(&ThisClass::OnQueryDragIcon),
 #define ON_WM_SIZE() platform::window::MapSize<ThisClass>(&ThisClass::OnSize),
 #define ON_WM_TIMER() platform::window::MapTimer<ThisClass>(&ThisClass::OnTimer),
+// A message of the program's own (WM_APP and above) with its two parameters.
+#define ON_MESSAGE(message, handler)                                                               \
+    platform::window::MapMessage<ThisClass>(message, &ThisClass::handler),
 #define ON_NOTIFY(code, id, handler)                                                               \
     platform::window::MapNotify<ThisClass>(code, id, &ThisClass::handler),
 

@@ -49,10 +49,13 @@ CAMLARK_BUILD_PACKAGES=(
 # What the tests and benchmarks need beyond the build: the test frameworks, the readers that check
 # the files Camlark writes, and an X server for the tests that want one.
 CAMLARK_TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev
     gstreamer1.0-tools ffmpeg imagemagick
     xvfb xauth
 )
+
+# What the emulated V4L2 cameras need beyond the build: the JPEG encoder of their MJPEG frames.
+CAMLARK_EMULATOR_PACKAGES=(libjpeg-dev)
 
 # What running Camlark on a machine without a display needs: a virtual X server and a screenshot.
 CAMLARK_HEADLESS_PACKAGES=(xvfb imagemagick)

@@ -37,7 +37,8 @@ TEST(RunGraphTest, FollowsTheAnswersOfTheGraph) {
         { "second answer pending", { S_FALSE, S_FALSE }, { S_OK }, false, 1,
             u"Time out. The graph is preparing to run, but some filters have not completed the "
             u"transition to a running state." },
-        { "second answer fails", { S_FALSE, E_FAIL }, { S_OK }, true, 1, nullptr },
+        { "second answer fails", { S_FALSE, E_FAIL }, { S_OK }, false, 1,
+            u"The system can not run the filter graph." },
         { "first answer fails", { E_FAIL }, {}, false, 0,
             u"The system can not run the filter graph." },
     };

@@ -1,7 +1,13 @@
 // The AVI multiplexer of a recording. It writes the OpenDML index, so recordings past 1 GB and
-// 4 GB stay readable; each connected stream gets an input of its own.
+// 4 GB stay readable; each connected stream gets an input of its own. Before each frame it checks
+// that the file still has room for the frame and the index: when it has not, it ends the recording
+// there, while the index still fits, and says so on the bus (kRecordingEndedMessage).
 #pragma once
 
+#include <atomic>
+#include <memory>
+
+#include "platform/media/gst/file_room.h"
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"
 
@@ -17,13 +23,24 @@ public:
     GstPad* AcquireInput() override;
     void ReleaseInput(GstPad* pad) override;
     GstPad* Output() override;
+    HRESULT PrepareToRun() override;
+
+    // The room of the file its output is written into.
+    void WritesInto(std::shared_ptr<FileRoom> room) { room_ = std::move(room); }
 
 private:
     AviMuxFilter() = default;
     ~AviMuxFilter() override;
+    static GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    bool Fits(GstBuffer* frame, HRESULT* limitedBy) const;
+    void EndForLackOfRoom(GstPad* input, HRESULT limitedBy);
 
     ElementHandle mux_;
     CapsHandle videoTemplate_;
+    std::shared_ptr<FileRoom> room_;
+    // Written by the streaming thread of the input; reset before each run.
+    std::atomic<uint64_t> frames_ { 0 };
+    std::atomic<bool> ended_ { false };
 };
 
 } // namespace platform::media::gst

@@ -4,11 +4,46 @@
 #include <QMetaObject>
 
 #include <cstdio>
+#include <optional>
 
 namespace platform::media::gst {
+namespace {
 
-BusErrorRelay::BusErrorRelay(GstElement* pipeline, std::function<void()> onError)
-    : bus_(BusHandle::Adopt(gst_element_get_bus(pipeline))), onError_(std::move(onError)),
+BusNotice ErrorNotice(GstMessage* message) {
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    BusNotice notice;
+    notice.kind = BusNotice::Kind::Error;
+    notice.text = error && error->message ? error->message : "";
+    notice.domain = error ? error->domain : 0;
+    notice.code = error ? error->code : 0;
+    std::fprintf(stderr, "camlark: media error from %s: %s\n",
+        GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), notice.text.c_str());
+    g_clear_error(&error);
+    g_free(debug);
+    return notice;
+}
+
+bool IsRecordingEnded(GstMessage* message) {
+    const GstStructure* structure = gst_message_get_structure(message);
+    return GST_MESSAGE_TYPE(message) == GST_MESSAGE_APPLICATION && structure
+        && gst_structure_has_name(structure, kRecordingEndedMessage);
+}
+
+BusNotice RecordingEndedNotice(GstMessage* message) {
+    BusNotice notice;
+    notice.kind = BusNotice::Kind::RecordingEnded;
+    gint result = E_FAIL;
+    gst_structure_get_int(gst_message_get_structure(message), "result", &result);
+    notice.result = static_cast<HRESULT>(result);
+    return notice;
+}
+
+} // namespace
+
+BusErrorRelay::BusErrorRelay(GstElement* pipeline, std::function<void(const BusNotice&)> onNotice)
+    : bus_(BusHandle::Adopt(gst_element_get_bus(pipeline))), onNotice_(std::move(onNotice)),
       receiver_(std::make_unique<QObject>()) {
     gst_bus_set_sync_handler(bus_.get(), OnMessage, this, nullptr);
 }
@@ -19,15 +54,15 @@ BusErrorRelay::~BusErrorRelay() {
 
 // Every message is dropped here: nothing else reads the bus, so none may pile up on it.
 GstBusSyncReply BusErrorRelay::OnMessage(GstBus*, GstMessage* message, gpointer self) {
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        GError* error = nullptr;
-        gchar* debug = nullptr;
-        gst_message_parse_error(message, &error, &debug);
-        std::fprintf(stderr, "camlark: media error from %s: %s\n",
-            GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), error ? error->message : "?");
-        g_clear_error(&error);
-        g_free(debug);
-        static_cast<BusErrorRelay*>(self)->Relay();
+    std::optional<BusNotice> notice;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        notice = ErrorNotice(message);
+    else if (IsRecordingEnded(message))
+        notice = RecordingEndedNotice(message);
+    if (notice) {
+        if (GST_IS_ELEMENT(GST_MESSAGE_SRC(message)))
+            notice->source = ElementHandle::Ref(GST_ELEMENT(GST_MESSAGE_SRC(message)));
+        static_cast<BusErrorRelay*>(self)->Queue(std::move(*notice));
     }
     // A handler that drops a message owns it: left unreffed, each message would keep its source
     // element, and with it the whole pipeline and its frames, alive for good.
@@ -35,22 +70,37 @@ GstBusSyncReply BusErrorRelay::OnMessage(GstBus*, GstMessage* message, gpointer 
     return GST_BUS_DROP;
 }
 
-void BusErrorRelay::Relay() {
-    if (unhandled_.exchange(true))
-        return;
-    if (QCoreApplication::instance()) {
+void BusErrorRelay::Queue(BusNotice notice) {
+    bool first = false;
+    {
+        std::lock_guard guard(lock_);
+        first = pending_.empty();
+        pending_.push_back(std::move(notice));
+    }
+    if (first && QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
-            receiver_.get(),
-            [this] {
-                if (unhandled_.exchange(false))
-                    onError_();
-            },
-            Qt::QueuedConnection);
+            receiver_.get(), [this] { DeliverPending(); }, Qt::QueuedConnection);
     }
 }
 
-bool BusErrorRelay::TakeUnhandledError() {
-    return unhandled_.exchange(false);
+void BusErrorRelay::DeliverPending() {
+    for (;;) {
+        BusNotice notice;
+        {
+            std::lock_guard guard(lock_);
+            if (pending_.empty())
+                return;
+            notice = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        onNotice_(notice);
+    }
+}
+
+void BusErrorRelay::DropPending() {
+    std::deque<BusNotice> dropped;
+    std::lock_guard guard(lock_);
+    dropped.swap(pending_);
 }
 
 } // namespace platform::media::gst

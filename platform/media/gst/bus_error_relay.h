@@ -1,39 +1,62 @@
-// Carries errors from a pipeline's bus (camera unplugged, driver error, disk full) to the window
-// thread, where the graph stops. Streaming threads only post; they never wait for the window.
+// Carries what a pipeline's bus reports (a camera unplugged, a driver error, a full disk, a
+// recording that ran out of room) to the window thread, where the graph acts on it. Streaming
+// threads only post; they never wait for the window.
 #pragma once
 
 #include <QObject>
 
-#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
+#include "platform/com/hresult.h"
 #include "platform/media/gst/gst_handles.h"
 
 namespace platform::media::gst {
 
+// One report from the bus.
+struct BusNotice {
+    enum class Kind { Error, RecordingEnded };
+    Kind kind = Kind::Error;
+    ElementHandle source; // the element that posted it
+    std::string text; // an error's message
+    GQuark domain = 0; // an error's domain and code
+    int code = 0;
+    HRESULT result = S_OK; // why a recording ended
+};
+
+// The structure name of the application message a multiplexer posts when it ended its recording
+// for lack of room; its field "result" holds the reason as a result code.
+constexpr const char* kRecordingEndedMessage = "camlark-recording-ended";
+
 class BusErrorRelay {
 public:
-    // Watches the bus of `pipeline`; `onError` runs on the window thread (the thread that made the
-    // relay) after an error, once per error.
-    BusErrorRelay(GstElement* pipeline, std::function<void()> onError);
+    // Watches the bus of `pipeline`; `onNotice` runs on the window thread (the thread that made
+    // the relay), once for each notice, in the order posted.
+    BusErrorRelay(GstElement* pipeline, std::function<void(const BusNotice&)> onNotice);
     BusErrorRelay(const BusErrorRelay&) = delete;
     BusErrorRelay& operator=(const BusErrorRelay&) = delete;
-    // Stops watching; an error not yet handled is dropped. The pipeline must be in NULL.
+    // Stops watching; notices not yet delivered are dropped. The pipeline must be in NULL.
     ~BusErrorRelay();
 
-    // Without a Qt application nothing carries the error to the window thread: the graph asks here
-    // whether one came and handles it at its next call.
-    bool TakeUnhandledError();
+    // Delivers the notices that came and were not delivered yet, on the calling thread. Without a
+    // Qt application nothing carries them to the window thread: the graph calls this at its
+    // next call.
+    void DeliverPending();
+    // Drops the notices not delivered yet.
+    void DropPending();
 
 private:
     static GstBusSyncReply OnMessage(GstBus* bus, GstMessage* message, gpointer self);
-    void Relay();
+    void Queue(BusNotice notice);
 
     BusHandle bus_;
-    std::function<void()> onError_;
+    std::function<void(const BusNotice&)> onNotice_;
     std::unique_ptr<QObject> receiver_;
-    std::atomic<bool> unhandled_ { false };
+    std::mutex lock_;
+    std::deque<BusNotice> pending_;
 };
 
 } // namespace platform::media::gst

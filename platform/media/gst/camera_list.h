@@ -55,6 +55,10 @@ std::vector<CameraDescription> ListV4l2Cameras();
 // 15 frames a second and MJPEG of the same size offers more, MJPEG at its highest rate.
 std::optional<CaptureMode> ChooseV4l2Mode(const std::string& node);
 
+// Whether V4L2 node `node` is streamed by another open file, in this process or another: the
+// driver then refuses to give this one buffers (EBUSY).
+bool IsV4l2NodeBusy(const std::string& node);
+
 // While `cameras` holds a list, CurrentCameras returns exactly that list; nothing goes back to the
 // machine's cameras and the environment variable.
 void SetCameraOverride(std::optional<std::vector<CameraDescription>> cameras);

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/media/gst/v4l2_modes.h"
+
 namespace platform::media::gst {
 namespace {
 
@@ -15,6 +17,18 @@ const char* RawFormatName(const std::string& format) {
 
 bool IsMjpeg(const CameraDescription& camera) {
     return camera.mode.format == "MJPEG";
+}
+
+// A camera's MJPEG frame that lost its end on the way is not passed on: a decoder would paint it
+// half grey, and a recording would keep it.
+GstPadProbeReturn DropPartialJpeg(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return GST_PAD_PROBE_DROP;
+    const bool whole = IsWholeJpegFrame(map.data, map.size);
+    gst_buffer_unmap(buffer, &map);
+    return whole ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
 }
 
 CapsHandle SizedCaps(const char* mediaType, const char* format, const CaptureMode& mode) {
@@ -103,6 +117,9 @@ ElementHandle MakeCameraSource(const CameraDescription& camera) {
         last = encoder.get();
     }
     PadHandle output = PadHandle::Adopt(gst_element_get_static_pad(last, "src"));
+    if (camera.kind == CameraDescription::Kind::V4l2 && IsMjpeg(camera))
+        gst_pad_add_probe(
+            output.get(), GST_PAD_PROBE_TYPE_BUFFER, DropPartialJpeg, nullptr, nullptr);
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", output.get()));
     return bin;
 }

@@ -115,6 +115,7 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(
         SafeRelease(&writer);
         return result;
     }
+    mux->WritesInto(writer->Room());
     *multiplexer = mux;
     if (sink)
         *sink = writer;

@@ -1,5 +1,7 @@
 #include "platform/media/gst/device_filter.h"
 
+#include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "platform/media/gst/camera_source.h"
@@ -34,6 +36,13 @@ GstPadProbeReturn DropFrame(GstPad*, GstPadProbeInfo*, gpointer) {
     return GST_PAD_PROBE_DROP;
 }
 
+// The filters alive now, for the test seam's camera failures.
+std::mutex liveLock;
+std::vector<DeviceFilter*>& LiveFilters() {
+    static std::vector<DeviceFilter*> filters;
+    return filters;
+}
+
 } // namespace
 
 DeviceFilter* DeviceFilter::Create(const CameraDescription& camera, DeviceHold hold) {
@@ -46,9 +55,17 @@ DeviceFilter* DeviceFilter::Create(const CameraDescription& camera, DeviceHold h
 }
 
 DeviceFilter::DeviceFilter(const CameraDescription& camera, DeviceHold hold)
-    : camera_(camera), hold_(std::move(hold)) { }
+    : camera_(camera), hold_(std::move(hold)) {
+    std::lock_guard guard(liveLock);
+    LiveFilters().push_back(this);
+}
 
 DeviceFilter::~DeviceFilter() {
+    {
+        std::lock_guard guard(liveLock);
+        auto& live = LiveFilters();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    }
     if (bin_)
         gst_element_set_state(bin_.get(), GST_STATE_NULL);
     while (!outputs_.empty())
@@ -168,6 +185,55 @@ void DeviceFilter::ResumeOutputs() {
             output->dropProbe = 0;
         }
     }
+}
+
+bool DeviceFilter::InCaptureOutput(const GstElement* element) const {
+    for (const auto& output : outputs_) {
+        if (output->kind == OutputKind::Capture && output->queue.get() == element)
+            return true;
+    }
+    return false;
+}
+
+bool DeviceFilter::FailLiveCamera(const std::string& identity, const std::string& reason) {
+    std::lock_guard guard(liveLock);
+    for (DeviceFilter* filter : LiveFilters()) {
+        if (filter->camera_.identity == identity) {
+            filter->FailStreaming(reason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeviceFilter::FailStreaming(const std::string& reason) {
+    if (!failure_.empty())
+        return;
+    failure_ = reason;
+    ElementHandle source = ElementHandle::Adopt(gst_bin_get_by_name(GST_BIN(bin_.get()), "source"));
+    PadHandle output
+        = source ? PadHandle::Adopt(gst_element_get_static_pad(source.get(), "src")) : PadHandle();
+    if (output) {
+        gst_pad_add_probe(output.get(),
+            GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            DropAfterFailure, this, nullptr);
+    }
+}
+
+// Runs on the camera's streaming thread: the first frame after the failure tells it on the bus,
+// as a driver does; no frame passes any more.
+GstPadProbeReturn DeviceFilter::DropAfterFailure(GstPad* pad, GstPadProbeInfo*, gpointer self) {
+    auto* filter = static_cast<DeviceFilter*>(self);
+    if (!filter->failureTold_.exchange(true)) {
+        GstElement* source = GST_ELEMENT(gst_pad_get_parent(pad));
+        GError* error = g_error_new_literal(
+            GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, filter->failure_.c_str());
+        gst_element_post_message(
+            source, gst_message_new_error(GST_OBJECT(source), error, "failed by the test seam"));
+        g_error_free(error);
+        gst_object_unref(source);
+    }
+    return GST_PAD_PROBE_DROP;
 }
 
 bool DeviceFilter::HasCaptureOutput() const {

@@ -3,7 +3,9 @@
 // the camera's own format). The filter holds the camera for as long as it lives.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/media/gst/camera_list.h"
@@ -36,6 +38,13 @@ public:
     // Lets frames through the capture outputs again (after a stop).
     void ResumeOutputs();
     bool HasCaptureOutput() const;
+    // Whether `element` is a part of one of the capture outputs (the queue before a recording).
+    bool InCaptureOutput(const GstElement* element) const;
+
+    // For the test seam: makes the live filter of camera `identity` fail as an unplugged camera
+    // does: its source posts an error saying `reason` and delivers nothing more. False when no
+    // filter of that camera is alive.
+    static bool FailLiveCamera(const std::string& identity, const std::string& reason);
 
 private:
     struct Output;
@@ -44,6 +53,8 @@ private:
     ~DeviceFilter() override;
     bool Build();
     bool BuildOutput(Output& output);
+    void FailStreaming(const std::string& reason);
+    static GstPadProbeReturn DropAfterFailure(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
     CameraDescription camera_;
     DeviceHold hold_;
@@ -51,6 +62,8 @@ private:
     ElementHandle tee_;
     std::vector<std::unique_ptr<Output>> outputs_;
     int outputsMade_ = 0;
+    std::string failure_; // set once the test seam made the camera fail
+    std::atomic<bool> failureTold_ { false };
 };
 
 } // namespace platform::media::gst

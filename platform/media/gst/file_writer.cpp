@@ -37,9 +37,12 @@ HRESULT FileWriter::PrepareToRun() {
     if (descriptor < 0) {
         std::fprintf(
             stderr, "camlark: cannot record into %s: %s\n", ToUtf8(path_).c_str(), error.c_str());
+        failure_ = ToUtf16("The recording file can not be written (" + error + ").");
         return E_FAIL;
     }
+    failure_.clear();
     descriptor_ = descriptor;
+    room_->Watch(descriptor_);
     g_object_set(sink_.get(), "fd", descriptor_, nullptr);
     std::lock_guard guard(lock_);
     endOfStream_ = false;
@@ -52,6 +55,7 @@ void FileWriter::Stopped() {
 
 void FileWriter::CloseFile() {
     if (descriptor_ >= 0) {
+        room_->Watch(-1);
         ::close(descriptor_);
         descriptor_ = -1;
     }
@@ -65,6 +69,12 @@ GstPadProbeReturn FileWriter::OnEvent(GstPad*, GstPadProbeInfo* info, gpointer s
         writer->ended_.notify_all();
     }
     return GST_PAD_PROBE_OK;
+}
+
+void FileWriter::Abandon() {
+    std::lock_guard guard(lock_);
+    endOfStream_ = true;
+    ended_.notify_all();
 }
 
 bool FileWriter::WaitForEndOfStream(std::chrono::steady_clock::time_point deadline) {

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
+
+#include "platform/media/gst/file_room.h"
 
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"
@@ -22,8 +25,13 @@ public:
     GstPad* AcquireInput() override { return gst_element_get_static_pad(sink_.get(), "sink"); }
     // Opens the file; E_FAIL when it cannot be opened for writing.
     HRESULT PrepareToRun() override;
+    std::u16string FailureReason() const override { return failure_; }
     void Stopped() override;
     bool WaitForEndOfStream(std::chrono::steady_clock::time_point deadline) override;
+    // The file can take no more (a write failed): nothing waits for its end of stream any more.
+    void Abandon();
+    // The room left for the file being written.
+    std::shared_ptr<FileRoom> Room() const { return room_; }
 
     HRESULT GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) override;
 
@@ -36,6 +44,8 @@ private:
     std::u16string path_;
     ElementHandle sink_;
     int descriptor_ = -1;
+    std::u16string failure_;
+    std::shared_ptr<FileRoom> room_ = std::make_shared<FileRoom>();
 
     std::mutex lock_;
     std::condition_variable ended_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "platform/media/filters.h"
 #include "platform/media/gst/gst_handles.h"
@@ -40,6 +41,8 @@ public:
 
     // Called before the pipeline goes to PLAYING; a failure keeps the graph from running.
     virtual HRESULT PrepareToRun() { return S_OK; }
+    // Why the last PrepareToRun failed, as a sentence for the user; empty when unknown.
+    virtual std::u16string FailureReason() const { return {}; }
     // Called once the pipeline is back in NULL.
     virtual void Stopped() { }
     // Waits until the end of the stream reached the filter (a file writer), or `deadline`.

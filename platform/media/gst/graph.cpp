@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/com/fault_point.h"
+#include "platform/media/gst/avi_mux_filter.h"
 #include "platform/media/gst/device_filter.h"
+#include "platform/media/gst/file_writer.h"
 #include "platform/media/gst/gst_runtime.h"
 #include "platform/media/gst/text.h"
 #include "platform/media/gst/video_renderer.h"
@@ -43,7 +45,8 @@ bool Graph::Build() {
     if (!pipeline)
         return false;
     pipeline_ = ElementHandle::Adopt(static_cast<GstElement*>(gst_object_ref_sink(pipeline)));
-    errors_ = std::make_unique<BusErrorRelay>(pipeline_.get(), [this] { StopPipeline(); });
+    errors_ = std::make_unique<BusErrorRelay>(
+        pipeline_.get(), [this](const BusNotice& notice) { OnNotice(notice); });
     return true;
 }
 
@@ -142,10 +145,13 @@ HRESULT Graph::Run() {
         return *injected;
     HandleUnhandledError();
     if (GST_STATE_TARGET(pipeline_.get()) != GST_STATE_PLAYING) {
+        aborted_ = false;
+        recordingEnded_ = false;
         for (size_t i = 0; i < members_.size(); ++i) {
             if (FAILED(members_[i].filter->PrepareToRun())) {
                 for (size_t j = 0; j < i; ++j)
                     members_[j].filter->Stopped();
+                events_.QueueAbort(E_FAIL, members_[i].filter->FailureReason());
                 return E_FAIL;
             }
         }
@@ -198,8 +204,83 @@ void Graph::StopPipeline() {
 }
 
 void Graph::HandleUnhandledError() {
-    if (errors_->TakeUnhandledError())
-        StopPipeline();
+    errors_->DeliverPending();
+}
+
+void Graph::OnNotice(const BusNotice& notice) {
+    if (notice.kind == BusNotice::Kind::RecordingEnded) {
+        RecordingEnded(notice.result);
+        return;
+    }
+    if (aborted_ || GST_STATE_TARGET(pipeline_.get()) != GST_STATE_PLAYING)
+        return; // a failure of this run was handled already, or the graph was stopped since
+    if (InRecordingBranch(MemberHolding(notice.source.get()), notice.source.get()))
+        EndRecordingAfterWriteError(notice);
+    else
+        AbortAfterFailure(notice);
+}
+
+// The member filter whose element is `element` or holds it.
+GstFilter* Graph::MemberHolding(GstElement* element) const {
+    for (GstObject* object = GST_OBJECT(element); object; object = GST_OBJECT_PARENT(object)) {
+        for (const Member& member : members_) {
+            if (GST_OBJECT(member.filter->Element()) == object)
+                return member.filter;
+        }
+    }
+    return nullptr;
+}
+
+bool Graph::InRecordingBranch(GstFilter* filter, GstElement* element) const {
+    if (dynamic_cast<AviMuxFilter*>(filter) || dynamic_cast<FileWriter*>(filter))
+        return true;
+    auto* device = dynamic_cast<DeviceFilter*>(filter);
+    return device && device->InCaptureOutput(element);
+}
+
+// A file that could not be written: its multiplexer can finish nothing more, so nothing waits for
+// it; frames stop going into the branch, and the preview runs on.
+void Graph::EndRecordingAfterWriteError(const BusNotice& notice) {
+    for (const Member& member : members_) {
+        if (auto* writer = dynamic_cast<FileWriter*>(member.filter))
+            writer->Abandon();
+        if (auto* device = dynamic_cast<DeviceFilter*>(member.filter))
+            device->EndCaptureOutputs();
+    }
+    bool full
+        = notice.domain == GST_RESOURCE_ERROR && notice.code == GST_RESOURCE_ERROR_NO_SPACE_LEFT;
+    RecordingEnded(full ? HRESULT_DISK_FULL : HRESULT_WRITE_FAULT);
+}
+
+void Graph::RecordingEnded(HRESULT result) {
+    if (recordingEnded_)
+        return;
+    recordingEnded_ = true;
+    events_.Queue(EC_STREAM_ERROR_STOPPED, result, 0);
+}
+
+// The recordings get the end of their stream before the graph stops, so that each file is
+// finished with what came before the failure.
+void Graph::AbortAfterFailure(const BusNotice& notice) {
+    aborted_ = true;
+    FinishRecordings();
+    StopPipeline();
+    events_.QueueAbort(E_FAIL, ToUtf16(notice.text));
+}
+
+HRESULT Graph::SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instanceData) {
+    if (auto injected = platform::InjectedResult("IMediaEventEx::SetNotifyWindow"))
+        return *injected;
+    return events_.SetNotifyWindow(window, message, instanceData);
+}
+
+HRESULT Graph::GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG) {
+    HandleUnhandledError();
+    return events_.GetEvent(code, param1, param2);
+}
+
+HRESULT Graph::FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) {
+    return GraphEvents::FreeEventParams(code, param1, param2);
 }
 
 HRESULT Graph::GetState(LONG timeoutMs, OAFilterState* state) {

@@ -8,6 +8,7 @@
 
 #include "platform/media/gst/bus_error_relay.h"
 #include "platform/media/gst/filter.h"
+#include "platform/media/gst/graph_events.h"
 #include "platform/media/gst/media_object.h"
 
 namespace platform::media::gst {
@@ -17,7 +18,11 @@ class VideoRenderer;
 // A filter cannot be taken out of a graph that is not stopped.
 constexpr HRESULT VFW_E_NOT_STOPPED = MakeHresult(0x80040224);
 
-class Graph final : public MediaObject<IGraphBuilder, IMediaControl, IVideoWindow> {
+// What goes wrong while the graph runs is handled on the window thread: a recording whose file
+// can take no more ends alone (EC_STREAM_ERROR_STOPPED) while the preview runs on; any other
+// failure (the camera's, above all) finishes the recordings, stops the graph and queues
+// EC_ERRORABORTEX with the reason. Each is queued once per run.
+class Graph final : public MediaObject<IGraphBuilder, IMediaControl, IVideoWindow, IMediaEventEx> {
 public:
     // A new, empty graph, or null when GStreamer cannot start.
     static Graph* Create();
@@ -26,7 +31,8 @@ public:
     HRESULT RemoveFilter(IBaseFilter* filter) override;
 
     // PLAYING: S_OK when reached, S_FALSE while under way, E_FAIL when a filter fails (a file
-    // writer that cannot open its file among them; then nothing runs).
+    // writer that cannot open its file among them; then nothing runs, and EC_ERRORABORTEX is
+    // queued with the filter's reason, without a notify message).
     HRESULT Run() override;
     // NULL, after the end of the stream has gone through every recording branch (bounded wait).
     HRESULT Stop() override;
@@ -40,6 +46,10 @@ public:
     HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
     HRESULT SetWindowForeground(LONG focus) override;
     HRESULT put_Visible(LONG visible) override;
+
+    HRESULT SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instanceData) override;
+    HRESULT GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG timeoutMs) override;
+    HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) override;
 
     // For the capture graph builder: whether `filter` is in this graph.
     bool Holds(const GstFilter* filter) const { return filter && filter->graph == this; }
@@ -73,6 +83,12 @@ private:
     void FinishRecordings();
     void StopPipeline();
     void HandleUnhandledError();
+    void OnNotice(const BusNotice& notice);
+    GstFilter* MemberHolding(GstElement* element) const;
+    bool InRecordingBranch(GstFilter* filter, GstElement* element) const;
+    void EndRecordingAfterWriteError(const BusNotice& notice);
+    void RecordingEnded(HRESULT result);
+    void AbortAfterFailure(const BusNotice& notice);
     VideoRenderer* Renderer() const;
 
     ElementHandle pipeline_;
@@ -80,6 +96,10 @@ private:
     std::vector<Member> members_;
     std::vector<Connection> connections_;
     int unnamed_ = 0;
+    GraphEvents events_;
+    // Set once a failure of this run was handled; a run starting from stopped clears them.
+    bool aborted_ = false;
+    bool recordingEnded_ = false;
 };
 
 } // namespace platform::media::gst

@@ -44,6 +44,8 @@ HRESULT Moniker::BindToObject(IUnknown*, IMoniker*, REFIID iid, void** object) {
     DeviceHold hold = DeviceHold::TryTake(camera_.identity);
     if (!hold)
         return VFW_E_DEVICE_IN_USE;
+    if (camera_.kind == CameraDescription::Kind::V4l2 && IsV4l2NodeBusy(camera_.node))
+        return VFW_E_DEVICE_IN_USE;
     DeviceFilter* filter = DeviceFilter::Create(camera_, std::move(hold));
     if (!filter)
         return E_FAIL;

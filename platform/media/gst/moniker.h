@@ -14,7 +14,8 @@ public:
     // E_FAIL for a camera whose store cannot be bound; E_NOINTERFACE for other than IPropertyBag.
     HRESULT BindToStorage(
         IUnknown* bindContext, IMoniker* left, REFIID iid, void** object) override;
-    // VFW_E_DEVICE_IN_USE while another filter of the camera lives; E_FAIL for a camera that
+    // VFW_E_DEVICE_IN_USE while another filter of the camera lives, or another process streams a
+    // V4L2 camera; E_FAIL for a camera that
     // cannot be bound or whose elements cannot be made; E_NOINTERFACE for other than IBaseFilter.
     HRESULT BindToObject(IUnknown* bindContext, IMoniker* left, REFIID iid, void** object) override;
 

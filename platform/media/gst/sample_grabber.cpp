@@ -85,6 +85,16 @@ void SampleGrabber::Disconnected() {
     hasLayout_ = false;
 }
 
+void SampleGrabber::Stopped() {
+    DropNewest();
+}
+
+void SampleGrabber::DropNewest() {
+    BufferHandle dropped;
+    std::lock_guard guard(lock_);
+    std::swap(newest_, dropped);
+}
+
 GstPadProbeReturn SampleGrabber::OnData(GstPad*, GstPadProbeInfo* info, gpointer self) {
     auto* grabber = static_cast<SampleGrabber*>(self);
     if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
@@ -94,6 +104,8 @@ GstPadProbeReturn SampleGrabber::OnData(GstPad*, GstPadProbeInfo* info, gpointer
         GstCaps* caps = nullptr;
         gst_event_parse_caps(event, &caps);
         grabber->Negotiated(caps);
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
+        grabber->DropNewest(); // the camera delivers no more
     }
     return GST_PAD_PROBE_OK;
 }

@@ -25,6 +25,9 @@ public:
     CapsHandle OutputCaps(GstCaps* input) const override;
     void Connected(const StreamFormat& format) override;
     void Disconnected() override;
+    // A stopped graph, or a camera that stopped, has no current frame: the last one is dropped, so
+    // that no snapshot passes it off as new.
+    void Stopped() override;
 
     // Takes only video RGB24 with a VideoInfo format (or none). E_POINTER for null.
     HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override;
@@ -40,6 +43,7 @@ private:
     bool Build();
     static GstPadProbeReturn OnData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void Keep(GstBuffer* buffer);
+    void DropNewest();
     void Negotiated(GstCaps* caps);
 
     ElementHandle bin_;

@@ -106,4 +106,13 @@ std::optional<CaptureMode> ChooseModeFromOffers(
     return ModeOf(*name, current.width, current.height, interval);
 }
 
+bool IsWholeJpegFrame(const uint8_t* data, size_t size) {
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    size_t end = size;
+    while (end > 2 && data[end - 1] == 0x00)
+        --end;
+    return end >= 4 && data[end - 2] == 0xFF && data[end - 1] == 0xD9;
+}
+
 } // namespace platform::media

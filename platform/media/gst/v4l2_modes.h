@@ -1,5 +1,6 @@
-// The pure half of reading a V4L2 camera: format names for V4L2 pixel formats and the rule that
-// picks the mode to capture from what the driver offers. The ioctls live in v4l2_query.cpp.
+// The pure half of reading a V4L2 camera: format names for V4L2 pixel formats, the rule that
+// picks the mode to capture from what the driver offers, and the check that an MJPEG frame came
+// whole. The ioctls live in v4l2_query.cpp.
 #pragma once
 
 #include <cstdint>
@@ -54,5 +55,10 @@ constexpr int kLowestRawFps = 15;
 // current format has no name and no MJPEG of the same size is offered.
 std::optional<CaptureMode> ChooseModeFromOffers(
     const V4l2Current& current, const std::vector<V4l2Offer>& offers);
+
+// Whether an MJPEG frame of `size` bytes is a whole JPEG image: it starts with the start-of-image
+// marker and ends with the end-of-image marker, after which a camera may pad with zero bytes. A
+// frame cut short by a lost packet lacks the end.
+bool IsWholeJpegFrame(const uint8_t* data, size_t size);
 
 } // namespace platform::media

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/media/gst/camera_list.h"
@@ -33,7 +34,7 @@ public:
     V4l2Node& operator=(const V4l2Node&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
-    // True when the ioctl succeeded.
+    // True when the ioctl succeeded; errno tells why not.
     template <class Argument> bool Ask(unsigned long request, Argument* argument) const {
         int result;
         do {
@@ -72,6 +73,15 @@ std::vector<std::pair<int, std::string>> VideoNodes() {
     return nodes;
 }
 
+// Whether paths `a` and `b` (links followed) name the same device node. std::filesystem cannot
+// tell: it refuses to compare two files that are neither regular files nor folders.
+bool IsSameDeviceNode(const std::string& a, const std::string& b) {
+    struct stat first { };
+    struct stat second { };
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISCHR(first.st_mode)
+        && S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
 // The first /dev/v4l/by-path link (in name order) that resolves to `node`, else `node`.
 std::string StablePathOf(const std::string& node) {
     std::vector<fs::path> links;
@@ -80,8 +90,7 @@ std::string StablePathOf(const std::string& node) {
         links.push_back(entry.path());
     std::sort(links.begin(), links.end());
     for (const fs::path& link : links) {
-        std::error_code ignored;
-        if (fs::equivalent(link, node, ignored))
+        if (IsSameDeviceNode(link.string(), node))
             return link.string();
     }
     return node;
@@ -213,6 +222,17 @@ std::optional<CaptureMode> ChooseV4l2Mode(const std::string& node) {
     if (!device.IsOpen())
         return std::nullopt;
     return ChooseMode(device);
+}
+
+bool IsV4l2NodeBusy(const std::string& node) {
+    const V4l2Node device(node);
+    if (!device.IsOpen())
+        return false;
+    // Asking for no buffers changes nothing, but a driver refuses it while another file streams.
+    v4l2_requestbuffers none {};
+    none.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    none.memory = V4L2_MEMORY_MMAP;
+    return !device.Ask(VIDIOC_REQBUFS, &none) && errno == EBUSY;
 }
 
 } // namespace platform::media

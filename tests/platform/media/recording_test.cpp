@@ -156,9 +156,11 @@ TEST_F(RecordingTest, ARemovedBranchWritesNothingMore) {
     ASSERT_EQ(preview.graph->RemoveFilter(writer.get()), S_OK);
     ASSERT_EQ(preview.graph->RemoveFilter(mux_.get()), S_OK);
     EXPECT_EQ(preview.graph->RemoveFilter(mux_.get()), VFW_E_NOT_FOUND);
-    Record(preview, 500);
+    ASSERT_TRUE(SUCCEEDED(preview.Run()));
+    EXPECT_FALSE(preview.WaitForFrame().empty()); // the preview goes on without the branch
+    Pump(500);
+    EXPECT_EQ(preview.control->Stop(), S_OK);
     EXPECT_EQ(fs::file_size(file), size);
-    EXPECT_FALSE(preview.WaitForFrame().empty()); // the preview went on without the branch
 
     // A later recording branch on the same camera records again into the same name.
     sink_.Reset();
@@ -183,14 +185,31 @@ TEST_F(RecordingTest, RunFailsWhenTheFileCannotBeTaken) {
     EXPECT_EQ(state, State_Stopped);
 }
 
-// A full disk, as the file size limit makes it: the write fails, the graph stops by itself and
-// what was written stays.
-TEST_F(RecordingTest, AFullDiskEndsTheRecording) {
+// The frame count the AVI header gives, as ffprobe reads it without scanning the file; -1 when it
+// cannot read one.
+int HeaderFrameCount(const fs::path& file) {
+    std::string command = "ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames "
+                          "-of default=nw=1:nk=1 '"
+        + file.string() + "' 2>/dev/null";
+    FILE* output = popen(command.c_str(), "r");
+    if (!output)
+        return -1;
+    char line[64] = {};
+    bool read = fgets(line, sizeof line, output) != nullptr;
+    pclose(output);
+    return read && line[0] >= '0' && line[0] <= '9' ? std::atoi(line) : -1;
+}
+
+// A full disk, as the file size limit makes it: the recording ends while its index still fits,
+// the graph says so as an event, and the preview runs on.
+TEST_F(RecordingTest, AFullDiskEndsTheRecordingAndThePreviewRunsOn) {
     platform::testing::SetVirtualCameras({ Camera("Front Camera", 160, 120) });
     PreviewGraph preview;
     ASSERT_EQ(preview.control->Stop(), S_OK);
     fs::path file = folder_ / "TFR5.tmp";
     AddRecording(preview, file);
+    Ref<IMediaEventEx> events;
+    ASSERT_EQ(preview.graph->QueryInterface(IID_IMediaEventEx, events.outVoid()), S_OK);
     rlimit previous {};
     getrlimit(RLIMIT_FSIZE, &previous);
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -198,18 +217,27 @@ TEST_F(RecordingTest, AFullDiskEndsTheRecording) {
     small.rlim_cur = 256 * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
     EXPECT_TRUE(SUCCEEDED(preview.Run()));
-    bool stopped = WaitUntil(
-        [&] {
-            OAFilterState state = -1;
-            return preview.control->GetState(0, &state) == S_OK && state == State_Stopped;
-        },
-        10000);
+    LONG code = 0;
+    LONG_PTR param1 = 0;
+    LONG_PTR param2 = 0;
+    bool ended
+        = WaitUntil([&] { return events->GetEvent(&code, &param1, &param2, 0) == S_OK; }, 10000);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_TRUE(stopped);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(code, EC_STREAM_ERROR_STOPPED);
+    EXPECT_EQ(param1, HRESULT_FILE_TOO_LARGE);
+    events->FreeEventParams(code, param1, param2);
+    EXPECT_FALSE(preview.WaitForFrame().empty());
+    OAFilterState state = -1;
+    EXPECT_EQ(preview.control->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, State_Running);
     EXPECT_EQ(preview.control->Stop(), S_OK);
-    EXPECT_GT(fs::file_size(file), 100u * 1024u);
     EXPECT_LE(fs::file_size(file), 256u * 1024u);
+    EXPECT_TRUE(HasIndex(file));
+    int frames = HeaderFrameCount(file);
+    EXPECT_GE(frames, 3); // 38400 bytes a frame
+    EXPECT_EQ(std::atoi(Probe(file)["nb_read_frames"].c_str()), frames);
 }
 
 TEST_F(RecordingTest, CopiesTheCaptureFile) {

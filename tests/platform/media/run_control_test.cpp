@@ -60,9 +60,9 @@ TEST_F(RunControlTest, AnErrorOnTheBusStopsTheGraph) {
             return preview.control->GetState(0, &state) == S_OK && state == State_Stopped;
         },
         5000));
-    // The last frame stays; the graph can be run again.
+    // The last frame is not handed out as a current one any more; the graph can be run again.
     LONG size = 0;
-    EXPECT_EQ(preview.grabber->GetCurrentBuffer(&size, nullptr), S_OK);
+    EXPECT_EQ(preview.grabber->GetCurrentBuffer(&size, nullptr), VFW_E_WRONG_STATE);
     EXPECT_TRUE(SUCCEEDED(preview.Run()));
     EXPECT_EQ(State(preview), State_Running);
     EXPECT_EQ(preview.control->Stop(), S_OK);

@@ -99,4 +99,28 @@ INSTANTIATE_TEST_SUITE_P(Offers, ModeRule,
         ModeCase { "unnamed_format_alone", { kH264, 1280, 720, { 1, 30 } }, {}, std::nullopt }),
     [](const auto& info) { return std::string(info.param.label); });
 
+struct JpegFrameCase {
+    const char* label;
+    std::vector<uint8_t> bytes;
+    bool whole;
+};
+
+class WholeJpegFrame : public testing::TestWithParam<JpegFrameCase> { };
+
+TEST_P(WholeJpegFrame, NeedsBothMarkersAndAllowsPaddingAfterTheEnd) {
+    const JpegFrameCase& frame = GetParam();
+    EXPECT_EQ(IsWholeJpegFrame(frame.bytes.data(), frame.bytes.size()), frame.whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WholeJpegFrame,
+    testing::Values(JpegFrameCase { "whole", { 0xFF, 0xD8, 0x12, 0xFF, 0xD9 }, true },
+        JpegFrameCase { "zero_padded", { 0xFF, 0xD8, 0x12, 0xFF, 0xD9, 0, 0, 0 }, true },
+        JpegFrameCase { "cut_short", { 0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43 }, false },
+        JpegFrameCase { "no_start", { 0x00, 0xD8, 0x12, 0xFF, 0xD9 }, false },
+        JpegFrameCase { "markers_only", { 0xFF, 0xD8, 0xFF, 0xD9 }, true },
+        JpegFrameCase { "too_short", { 0xFF, 0xD8, 0xD9 }, false },
+        JpegFrameCase { "all_padding", { 0xFF, 0xD8, 0, 0, 0, 0 }, false },
+        JpegFrameCase { "empty", {}, false }),
+    [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace

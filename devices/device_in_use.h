@@ -1,0 +1,11 @@
+// The message for a camera that cannot be taken because another program is using it.
+#pragma once
+
+#include "platform/media/devices.h"
+#include "platform/window/cstring.h"
+
+// What to tell the user when binding the device of `moniker` to its filter failed with `bound`:
+// for a device in use elsewhere (VFW_E_DEVICE_IN_USE), a text that names it by its friendly name
+// (read from its own property store, leaving the dialog's device strings alone); for any other
+// failure, `otherwise`.
+CString DeviceBindFailureText(IMoniker* moniker, HRESULT bound, const CString& otherwise);

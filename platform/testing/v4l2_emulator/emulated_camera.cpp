@@ -1,0 +1,77 @@
+#include "platform/testing/v4l2_emulator/emulated_camera.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/testing/v4l2_emulator/real_calls.h"
+
+namespace v4l2_emulator {
+namespace {
+
+// Distinct pictures a camera cycles through.
+constexpr int kFramesInCycle = 8;
+
+} // namespace
+
+EmulatedCamera::EmulatedCamera(CameraConfig config, int index, std::string stateFolder)
+    : config_(std::move(config)), index_(index) {
+    const std::string stem = stateFolder + "/video" + std::to_string(CaptureNumber());
+    unpluggedFile_ = stem + ".unplugged";
+    lockFile_ = stem + ".lock";
+    const PixelFormat* format = FindFormat(config_, config_.currentFourcc);
+    current_ = { config_.currentFourcc, config_.currentWidth, config_.currentHeight, {} };
+    for (const FrameSize& size : format->sizes) {
+        if (size.width == current_.width && size.height == current_.height)
+            current_.interval = size.intervals.front();
+    }
+}
+
+bool EmulatedCamera::IsPresent() const {
+    return Real().faccessat(AT_FDCWD, unpluggedFile_.c_str(), F_OK, 0) != 0;
+}
+
+CurrentFormat EmulatedCamera::Current() const {
+    std::lock_guard hold(lock_);
+    return current_;
+}
+
+void EmulatedCamera::SetCurrent(const CurrentFormat& format) {
+    std::lock_guard hold(lock_);
+    current_ = format;
+}
+
+std::shared_ptr<const FrameSet> EmulatedCamera::Frames(
+    uint32_t fourcc, uint32_t width, uint32_t height) {
+    std::lock_guard hold(lock_);
+    std::shared_ptr<const FrameSet>& slot = frames_[{ fourcc, width, height }];
+    if (slot)
+        return slot;
+    auto made = std::make_shared<FrameSet>();
+    for (int step = 0; step < kFramesInCycle; ++step) {
+        Bytes rgb = MakeRgbPicture(width, height, config_.colour, step, kFramesInCycle);
+        made->frames.push_back(
+            fourcc == kMjpeg ? EncodeJpeg(rgb, width, height) : ToYuyv(rgb, width, height));
+    }
+    slot = made;
+    return slot;
+}
+
+int EmulatedCamera::TakeStreamingLock() const {
+    const int fd = Real().open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct flock whole { };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (Real().fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+        Real().close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+uint32_t FrameBytes(uint32_t width, uint32_t height) {
+    return width * height * 2;
+}
+
+} // namespace v4l2_emulator

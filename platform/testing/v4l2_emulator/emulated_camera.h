@@ -1,0 +1,68 @@
+// One emulated UVC camera as the whole machine sees it: its configuration, its two nodes
+// (capture /dev/video<2n>, metadata /dev/video<2n+1>), the format the driver is set to, and the
+// state that every process emulating it shares through files in the state folder: whether it is
+// plugged in (no file <capture node name>.unplugged) and which open file streams it (an open-file
+// lock on <capture node name>.lock).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/testing/v4l2_emulator/camera_config.h"
+#include "platform/testing/v4l2_emulator/picture.h"
+
+namespace v4l2_emulator {
+
+// The driver's format: a pixel format, a size, and a time per frame.
+struct CurrentFormat {
+    uint32_t fourcc = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    Interval interval;
+};
+
+// The frames a camera sends in one format and size, made once and served in turn.
+struct FrameSet {
+    std::vector<Bytes> frames;
+};
+
+class EmulatedCamera {
+public:
+    EmulatedCamera(CameraConfig config, int index, std::string stateFolder);
+
+    const CameraConfig& Config() const { return config_; }
+    int CaptureNumber() const { return index_ * 2; }
+    int MetadataNumber() const { return index_ * 2 + 1; }
+
+    // Whether the camera is plugged in now (another process may have unplugged it).
+    bool IsPresent() const;
+
+    CurrentFormat Current() const;
+    void SetCurrent(const CurrentFormat& format);
+
+    // The frames of the current format and size, made on first use.
+    std::shared_ptr<const FrameSet> Frames(uint32_t fourcc, uint32_t width, uint32_t height);
+
+    // Takes the right to stream the camera: an open descriptor of the lock file that holds the
+    // lock, or -1 when another open file (in any process) holds it.
+    int TakeStreamingLock() const;
+
+private:
+    CameraConfig config_;
+    int index_;
+    std::string unpluggedFile_;
+    std::string lockFile_;
+    mutable std::mutex lock_;
+    CurrentFormat current_;
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::shared_ptr<const FrameSet>> frames_;
+};
+
+// The size in bytes of the largest frame at width x height, as the driver reports it: a UVC camera
+// reports its largest compressed frame, and this one never sends more than a raw frame.
+uint32_t FrameBytes(uint32_t width, uint32_t height);
+
+} // namespace v4l2_emulator

@@ -1,0 +1,13 @@
+// The messages that tell the user of a failure that came while the graph ran.
+#pragma once
+
+#include "platform/com/hresult.h"
+#include "platform/window/cstring.h"
+
+// A camera that stopped working: its friendly name, and the reason the driver gave (may be
+// empty). `tookRecording`: a recording ended with it.
+CString CameraFailureText(const CString& camera, const CString& reason, bool tookRecording);
+// A recording that ended because its file could take no more; `result` says why.
+CString RecordingStoppedText(HRESULT result);
+// Appends `reason` to `text` as a sentence of its own; nothing when it is empty.
+CString WithReason(const CString& text, const CString& reason);

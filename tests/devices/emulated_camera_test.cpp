@@ -1,0 +1,235 @@
+// Camlark on emulated UVC cameras: the program's own V4L2 code and GStreamer's v4l2src find,
+// preview, snapshot and record them as they would real ones, and live through a busy camera, an
+// unplug and a flaky stream.
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "resources/resource.h"
+#include "tests/support/camlark_test.h"
+
+namespace camlark::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::EmulatedV4l2Cameras;
+
+// The first video stream of an AVI file as ffprobe reads it: "codec,width,height,frames".
+std::string ProbeVideo(const fs::path& file) {
+    // The reader runs without the emulator or a sanitizer runtime preloaded.
+    const std::string command = "env -u LD_PRELOAD ffprobe -v error -count_frames "
+                                "-select_streams v:0 -show_entries "
+                                "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '"
+        + file.string() + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe))
+            output += line;
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
+    return output;
+}
+
+// The number after the last comma of a probe line: its frame count.
+int FramesOf(const std::string& probed) {
+    const size_t comma = probed.rfind(',');
+    return comma == std::string::npos ? 0 : std::atoi(probed.c_str() + comma + 1);
+}
+
+class EmulatedCameraTest : public CamlarkTest {
+protected:
+    void SetUp() override {
+        CamlarkTest::SetUp();
+        if (!platform::testing::IsV4l2EmulatorLoaded())
+            GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+        // The machine's cameras, which here are only the emulated ones.
+        platform::testing::ResetCameras();
+        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
+    }
+
+    static std::vector<std::u16string> Listed() {
+        return platform::testing::ListBoxItems(
+            ScriptedUser::ActiveWindow()->m_hWnd, IDC_DEVICE_LIST);
+    }
+    // Opens Select Capture Device, picks list entry `index` and confirms.
+    static ScriptedUser& Choose(ScriptedUser& user, int index) {
+        return user.Command(ID_DEVICE_SELECT)
+            .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, index)
+            .Click(IDD_SELECT_DEVICE, IDOK);
+    }
+    static void ResetPaints(ScriptedUser& user) {
+        user.Do([] { platform::testing::ResetRenderStatistics(); });
+    }
+};
+
+TEST_F(EmulatedCameraTest, ListsTheCamerasByCardNameAndPreviewsTheFirstInItsCurrentMode) {
+    EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,colour=0000FF;"
+                                 "card=Camlark Rear Webcam,colour=FF0000,by-path=none");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    platform::testing::WindowFacts facts;
+    WaitForFrames(user);
+    user.Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); }).PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(dialog.m_deviceNames.GetSize(), 2);
+    EXPECT_EQ(dialog.m_deviceNames[0], u"Camlark HD Webcam");
+    EXPECT_EQ(dialog.m_deviceNames[1], u"Camlark Rear Webcam");
+    EXPECT_EQ(facts.caption, u"Camlark HD Webcam");
+    EXPECT_EQ(facts.width, 640);
+    EXPECT_EQ(facts.height, 480);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(EmulatedCameraTest, ASlowRawCameraPreviewsInMjpegAndItsSnapshotAndRecordingAreRight) {
+    // Raw 1280x720 runs at 10 frames a second; the camera's MJPEG of that size at 30.
+    EmulatedV4l2Cameras emulated("card=Camlark 720p Webcam,current=YUYV:1280x720,colour=FF0000");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    long arrivedInTwoSeconds = 0;
+    WaitForFrames(user);
+    ResetPaints(user);
+    user.Wait(2000)
+        .Do([&] { arrivedInTwoSeconds = platform::testing::GetRenderStatistics().framesArrived; })
+        .AnswerSaveDialog(PathOf("shot"))
+        .Command(ID_CAPTURE_SNAPSHOT)
+        .Command(ID_CAPTURE_START)
+        .Wait(2000)
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_GT(arrivedInTwoSeconds, 25) << "raw frames would come at 10 a second";
+
+    QImage shot(QString::fromStdString((folder_ / "shot.bmp").string()));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.width(), 1280);
+    EXPECT_EQ(shot.height(), 720);
+    // Below the block that moves along the top edge.
+    EXPECT_PRED2(ColoursNear, long(shot.pixel(640, 400) & 0xFFFFFF), 0xFF0000);
+
+    const std::string probed = ProbeVideo(folder_ / "clip.avi");
+    EXPECT_EQ(probed.rfind("mjpeg,1280,720,", 0), 0u) << probed;
+    EXPECT_GT(FramesOf(probed), 30) << probed;
+}
+
+TEST_F(EmulatedCameraTest, A1080pMjpegCameraPreviewsItsFullSize) {
+    EmulatedV4l2Cameras emulated("card=Camlark 1080p Webcam,current=MJPG:1920x1080,colour=00FF00");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    platform::testing::WindowFacts facts;
+    long arrivedInTwoSeconds = 0;
+    WaitForFrames(user);
+    ResetPaints(user);
+    user.Wait(2000)
+        .Do([&] {
+            arrivedInTwoSeconds = platform::testing::GetRenderStatistics().framesArrived;
+            facts = platform::testing::GetWindowFacts(dialog.m_hWnd);
+        })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(facts.width, 1920);
+    EXPECT_EQ(facts.height, 1080);
+    EXPECT_GT(arrivedInTwoSeconds, 25);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(EmulatedCameraTest, CorruptJpegFramesAreSkippedWhileThePreviewGoesOn) {
+    EmulatedV4l2Cameras emulated(
+        "card=Camlark Flaky Webcam,current=MJPG:640x480,colour=00FF00,corrupt=3,broken=7");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<long> centres;
+    WaitForFrames(user);
+    for (int sample = 0; sample < 10; ++sample) {
+        ResetPaints(user);
+        WaitForFrames(user, 2);
+        user.Do([&] { centres.push_back(PaintedCentreColour()); });
+    }
+    user.PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(centres.size(), 10u);
+    for (long centre : centres)
+        EXPECT_PRED2(ColoursNear, centre, 0x00FF00) << "a half-grey frame was painted";
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(EmulatedCameraTest, ACameraAnotherProcessStreamsIsNamedAsInUseAtStartUp) {
+    EmulatedV4l2Cameras emulated("card=Camlark Shared Webcam");
+    ASSERT_TRUE(emulated.StreamInAnotherProcess("/dev/video0"));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    user.Wait(300).PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
+    EXPECT_EQ(dialog.m_deviceNames[0], u"Camlark Shared Webcam");
+    EXPECT_EQ(platform::testing::GetRenderStatistics().framesPainted, 0);
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> {
+            u"The camera \"Camlark Shared Webcam\" is in use by another program." }));
+}
+
+TEST_F(EmulatedCameraTest, SwitchingToACameraInUseNamesItAndItCanBeChosenOnceFree) {
+    EmulatedV4l2Cameras emulated(
+        "card=Camlark Desk Webcam,colour=0000FF;card=Camlark Shared Webcam,colour=FF0000");
+    ASSERT_TRUE(emulated.StreamInAnotherProcess("/dev/video2"));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    Choose(user, 1).Do([&] { emulated.EndOtherProcess(); });
+    Choose(user, 1);
+    ResetPaints(user);
+    WaitForFrames(user);
+    user.PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> {
+            u"The camera \"Camlark Shared Webcam\" is in use by another program." }));
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0xFF0000);
+}
+
+TEST_F(EmulatedCameraTest, AnUnpluggedCameraLeavesTheListAndAReplugBringsItBack) {
+    EmulatedV4l2Cameras emulated(
+        "card=Camlark Front Webcam,colour=0000FF;card=Camlark Side Webcam,colour=FF0000");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<std::u16string> unplugged;
+    std::vector<std::u16string> replugged;
+    long paintedAfterUnplug = -1;
+    WaitForFrames(user);
+    user.Do([&] { emulated.Unplug(0); }).Wait(500);
+    ResetPaints(user);
+    user.Wait(500)
+        .Do([&] { paintedAfterUnplug = platform::testing::GetRenderStatistics().framesPainted; })
+        .Command(ID_DEVICE_SELECT)
+        .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+        .Do([&] {
+            unplugged = Listed();
+            emulated.Replug(0);
+        })
+        .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+        .Do([&] { replugged = Listed(); })
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
+        .Click(IDD_SELECT_DEVICE, IDOK);
+    ResetPaints(user);
+    WaitForFrames(user);
+    user.PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(paintedAfterUnplug, 0) << "the picture stops with the camera";
+    EXPECT_EQ(unplugged, (std::vector<std::u16string> { u"Camlark Side Webcam" }));
+    EXPECT_EQ(replugged,
+        (std::vector<std::u16string> { u"Camlark Front Webcam", u"Camlark Side Webcam" }));
+    EXPECT_EQ(dialog.m_selectedDevice, 0);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+}
+
+} // namespace
+} // namespace camlark::test
