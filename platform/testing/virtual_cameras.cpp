@@ -1,6 +1,7 @@
 #include "platform/testing/virtual_cameras.h"
 
 #include "platform/media/gst/camera_list.h"
+#include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/device_hold.h"
 #include "platform/media/gst/render_statistics.h"
 
@@ -46,6 +47,15 @@ bool IsCameraHeld(const std::string& name) {
     for (const CameraDescription& camera : platform::media::CurrentCameras()) {
         if (camera.friendlyName == name
             && platform::media::gst::DeviceHold::IsHeld(camera.identity))
+            return true;
+    }
+    return false;
+}
+
+bool FailCamera(const std::string& name, const std::string& reason) {
+    for (const CameraDescription& camera : platform::media::CurrentCameras()) {
+        if (camera.friendlyName == name
+            && platform::media::gst::DeviceFilter::FailLiveCamera(camera.identity, reason))
             return true;
     }
     return false;

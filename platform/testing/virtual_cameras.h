@@ -31,6 +31,11 @@ void ResetCameras();
 // Whether a filter of camera `name` is alive (the device is held).
 bool IsCameraHeld(const std::string& name);
 
+// Makes the live camera `name` fail while it runs, as an unplugged one does: its source posts an
+// error saying `reason` on the graph's bus and delivers no frame any more. False when no filter
+// of that camera is alive.
+bool FailCamera(const std::string& name, const std::string& reason);
+
 // What the renderers painted since the last reset.
 struct RenderStatistics {
     long framesArrived = 0; // frames that reached the renderer

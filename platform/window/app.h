@@ -29,5 +29,7 @@ LPCTSTR AfxGetAppName();
 void AfxEnableControlContainer();
 
 // The program's entry: starts the toolkit (preferring X11), runs the application object's
-// InitInstance and returns the process's exit code.
+// InitInstance and returns the process's exit code. While it runs, SIGTERM, SIGINT and SIGHUP,
+// and the window system destroying the main window, end the program as the main window's close
+// box does (WM_CLOSE), once any dialog or message box above it is cancelled.
 int AfxWinMain(int argc, char** argv);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/media/gst/camera_source.h"
+#include "platform/media/gst/text.h"
 
 namespace platform::media::gst {
 
@@ -193,6 +194,14 @@ bool DeviceFilter::InCaptureOutput(const GstElement* element) const {
             return true;
     }
     return false;
+}
+
+HRESULT DeviceFilter::PrepareToRun() {
+    return failure_.empty() ? S_OK : E_FAIL;
+}
+
+std::u16string DeviceFilter::FailureReason() const {
+    return ToUtf16(failure_);
 }
 
 bool DeviceFilter::FailLiveCamera(const std::string& identity, const std::string& reason) {

@@ -23,6 +23,9 @@ public:
     static DeviceFilter* Create(const CameraDescription& camera, DeviceHold hold);
 
     GstElement* Element() const override { return bin_.get(); }
+    // A camera the test seam made fail stays failed, as an unplugged one does.
+    HRESULT PrepareToRun() override;
+    std::u16string FailureReason() const override;
 
     // The caps an output of `kind` sends.
     CapsHandle OutputCaps(OutputKind kind) const;

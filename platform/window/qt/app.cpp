@@ -7,6 +7,7 @@
 
 #include "platform/window/qt/icons.h"
 #include "platform/window/qt/seam_hooks.h"
+#include "platform/window/qt/shutdown_requests.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ int AfxWinMain(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // A signal or a main window destroyed from outside ends the program as its close box does.
+    platform::window::ShutdownRequests shutdownRequests;
     if (CWinApp* app = AfxGetApp())
         app->InitInstance();
     return 0;

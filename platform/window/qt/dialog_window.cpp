@@ -1,7 +1,9 @@
 #include "platform/window/qt/dialog_window.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -26,6 +28,31 @@ Qt::WindowFlags FlagsOf(const DialogTemplate& dialog, bool owned) {
     return flags;
 }
 
+// A menu bar that has the keyboard focus (it keeps it once a menu was opened and closed) takes
+// every Escape for itself. Once it highlights no menu, Escape is the dialog's again.
+class MenuBarEscape : public QObject {
+public:
+    MenuBarEscape(QMenuBar* bar, DialogWindow* window) : QObject(bar), bar_(bar), window_(window) {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || bar_->activeAction() != nullptr)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!plain || key->key() != Qt::Key_Escape)
+            return false;
+        window_->PressEscape();
+        return true;
+    }
+
+private:
+    QMenuBar* bar_;
+    DialogWindow* window_;
+};
+
 bool IsPushButton(ControlKind kind) {
     return kind == ControlKind::PushButton || kind == ControlKind::DefPushButton;
 }
@@ -45,6 +72,7 @@ DialogWindow::DialogWindow(const DialogTemplate& dialog, CWnd* owner, QWidget* p
             bar->setFont(QApplication::font());
             menuBar_ = std::make_unique<MenuImpl>(bar, this, WM_COMMAND);
             menuBar_->Build(menu->items);
+            new MenuBarEscape(bar, this);
         }
     }
     client_ = new ClientArea(this, frame_);

@@ -1,0 +1,119 @@
+#include "tests/support/fault_child_run.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace camlark::test {
+
+FaultChildRun::FaultChildRun(const std::vector<std::string>& arguments,
+    const std::map<std::string, std::string>& environment) {
+    int pipes[2];
+    if (pipe(pipes) != 0)
+        return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(pipes[1], STDOUT_FILENO);
+        close(pipes[0]);
+        close(pipes[1]);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        std::string program = FAULT_CHILD_PATH;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipes[1]);
+    output_ = pipes[0];
+}
+
+FaultChildRun::~FaultChildRun() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0)
+        close(output_);
+}
+
+bool FaultChildRun::ReadLine(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pending_.find('\n') == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait { output_, POLLIN, 0 };
+        if (output_ < 0 || left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char chunk[512];
+        ssize_t got = read(output_, chunk, sizeof chunk);
+        if (got <= 0)
+            return false;
+        pending_.append(chunk, static_cast<size_t>(got));
+    }
+    size_t end = pending_.find('\n');
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    size_t equals = line.find('=');
+    if (equals != std::string::npos)
+        lines_.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    return true;
+}
+
+std::string FaultChildRun::WaitFor(const std::string& key, int timeoutMs) {
+    for (const auto& [name, value] : lines_) {
+        if (name == key)
+            return value;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!ReadLine(static_cast<int>(left.count()) + 1))
+            return "";
+        if (lines_.back().first == key)
+            return lines_.back().second;
+    }
+    return "";
+}
+
+void FaultChildRun::Signal(int number) {
+    if (pid_ > 0)
+        kill(pid_, number);
+}
+
+int FaultChildRun::Finish(int timeoutMs) {
+    while (ReadLine(timeoutMs)) { }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (pid_ > 0) {
+        pid_t ended = waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1; // the destructor kills it
+        usleep(20000);
+    }
+    return -1;
+}
+
+std::vector<std::string> FaultChildRun::Values(const std::string& key) const {
+    std::vector<std::string> values;
+    for (const auto& [name, value] : lines_) {
+        if (name == key)
+            values.push_back(value);
+    }
+    return values;
+}
+
+} // namespace camlark::test

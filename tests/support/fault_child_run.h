@@ -1,0 +1,40 @@
+// Runs the fault child (tests/support/fault_child.cpp) and reads what it prints.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace camlark::test {
+
+class FaultChildRun {
+public:
+    // Starts the child with `arguments` and `environment` added to this process's environment.
+    FaultChildRun(const std::vector<std::string>& arguments,
+        const std::map<std::string, std::string>& environment = {});
+    ~FaultChildRun();
+    FaultChildRun(const FaultChildRun&) = delete;
+    FaultChildRun& operator=(const FaultChildRun&) = delete;
+
+    // Reads the child's lines until one has `key`, or `timeoutMs` passed; its value, or "".
+    std::string WaitFor(const std::string& key, int timeoutMs);
+    // Sends `number` to the child.
+    void Signal(int number);
+    // Reads to the end and waits up to `timeoutMs` for the child to end (then kills it). Returns
+    // its exit code, or -1 when it did not exit by itself.
+    int Finish(int timeoutMs);
+    // Every value printed under `key`, in order.
+    std::vector<std::string> Values(const std::string& key) const;
+
+private:
+    bool ReadLine(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string pending_;
+    std::vector<std::pair<std::string, std::string>> lines_;
+};
+
+} // namespace camlark::test
