@@ -27,6 +27,7 @@ void CCaptureDialog::OnIntervalStart() {
         ShowError(DirectoryErrorText(errno));
         return;
     }
+    m_intervalFailureTold = false;
     m_timerId
         = static_cast<UINT>(SetTimer(kIntervalTimer, static_cast<UINT>(m_intervalMs), nullptr));
     if (m_timerId == 0)
@@ -37,6 +38,14 @@ void CCaptureDialog::OnIntervalStart() {
 void CCaptureDialog::OnIntervalStop() {
     KillTimer(m_timerId);
     SetIntervalStateMenu(false);
+}
+
+void CCaptureDialog::TellIntervalFailure(const CString& text) {
+    if (m_intervalFailureTold)
+        return;
+    // Set before the message box shows: ticks go on inside its message loop.
+    m_intervalFailureTold = true;
+    ShowError(text);
 }
 
 void CCaptureDialog::OnTimer(UINT_PTR) {

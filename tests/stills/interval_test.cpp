@@ -7,10 +7,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "platform/testing/test_clock.h"
 #include "resources/resource.h"
 #include "stills/interval_names.h"
+#include "tests/stills/stills_files.h"
 #include "tests/support/camlark_test.h"
 
 namespace camlark::test {
@@ -137,21 +140,98 @@ TEST_F(IntervalTest, ATimerThatCannotBeMadeIsToldInItsOwnBoxAndTheMenuStillRuns)
     EXPECT_TRUE(fs::is_directory(folder_ / "folder"));
 }
 
-TEST_F(IntervalTest, WithoutAFrameTicksWriteNothingAndSayNothing) {
+TEST_F(IntervalTest, WithoutAFrameTicksWriteNothingAndTellItOnce) {
     VirtualCamera camera = Camera("Odd");
     camera.rgbPath = false;
     UseCameras({ camera });
     ScriptedUser user;
     CCaptureDialog dialog;
+    UINT stopState = 0;
+    // At 500 ms, 1200 ms hold at least two ticks.
     user.AnswerSaveDialog(PathOf("empty"))
         .Command(ID_INTERVAL_START)
         .Wait(1200)
+        .Do([&] { stopState = MenuState(dialog, ID_INTERVAL_STOP); })
         .Command(ID_INTERVAL_STOP)
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_TRUE(fs::is_empty(folder_ / "empty"));
-    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> {
+            u"The snapshot could not be saved: the camera gave no picture." });
+    EXPECT_EQ(stopState, MF_ENABLED);
 }
+
+// A tick's file that cannot be written, how it comes right again, and what the user is told.
+struct TickFailureCase {
+    const char* label;
+    std::function<void(const fs::path& name)> plant;
+    rlim_t fileLimit; // RLIM_INFINITY for a disk with room
+    std::function<void(const fs::path& name)> checkWhileFailing;
+    std::function<void(const fs::path& name)> repair;
+    const char16_t* toldAfterName;
+};
+
+void PrintTo(const TickFailureCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class IntervalFailureTest : public IntervalTest,
+                            public testing::WithParamInterface<TickFailureCase> { };
+
+TEST_P(IntervalFailureTest, IsToldOnceLeavesNoPartialFileAndKeepsTrying) {
+    const TickFailureCase& c = GetParam();
+    UseCameras({ Camera("Front", "red") });
+    platform::testing::SetClock(LocalTimeOf(14, 5, 9));
+    fs::create_directory(folder_ / "shots");
+    const fs::path name = folder_ / "shots" / "14-05-09.bmp";
+    c.plant(name);
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    UINT stopState = 0;
+    std::set<std::string> namesWhileFailing;
+    WaitForFrames(user);
+    // At 500 ms, 1700 ms hold three ticks.
+    user.Do([&] { LimitFileSize(c.fileLimit); })
+        .AnswerSaveDialog(PathOf("shots"))
+        .Command(ID_INTERVAL_START)
+        .Wait(1700)
+        .Do([&] {
+            LimitFileSize(RLIM_INFINITY);
+            stopState = MenuState(dialog, ID_INTERVAL_STOP);
+            namesWhileFailing = NamesIn(folder_ / "shots");
+            c.checkWhileFailing(name);
+            c.repair(name);
+        })
+        .WaitUntil([&] { return !QImage(QString::fromStdString(name.string())).isNull(); }, 10000)
+        .Command(ID_INTERVAL_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    LimitFileSize(RLIM_INFINITY);
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> { u"The snapshot could not be saved: the file "
+            + PathOf("shots/14-05-09.bmp") + c.toldAfterName });
+    EXPECT_EQ(stopState, MF_ENABLED);
+    EXPECT_EQ(namesWhileFailing, std::set<std::string> { "14-05-09.bmp" });
+    EXPECT_EQ(NamesIn(folder_ / "shots"), std::set<std::string> { "14-05-09.bmp" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, IntervalFailureTest,
+    testing::Values(
+        TickFailureCase { "full_disk",
+            [](const fs::path& name) { std::ofstream(name) << "old content"; }, 1000,
+            [](const fs::path& name) { EXPECT_EQ(ContentOf(name), "old content"); },
+            [](const fs::path&) {}, u" could not be written completely. The disk is full." },
+        TickFailureCase { "fifo_at_the_name",
+            [](const fs::path& name) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, RLIM_INFINITY,
+            [](const fs::path& name) {
+                struct stat info { };
+                ASSERT_EQ(lstat(name.c_str(), &info), 0);
+                EXPECT_TRUE(S_ISFIFO(info.st_mode));
+            },
+            [](const fs::path& name) { fs::remove(name); },
+            u" can not be created. It is not a regular file." }),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(IntervalTest, TicksAreHandledWhileAnotherDialogIsOpen) {
     UseCameras({ Camera("Front", "blue") });

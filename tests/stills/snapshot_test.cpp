@@ -3,15 +3,19 @@
 #include <QImageReader>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "resources/resource.h"
 #include "shell/file_extension.h"
 #include "stills/bitmap_file.h"
+#include "tests/stills/stills_files.h"
 #include "tests/support/camlark_test.h"
 
 namespace camlark::test {
@@ -26,19 +30,6 @@ uint32_t ReadLittleEndian32(const std::vector<char>& bytes, size_t offset) {
     for (int i = 3; i >= 0; --i)
         value = (value << 8) | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
     return value;
-}
-
-void LimitFileSize(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit { };
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = bytes == RLIM_INFINITY ? limit.rlim_max : bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-std::vector<char> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
 TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
@@ -175,6 +166,119 @@ TEST_F(SnapshotTest, AFileThatCannotBeWrittenIsToldAndLeavesNothingBehind) {
     EXPECT_NE(texts.back().find(u"could not be written completely"), std::u16string::npos);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
+
+// What is at the chosen name before a snapshot, and what must be there after it.
+struct TargetCase {
+    const char* label;
+    bool needsRoot;
+    std::function<void(const fs::path& folder)> plant;
+    std::string chosen; // as typed; a name without ".bmp" gets it
+    std::string saved;
+    rlim_t fileLimit; // RLIM_INFINITY for a disk with room
+    const char16_t* toldAfterName; // the message's end after the name; null when nothing is told
+    std::set<std::string> namesAfter;
+    std::function<void(const fs::path& folder)> check;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+bool IsBitmap(const fs::path& path) {
+    return !QImage(QString::fromStdString(path.string())).isNull();
+}
+
+mode_t KindOf(const fs::path& path) {
+    struct stat info { };
+    return lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+void PlantOld(const fs::path& path) {
+    std::ofstream(path) << "old content";
+}
+
+class SnapshotTargetTest : public SnapshotTest, public testing::WithParamInterface<TargetCase> { };
+
+TEST_P(SnapshotTargetTest, NeverLosesWhatWasThereAndTellsWhy) {
+    const TargetCase& c = GetParam();
+    if (c.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "planting a device node needs root";
+    c.plant(folder_);
+    UseCameras({ Camera("Front", "green") });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.Do([&] { LimitFileSize(c.fileLimit); })
+        .AnswerSaveDialog(PathOf(c.chosen))
+        .Command(ID_CAPTURE_SNAPSHOT)
+        .Do([] { LimitFileSize(RLIM_INFINITY); })
+        .PressEscape();
+    RunModal(dialog, user);
+    LimitFileSize(RLIM_INFINITY);
+    std::vector<std::u16string> told;
+    for (const MessageBoxRecord& box : user.messageBoxes())
+        if ((box.type & MB_TYPEMASK) == MB_OK)
+            told.push_back(box.text);
+    if (c.toldAfterName)
+        EXPECT_EQ(told,
+            std::vector<std::u16string> { u"The snapshot could not be saved: the file "
+                + PathOf(c.saved) + c.toldAfterName });
+    else
+        EXPECT_TRUE(told.empty());
+    EXPECT_EQ(NamesIn(folder_), c.namesAfter);
+    c.check(folder_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SnapshotTargetTest,
+    testing::Values(
+        TargetCase { "fifo", false,
+            [](const fs::path& f) { ASSERT_EQ(mkfifo((f / "pipe.bmp").c_str(), 0644), 0); },
+            "pipe.bmp", "pipe.bmp", RLIM_INFINITY,
+            u" can not be created. It is not a regular file.", { "pipe.bmp" },
+            [](const fs::path& f) { EXPECT_EQ(KindOf(f / "pipe.bmp"), mode_t { S_IFIFO }); } },
+        TargetCase { "device_node", true,
+            [](const fs::path& f) {
+                ASSERT_EQ(mknod((f / "x.bmp").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+            },
+            "x.bmp", "x.bmp", RLIM_INFINITY, u" can not be created. It is not a regular file.",
+            { "x.bmp" },
+            [](const fs::path& f) { EXPECT_EQ(KindOf(f / "x.bmp"), mode_t { S_IFCHR }); } },
+        TargetCase { "folder", false,
+            [](const fs::path& f) { fs::create_directory(f / "dir.bmp"); }, "dir.bmp", "dir.bmp",
+            RLIM_INFINITY, u" can not be created. It is not a regular file.", { "dir.bmp" },
+            [](const fs::path& f) { EXPECT_TRUE(fs::is_empty(f / "dir.bmp")); } },
+        TargetCase { "old_file_on_a_full_disk", false,
+            [](const fs::path& f) { PlantOld(f / "old.bmp"); }, "old.bmp", "old.bmp", 1000,
+            u" could not be written completely. The disk is full.", { "old.bmp" },
+            [](const fs::path& f) { EXPECT_EQ(ContentOf(f / "old.bmp"), "old content"); } },
+        TargetCase { "link_whose_target_is_on_a_full_disk", false,
+            [](const fs::path& f) {
+                PlantOld(f / "real.bmp");
+                fs::create_symlink("real.bmp", f / "link.bmp");
+            },
+            "link.bmp", "link.bmp", 1000, u" could not be written completely. The disk is full.",
+            { "link.bmp", "real.bmp" },
+            [](const fs::path& f) {
+                EXPECT_EQ(KindOf(f / "link.bmp"), mode_t { S_IFLNK });
+                EXPECT_EQ(ContentOf(f / "real.bmp"), "old content");
+            } },
+        TargetCase { "link_whose_target_is_replaced", false,
+            [](const fs::path& f) {
+                PlantOld(f / "real.bmp");
+                fs::create_symlink("real.bmp", f / "link.bmp");
+            },
+            "link", "link.bmp", RLIM_INFINITY, nullptr, { "link.bmp", "real.bmp" },
+            [](const fs::path& f) {
+                EXPECT_EQ(KindOf(f / "link.bmp"), mode_t { S_IFLNK });
+                EXPECT_TRUE(IsBitmap(f / "real.bmp"));
+            } },
+        TargetCase { "quotes_in_the_name", false, [](const fs::path&) {}, "quo'te\"d",
+            "quo'te\"d.bmp", RLIM_INFINITY, nullptr, { "quo'te\"d.bmp" },
+            [](const fs::path& f) { EXPECT_TRUE(IsBitmap(f / "quo'te\"d.bmp")); } },
+        TargetCase { "leading_dash_and_blank", false, [](const fs::path&) {}, " -shot",
+            " -shot.bmp", RLIM_INFINITY, nullptr, { " -shot.bmp" },
+            [](const fs::path& f) { EXPECT_TRUE(IsBitmap(f / " -shot.bmp")); } }),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(BitmapFileTest, HeaderCountsTheFrameBehindBothHeaders) {
     for (DWORD frame : { 0u, 3u, 921600u }) {
