@@ -14,8 +14,8 @@ constexpr UINT_PTR kIntervalTimer = 1;
 } // namespace
 
 void CCaptureDialog::OnIntervalStart() {
-    CFileDialog folderDialog(
-        FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+    CFileDialog folderDialog(FALSE, nullptr, nullptr,
+        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWFOLDER, nullptr, this);
     if (folderDialog.DoModal() != IDOK)
         return;
     m_snapshotFolder = folderDialog.GetPathName();
