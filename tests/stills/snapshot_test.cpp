@@ -67,6 +67,30 @@ TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
             << at.x() << "," << at.y();
 }
 
+TEST_F(SnapshotTest, EveryColumnHasTheCameraColourInEveryFormatAndWidth) {
+    for (const char* format : { "YUY2", "RGB24", "MJPEG" }) {
+        for (int width : { 160, 161, 163 }) {
+            SCOPED_TRACE(std::string(format) + " " + std::to_string(width));
+            VirtualCamera camera = Camera("Front", "blue", width, 32);
+            camera.format = format;
+            UseCameras({ camera });
+            const std::string name = std::string(format) + std::to_string(width) + ".bmp";
+            ScriptedUser user;
+            CCaptureDialog dialog;
+            WaitForFrames(user);
+            user.AnswerSaveDialog(PathOf(name)).Command(ID_CAPTURE_SNAPSHOT).PressEscape();
+            RunModal(dialog, user);
+            QImage image(QString::fromStdString((folder_ / name).string()));
+            ASSERT_EQ(image.width(), width);
+            for (int x = 0; x < width; ++x)
+                for (int y : { 0, 31 })
+                    EXPECT_PRED2(ColoursNear, static_cast<long>(image.pixel(x, y) & 0xFFFFFF),
+                        0x0000FF)
+                        << x << "," << y;
+        }
+    }
+}
+
 TEST_F(SnapshotTest, ThePictureIsTheRightWayUp) {
     // The test pattern has light bars at the top and a dark band at the bottom.
     UseCameras({ Camera("Front", "smpte", 320, 240) });
