@@ -78,6 +78,44 @@ TEST_F(IntervalTest, TicksWriteTimeOfDayNamesIntoTheFolderAndAlaterTickReplaces)
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
+TEST_F(IntervalTest, TheTimerTakesTheIntervalInForceAtStartAndWaitsAWholePeriodFirst) {
+    UseCameras({ Camera("Front") });
+    const fs::path shots = folder_ / "shots";
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    int timersAtFirstStart = 0;
+    std::set<std::string> namesAfterRestart;
+    const auto clearShots = [&] {
+        for (const auto& entry : fs::directory_iterator(shots))
+            fs::remove(entry.path());
+    };
+    WaitForFrames(user);
+    user.AnswerSaveDialog(PathOf("shots"))
+        .Command(ID_INTERVAL_START)
+        .Do([&] { timersAtFirstStart = platform::testing::CallCount("SetTimer", u"500"); })
+        // A new interval while capture runs waits for the next start: ticks keep coming.
+        .Command(ID_INTERVAL_SET)
+        .SetText(IDD_SET_INTERVAL, IDC_MINUTES, u"1")
+        .Click(IDD_SET_INTERVAL, IDOK)
+        .Do(clearShots)
+        .WaitUntil([&] { return !fs::is_empty(shots); }, 10000)
+        .Command(ID_INTERVAL_STOP)
+        .Do(clearShots)
+        .AnswerSaveDialog(PathOf("shots"))
+        .Command(ID_INTERVAL_START)
+        // A minute's timer gives nothing in its first seconds.
+        .Wait(1500)
+        .Do([&] { namesAfterRestart = NamesIn(shots); })
+        .Command(ID_INTERVAL_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(timersAtFirstStart, 1);
+    EXPECT_EQ(platform::testing::CallCount("SetTimer", u"60000"), 1);
+    EXPECT_EQ(platform::testing::CallCount("SetTimer"), 2);
+    EXPECT_TRUE(namesAfterRestart.empty());
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
 TEST_F(IntervalTest, AnExistingFolderIsUsedAsItIs) {
     UseCameras({ Camera("Front") });
     fs::create_directories(folder_ / "existing");

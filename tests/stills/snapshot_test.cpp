@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,7 +41,14 @@ TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
     ScriptedUser user;
     CCaptureDialog dialog;
     WaitForFrames(user);
-    user.AnswerSaveDialog(PathOf("shot")).Command(ID_CAPTURE_SNAPSHOT).PressEscape();
+    BITMAPINFOHEADER connected {};
+    user.AnswerSaveDialog(PathOf("shot"))
+        .Command(ID_CAPTURE_SNAPSHOT)
+        .Do([&] {
+            if (const BITMAPINFOHEADER* header = FrameInfoHeader(dialog.m_mediaType))
+                connected = *header;
+        })
+        .PressEscape();
     RunModal(dialog, user);
 
     fs::path file = folder_ / "shot.bmp";
@@ -53,7 +61,28 @@ TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
     EXPECT_EQ(bytes[1], 'M');
     EXPECT_EQ(ReadLittleEndian32(bytes, 2), frame + 54);
     EXPECT_EQ(ReadLittleEndian32(bytes, 10), 54u);
-    EXPECT_EQ(ReadLittleEndian32(bytes, 14), 40u);
+    // The information header, field by field, is the connected type's, copied unchanged.
+    struct Field {
+        const char* name;
+        size_t offset;
+        size_t size;
+        uint32_t value;
+    } fields[] = {
+        { "biSize", 14, 4, 40 },
+        { "biWidth", 18, 4, 161 },
+        { "biHeight (positive: bottom-up)", 22, 4, 120 },
+        { "biPlanes", 26, 2, 1 },
+        { "biBitCount", 28, 2, 24 },
+        { "biCompression", 30, 4, 0 },
+        { "biSizeImage (padded rows)", 34, 4, frame },
+        { "biClrUsed", 46, 4, 0 },
+    };
+    for (const Field& field : fields) {
+        const uint32_t value = field.size == 4 ? ReadLittleEndian32(bytes, field.offset)
+                                               : (ReadLittleEndian32(bytes, field.offset) & 0xFFFF);
+        EXPECT_EQ(value, field.value) << field.name;
+    }
+    EXPECT_EQ(std::memcmp(bytes.data() + 14, &connected, 40), 0);
 
     QImageReader reader(QString::fromStdString(file.string()));
     EXPECT_EQ(reader.format(), "bmp");
@@ -84,8 +113,8 @@ TEST_F(SnapshotTest, EveryColumnHasTheCameraColourInEveryFormatAndWidth) {
             ASSERT_EQ(image.width(), width);
             for (int x = 0; x < width; ++x)
                 for (int y : { 0, 31 })
-                    EXPECT_PRED2(ColoursNear, static_cast<long>(image.pixel(x, y) & 0xFFFFFF),
-                        0x0000FF)
+                    EXPECT_PRED2(
+                        ColoursNear, static_cast<long>(image.pixel(x, y) & 0xFFFFFF), 0x0000FF)
                         << x << "," << y;
         }
     }
