@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/testing/test_clock.h"
+#include "platform/window/file_dialog.h"
 #include "resources/resource.h"
 #include "stills/interval_names.h"
 #include "tests/stills/stills_files.h"
@@ -130,6 +131,10 @@ TEST_F(IntervalTest, AnExistingFolderIsUsedAsItIs) {
     EXPECT_TRUE(user.messageBoxes().empty());
     EXPECT_NE(dialog.m_timerId, 0u);
     EXPECT_TRUE(fs::exists(folder_ / "existing" / "keep.txt"));
+    // The real dialog answers with an existing folder only when asked to.
+    ASSERT_EQ(user.saveDialogs().size(), 1u);
+    EXPECT_EQ(
+        user.saveDialogs()[0].flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWFOLDER);
 }
 
 TEST_F(IntervalTest, AFolderThatCannotBeCreatedIsToldAndTheMenuStaysIdle) {
