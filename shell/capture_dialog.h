@@ -37,6 +37,8 @@ public:
     void RebuildPreviewGraph();
     // Writes the newest frame as a bitmap file to `path`; an empty path asks the user for a name.
     void SaveSnapshot(CString path);
+    // Tells `text` when an interval snapshot fails, once for each start of interval capture.
+    void TellIntervalFailure(const CString& text);
 
     AM_MEDIA_TYPE m_mediaType;
     CString m_friendlyName;
@@ -62,6 +64,8 @@ public:
     HICON m_hIcon;
     CStringArray m_deviceNames;
     int32_t m_intervalMs;
+    // Whether a failed interval snapshot was told since interval capture started.
+    bool m_intervalFailureTold = false;
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;

@@ -14,8 +14,8 @@ constexpr UINT_PTR kIntervalTimer = 1;
 } // namespace
 
 void CCaptureDialog::OnIntervalStart() {
-    CFileDialog folderDialog(
-        FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+    CFileDialog folderDialog(FALSE, nullptr, nullptr,
+        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWFOLDER, nullptr, this);
     if (folderDialog.DoModal() != IDOK)
         return;
     m_snapshotFolder = folderDialog.GetPathName();
@@ -27,6 +27,7 @@ void CCaptureDialog::OnIntervalStart() {
         ShowError(DirectoryErrorText(errno));
         return;
     }
+    m_intervalFailureTold = false;
     m_timerId
         = static_cast<UINT>(SetTimer(kIntervalTimer, static_cast<UINT>(m_intervalMs), nullptr));
     if (m_timerId == 0)
@@ -37,6 +38,14 @@ void CCaptureDialog::OnIntervalStart() {
 void CCaptureDialog::OnIntervalStop() {
     KillTimer(m_timerId);
     SetIntervalStateMenu(false);
+}
+
+void CCaptureDialog::TellIntervalFailure(const CString& text) {
+    if (m_intervalFailureTold)
+        return;
+    // Set before the message box shows: ticks go on inside its message loop.
+    m_intervalFailureTold = true;
+    ShowError(text);
 }
 
 void CCaptureDialog::OnTimer(UINT_PTR) {

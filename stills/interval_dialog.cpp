@@ -1,13 +1,18 @@
 #include "stills/interval_dialog.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "resources/resource.h"
 
 namespace {
 
-int Delta(NMHDR* notification) {
-    return reinterpret_cast<NMUPDOWN*>(notification)->iDelta;
+// `value` moved by the arrow of `notification`: the up arrow reports -1 and the down arrow +1, so
+// subtracting the change raises on up. The result stays within a signed 32-bit value, since a
+// refused entry can leave any such value in the field.
+int32_t Stepped(int32_t value, NMHDR* notification) {
+    const int64_t moved = int64_t { value } - reinterpret_cast<NMUPDOWN*>(notification)->iDelta;
+    return static_cast<int32_t>(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -32,21 +37,20 @@ void CIntervalDialog::DoDataExchange(CDataExchange* exchange) {
     DDV_MinMaxInt(exchange, m_hours, 0, kMaximumIntervalHours);
 }
 
-// The up arrow reports -1 and the down arrow +1, so subtracting the change raises on up.
 void CIntervalDialog::OnSecondsSpin(NMHDR* notification, LRESULT* result) {
-    m_seconds = std::clamp(m_seconds - Delta(notification), 0, 60);
+    m_seconds = std::clamp(Stepped(m_seconds, notification), 0, 60);
     SetDlgItemInt(IDC_SECONDS, static_cast<UINT>(m_seconds), TRUE);
     *result = 0;
 }
 
 void CIntervalDialog::OnMinutesSpin(NMHDR* notification, LRESULT* result) {
-    m_minutes = std::clamp(m_minutes - Delta(notification), 0, 60);
+    m_minutes = std::clamp(Stepped(m_minutes, notification), 0, 60);
     SetDlgItemInt(IDC_MINUTES, static_cast<UINT>(m_minutes), TRUE);
     *result = 0;
 }
 
 void CIntervalDialog::OnHoursSpin(NMHDR* notification, LRESULT* result) {
-    m_hours = std::max(m_hours - Delta(notification), 0);
+    m_hours = std::max(Stepped(m_hours, notification), 0);
     SetDlgItemInt(IDC_HOURS, static_cast<UINT>(m_hours), TRUE);
     *result = 0;
 }

@@ -18,6 +18,31 @@ bool WriteBitmap(HANDLE file, const BITMAPFILEHEADER& fileHeader,
         && WriteFile(file, pixels, pixelBytes, &written, nullptr);
 }
 
+// The message for a snapshot that failed, with the reason as a second sentence where it is known.
+CString SnapshotFailureText(const CString& target, const TCHAR* what, DWORD error) {
+    CString text = u"The snapshot could not be saved: the file " + target + what;
+    const CString reason = FileErrorText(error);
+    if (!reason.IsEmpty())
+        text += u" " + reason;
+    return text;
+}
+
+// Writes the bitmap file at `target`; the text that tells why it failed, empty when it was written.
+// The file appears only when complete: a failure leaves whatever was at `target` as it was.
+CString WriteSnapshotFile(const CString& target, const BITMAPINFOHEADER& infoHeader,
+    const void* frame, DWORD frameBytes) {
+    const BITMAPFILEHEADER fileHeader = MakeBitmapFileHeader(frameBytes);
+    HANDLE file = CreateFile(
+        target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return SnapshotFailureText(target, u" can not be created.", GetLastError());
+    const bool written = WriteBitmap(file, fileHeader, infoHeader, frame, frameBytes);
+    // Closing moves the complete file into place, so it can fail even when every write went.
+    if (!CloseHandle(file) || !written)
+        return SnapshotFailureText(target, u" could not be written completely.", GetLastError());
+    return {};
+}
+
 } // namespace
 
 void CCaptureDialog::OnCaptureSnapshot() {
@@ -25,19 +50,20 @@ void CCaptureDialog::OnCaptureSnapshot() {
 }
 
 void CCaptureDialog::SaveSnapshot(CString path) {
+    const bool userChoseName = path.IsEmpty();
     const BITMAPINFOHEADER* infoHeader = FrameInfoHeader(m_mediaType);
-    if (!m_sampleGrabber || !infoHeader)
-        return;
     LONG frameBytes = static_cast<LONG>(m_mediaType.lSampleSize);
-    void* frame = std::malloc(frameBytes > 0 ? static_cast<size_t>(frameBytes) : 1);
-    if (!frame)
-        return;
+    void* frame = nullptr;
+    if (m_sampleGrabber && infoHeader)
+        frame = std::malloc(frameBytes > 0 ? static_cast<size_t>(frameBytes) : 1);
     // The frame is taken now, before any dialog, so the file shows the moment of the command.
-    if (m_sampleGrabber->GetCurrentBuffer(&frameBytes, static_cast<LONG*>(frame)) != S_OK) {
+    if (!frame
+        || m_sampleGrabber->GetCurrentBuffer(&frameBytes, static_cast<LONG*>(frame)) != S_OK) {
         std::free(frame);
+        if (!userChoseName)
+            TellIntervalFailure(u"The snapshot could not be saved: the camera gave no picture.");
         return;
     }
-    bool userChoseName = path.IsEmpty();
     CString target = path;
     if (userChoseName) {
         CFileDialog saveDialog(
@@ -48,26 +74,13 @@ void CCaptureDialog::SaveSnapshot(CString path) {
         }
         target = WithExtension(saveDialog.GetPathName(), u".bmp");
     }
-
-    BITMAPFILEHEADER fileHeader = MakeBitmapFileHeader(static_cast<DWORD>(frameBytes));
-    HANDLE file = CreateFile(
-        target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        std::free(frame);
-        if (userChoseName)
-            ShowError(
-                u"The snapshot could not be saved: the file " + target + u" can not be created.");
-        return;
-    }
-    bool complete
-        = WriteBitmap(file, fileHeader, *infoHeader, frame, static_cast<DWORD>(frameBytes));
-    CloseHandle(file);
+    const CString failure
+        = WriteSnapshotFile(target, *infoHeader, frame, static_cast<DWORD>(frameBytes));
     std::free(frame);
-    if (!complete) {
-        // A bitmap cut short is no picture: it does not stay behind.
-        DeleteFile(target);
-        if (userChoseName)
-            ShowError(u"The snapshot could not be saved: the file " + target
-                + u" could not be written completely.");
-    }
+    if (failure.IsEmpty())
+        return;
+    if (userChoseName)
+        ShowError(failure);
+    else
+        TellIntervalFailure(failure);
 }

@@ -16,9 +16,9 @@ constexpr DWORD MAX_PATH = 260;
 DWORD GetTempPath(DWORD bufferLength, LPTSTR buffer);
 
 // Makes a unique name `folder` + `prefix` (first 3 characters) + a hexadecimal number + ".tmp" and
-// writes it to `name` (MAX_PATH units). With `unique` 0 the number is chosen and the file is created
-// empty and exclusively, another number tried while the name is taken; the number is returned. 0 on
-// failure.
+// writes it to `name` (MAX_PATH units). With `unique` 0 the number is chosen and the file is
+// created empty and exclusively, another number tried while the name is taken; the number is
+// returned. 0 on failure.
 UINT GetTempFileName(LPCTSTR folder, LPCTSTR prefix, UINT unique, LPTSTR name);
 
 using LPSECURITY_ATTRIBUTES = void*;
@@ -32,16 +32,37 @@ constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
 constexpr DWORD FILE_ATTRIBUTE_NOT_CONTENT_INDEXED = 0x2000;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
-// Opens `path`. CREATE_ALWAYS replaces an existing file (truncated); CREATE_NEW fails when it exists;
+// Opens `path`. CREATE_ALWAYS writes a new file, open for writing only, beside `path` (a symbolic
+// link is followed to its target) that CloseHandle moves over it only when every write went
+// through, so that an existing file is replaced only by a complete one; a folder, device, FIFO or
+// socket at `path` is refused without being opened. CREATE_NEW fails when `path` exists;
 // OPEN_EXISTING fails when it does not. Sharing, security and attributes are accepted and ignored.
-// INVALID_HANDLE_VALUE on failure.
+// INVALID_HANDLE_VALUE on failure, with the reason for GetLastError.
 HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
     DWORD disposition, DWORD flags, HANDLE templateFile);
 // Writes `size` bytes at the file's position; *written says how many went. FALSE on any error,
-// including a short write (a full disk).
+// including a short write (a full disk), with the reason for GetLastError; a file made with
+// CREATE_ALWAYS is then discarded when it is closed.
 BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written, void* overlapped);
+// Closes the file. A file made with CREATE_ALWAYS is flushed and moved over its target, or removed
+// with the target left as it was when a write failed or the move cannot be made; FALSE then, with
+// the reason for GetLastError.
 BOOL CloseHandle(HANDLE file);
 BOOL DeleteFile(LPCTSTR path);
+
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+// Not a regular file: a folder, device, FIFO or socket.
+constexpr DWORD ERROR_BAD_FILE_TYPE = 222;
+
+// Why the last file call of this thread that failed did so.
+DWORD GetLastError();
+// A sentence telling the user why a file could not be written (such as "The disk is full."), or
+// an empty string when the reason is not one the user could act on.
+CString FileErrorText(DWORD error);
 
 // The status of a path, as the framework's file class reads it.
 struct CFileStatus {

@@ -3,8 +3,8 @@
 // Call names are "Interface::Method" for media calls (for example "IGraphBuilder::AddFilter",
 // "IMediaControl::Run", "IEnumMoniker::Reset", "IMoniker::BindToStorage"), "QueryInterface" with
 // the interface's name as argument ("IID_ISampleGrabber"), "CoCreateInstance" with the class's name
-// ("CLSID_FilterGraph"), "CoInitialize", "SetTimer", and "LoadString" with the resource number
-// ("101"). AddFilter's argument is the filter's name.
+// ("CLSID_FilterGraph"), "CoInitialize", "SetTimer" with the period in milliseconds ("500"), and
+// "LoadString" with the resource number ("101"). AddFilter's argument is the filter's name.
 #pragma once
 
 #include <functional>

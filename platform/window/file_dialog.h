@@ -1,19 +1,35 @@
 // The save dialog, owned by a window.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/window/wnd.h"
+
+// A save-dialog option of this platform: the name of an existing folder is an answer, as is Save
+// pressed inside a folder with no name typed; without it the dialog opens the folder instead.
+constexpr DWORD OFN_ALLOWFOLDER = 0x00400000;
+
+// What the save dialog tells before it asks again when the chosen path is longer than the platform
+// takes.
+constexpr const TCHAR* kPathTooLongText = u"The path is too long: a path can have at most 4095 "
+                                          u"bytes and each name in it at most 255.\nPlease choose "
+                                          u"a shorter one.";
 
 class CFileDialog {
 public:
-    // `openFileDialog` FALSE makes a save dialog. `defaultExtension`, `fileName` and `filter` may
-    // be null (none); `flags` takes OFN_HIDEREADONLY and OFN_OVERWRITEPROMPT (a chosen name of an
-    // existing file is confirmed by a yes/no question). `parent` owns the dialog.
+    // The dialog is always a save dialog; `openFileDialog` is only kept for isOpen().
+    // `defaultExtension`, `fileName` and `filter` may be null (none); `flags` takes
+    // OFN_HIDEREADONLY, OFN_OVERWRITEPROMPT (a chosen name of an existing file is confirmed by a
+    // yes/no question) and OFN_ALLOWFOLDER. `parent` owns the dialog.
     CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension = nullptr, LPCTSTR fileName = nullptr,
         DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
         CWnd* parent = nullptr);
 
-    // Runs the dialog modally with the platform's default title; IDOK when a name was chosen (at
-    // most 259 characters), IDCANCEL otherwise.
+    // Runs the dialog modally with the platform's default title; IDOK when a name was chosen,
+    // taken exactly as typed (quotes, leading dashes and blanks included), IDCANCEL otherwise. A
+    // path longer than the platform takes (4095 bytes, or a name in it over 255) is told in a
+    // message box and the dialog asked again.
     INT_PTR DoModal();
     // The full chosen path.
     CString GetPathName() const { return path_; }
@@ -23,6 +39,9 @@ public:
     CWnd* parent() const { return parent_; }
 
 private:
+    // One answer of the dialog, or of the test's stand-in for the user; none when cancelled.
+    std::optional<std::u16string> Ask() const;
+
     BOOL open_;
     DWORD flags_;
     CWnd* parent_;

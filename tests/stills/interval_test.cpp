@@ -7,10 +7,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "platform/testing/test_clock.h"
+#include "platform/window/file_dialog.h"
 #include "resources/resource.h"
 #include "stills/interval_names.h"
+#include "tests/stills/stills_files.h"
 #include "tests/support/camlark_test.h"
 
 namespace camlark::test {
@@ -75,6 +79,44 @@ TEST_F(IntervalTest, TicksWriteTimeOfDayNamesIntoTheFolderAndAlaterTickReplaces)
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
+TEST_F(IntervalTest, TheTimerTakesTheIntervalInForceAtStartAndWaitsAWholePeriodFirst) {
+    UseCameras({ Camera("Front") });
+    const fs::path shots = folder_ / "shots";
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    int timersAtFirstStart = 0;
+    std::set<std::string> namesAfterRestart;
+    const auto clearShots = [&] {
+        for (const auto& entry : fs::directory_iterator(shots))
+            fs::remove(entry.path());
+    };
+    WaitForFrames(user);
+    user.AnswerSaveDialog(PathOf("shots"))
+        .Command(ID_INTERVAL_START)
+        .Do([&] { timersAtFirstStart = platform::testing::CallCount("SetTimer", u"500"); })
+        // A new interval while capture runs waits for the next start: ticks keep coming.
+        .Command(ID_INTERVAL_SET)
+        .SetText(IDD_SET_INTERVAL, IDC_MINUTES, u"1")
+        .Click(IDD_SET_INTERVAL, IDOK)
+        .Do(clearShots)
+        .WaitUntil([&] { return !fs::is_empty(shots); }, 10000)
+        .Command(ID_INTERVAL_STOP)
+        .Do(clearShots)
+        .AnswerSaveDialog(PathOf("shots"))
+        .Command(ID_INTERVAL_START)
+        // A minute's timer gives nothing in its first seconds.
+        .Wait(1500)
+        .Do([&] { namesAfterRestart = NamesIn(shots); })
+        .Command(ID_INTERVAL_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(timersAtFirstStart, 1);
+    EXPECT_EQ(platform::testing::CallCount("SetTimer", u"60000"), 1);
+    EXPECT_EQ(platform::testing::CallCount("SetTimer"), 2);
+    EXPECT_TRUE(namesAfterRestart.empty());
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
 TEST_F(IntervalTest, AnExistingFolderIsUsedAsItIs) {
     UseCameras({ Camera("Front") });
     fs::create_directories(folder_ / "existing");
@@ -89,6 +131,10 @@ TEST_F(IntervalTest, AnExistingFolderIsUsedAsItIs) {
     EXPECT_TRUE(user.messageBoxes().empty());
     EXPECT_NE(dialog.m_timerId, 0u);
     EXPECT_TRUE(fs::exists(folder_ / "existing" / "keep.txt"));
+    // The real dialog answers with an existing folder only when asked to.
+    ASSERT_EQ(user.saveDialogs().size(), 1u);
+    EXPECT_EQ(
+        user.saveDialogs()[0].flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWFOLDER);
 }
 
 TEST_F(IntervalTest, AFolderThatCannotBeCreatedIsToldAndTheMenuStaysIdle) {
@@ -137,21 +183,98 @@ TEST_F(IntervalTest, ATimerThatCannotBeMadeIsToldInItsOwnBoxAndTheMenuStillRuns)
     EXPECT_TRUE(fs::is_directory(folder_ / "folder"));
 }
 
-TEST_F(IntervalTest, WithoutAFrameTicksWriteNothingAndSayNothing) {
+TEST_F(IntervalTest, WithoutAFrameTicksWriteNothingAndTellItOnce) {
     VirtualCamera camera = Camera("Odd");
     camera.rgbPath = false;
     UseCameras({ camera });
     ScriptedUser user;
     CCaptureDialog dialog;
+    UINT stopState = 0;
+    // At 500 ms, 1200 ms hold at least two ticks.
     user.AnswerSaveDialog(PathOf("empty"))
         .Command(ID_INTERVAL_START)
         .Wait(1200)
+        .Do([&] { stopState = MenuState(dialog, ID_INTERVAL_STOP); })
         .Command(ID_INTERVAL_STOP)
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_TRUE(fs::is_empty(folder_ / "empty"));
-    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> {
+            u"The snapshot could not be saved: the camera gave no picture." });
+    EXPECT_EQ(stopState, MF_ENABLED);
 }
+
+// A tick's file that cannot be written, how it comes right again, and what the user is told.
+struct TickFailureCase {
+    const char* label;
+    std::function<void(const fs::path& name)> plant;
+    rlim_t fileLimit; // RLIM_INFINITY for a disk with room
+    std::function<void(const fs::path& name)> checkWhileFailing;
+    std::function<void(const fs::path& name)> repair;
+    const char16_t* toldAfterName;
+};
+
+void PrintTo(const TickFailureCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class IntervalFailureTest : public IntervalTest,
+                            public testing::WithParamInterface<TickFailureCase> { };
+
+TEST_P(IntervalFailureTest, IsToldOnceLeavesNoPartialFileAndKeepsTrying) {
+    const TickFailureCase& c = GetParam();
+    UseCameras({ Camera("Front", "red") });
+    platform::testing::SetClock(LocalTimeOf(14, 5, 9));
+    fs::create_directory(folder_ / "shots");
+    const fs::path name = folder_ / "shots" / "14-05-09.bmp";
+    c.plant(name);
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    UINT stopState = 0;
+    std::set<std::string> namesWhileFailing;
+    WaitForFrames(user);
+    // At 500 ms, 1700 ms hold three ticks.
+    user.Do([&] { LimitFileSize(c.fileLimit); })
+        .AnswerSaveDialog(PathOf("shots"))
+        .Command(ID_INTERVAL_START)
+        .Wait(1700)
+        .Do([&] {
+            LimitFileSize(RLIM_INFINITY);
+            stopState = MenuState(dialog, ID_INTERVAL_STOP);
+            namesWhileFailing = NamesIn(folder_ / "shots");
+            c.checkWhileFailing(name);
+            c.repair(name);
+        })
+        .WaitUntil([&] { return !QImage(QString::fromStdString(name.string())).isNull(); }, 10000)
+        .Command(ID_INTERVAL_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    LimitFileSize(RLIM_INFINITY);
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> { u"The snapshot could not be saved: the file "
+            + PathOf("shots/14-05-09.bmp") + c.toldAfterName });
+    EXPECT_EQ(stopState, MF_ENABLED);
+    EXPECT_EQ(namesWhileFailing, std::set<std::string> { "14-05-09.bmp" });
+    EXPECT_EQ(NamesIn(folder_ / "shots"), std::set<std::string> { "14-05-09.bmp" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, IntervalFailureTest,
+    testing::Values(
+        TickFailureCase { "full_disk",
+            [](const fs::path& name) { std::ofstream(name) << "old content"; }, 1000,
+            [](const fs::path& name) { EXPECT_EQ(ContentOf(name), "old content"); },
+            [](const fs::path&) {}, u" could not be written completely. The disk is full." },
+        TickFailureCase { "fifo_at_the_name",
+            [](const fs::path& name) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, RLIM_INFINITY,
+            [](const fs::path& name) {
+                struct stat info { };
+                ASSERT_EQ(lstat(name.c_str(), &info), 0);
+                EXPECT_TRUE(S_ISFIFO(info.st_mode));
+            },
+            [](const fs::path& name) { fs::remove(name); },
+            u" can not be created. It is not a regular file." }),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(IntervalTest, TicksAreHandledWhileAnotherDialogIsOpen) {
     UseCameras({ Camera("Front", "blue") });

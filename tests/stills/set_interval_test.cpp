@@ -38,6 +38,7 @@ struct Case {
 };
 
 const char16_t* const kRange060 = u"Please enter an integer between 0 and 60.";
+const char16_t* const kRange0595 = u"Please enter an integer between 0 and 595.";
 
 TEST_F(SetIntervalTest, TurnsTheThreeNumbersIntoMilliseconds) {
     const Case cases[] = {
@@ -67,9 +68,22 @@ TEST_F(SetIntervalTest, TurnsTheThreeNumbersIntoMilliseconds) {
             { Type(IDC_HOURS, u"595"), Type(IDC_MINUTES, u"60"), Type(IDC_SECONDS, u"60"), Ok() },
             595 * 3600000 + 3600000 + 60000, {} },
         { "hours past the longest refused", { Type(IDC_HOURS, u"596"), Ok(), Cancel() }, 500,
-            { u"Please enter an integer between 0 and 595." } },
+            { kRange0595 } },
         { "negative hours refused", { Type(IDC_HOURS, u"-1"), Ok(), Cancel() }, 500,
-            { u"Please enter an integer between 0 and 595." } },
+            { kRange0595 } },
+        // A refused entry leaves the ends of a 32-bit value in the field; the arrows stop there.
+        { "minutes down from the lowest value stay 0",
+            { Type(IDC_MINUTES, u"-2147483648"), Ok(), Spin(IDC_MINUTES_SPIN, Key::Down), Ok() }, 0,
+            { kRange060 } },
+        { "seconds up from the highest value stay 60",
+            { Type(IDC_SECONDS, u"2147483647"), Ok(), Spin(IDC_SECONDS_SPIN, Key::Up), Ok() },
+            60000, { kRange060 } },
+        { "hours up from the highest value stay there",
+            { Type(IDC_HOURS, u"2147483647"), Ok(), Spin(IDC_HOURS_SPIN, Key::Up), Ok(), Cancel() },
+            500, { kRange0595, kRange0595 } },
+        { "hours down from the lowest value stay 0",
+            { Type(IDC_HOURS, u"-2147483648"), Ok(), Spin(IDC_HOURS_SPIN, Key::Down), Ok() }, 0,
+            { kRange0595 } },
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

@@ -3,15 +3,20 @@
 #include <QImageReader>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "resources/resource.h"
 #include "shell/file_extension.h"
 #include "stills/bitmap_file.h"
+#include "tests/stills/stills_files.h"
 #include "tests/support/camlark_test.h"
 
 namespace camlark::test {
@@ -28,19 +33,6 @@ uint32_t ReadLittleEndian32(const std::vector<char>& bytes, size_t offset) {
     return value;
 }
 
-void LimitFileSize(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit { };
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = bytes == RLIM_INFINITY ? limit.rlim_max : bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-std::vector<char> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
 TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
     // An odd width makes every row end in padding.
     VirtualCamera camera = Camera("Front", "blue", 161, 120);
@@ -49,7 +41,14 @@ TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
     ScriptedUser user;
     CCaptureDialog dialog;
     WaitForFrames(user);
-    user.AnswerSaveDialog(PathOf("shot")).Command(ID_CAPTURE_SNAPSHOT).PressEscape();
+    BITMAPINFOHEADER connected {};
+    user.AnswerSaveDialog(PathOf("shot"))
+        .Command(ID_CAPTURE_SNAPSHOT)
+        .Do([&] {
+            if (const BITMAPINFOHEADER* header = FrameInfoHeader(dialog.m_mediaType))
+                connected = *header;
+        })
+        .PressEscape();
     RunModal(dialog, user);
 
     fs::path file = folder_ / "shot.bmp";
@@ -62,7 +61,28 @@ TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
     EXPECT_EQ(bytes[1], 'M');
     EXPECT_EQ(ReadLittleEndian32(bytes, 2), frame + 54);
     EXPECT_EQ(ReadLittleEndian32(bytes, 10), 54u);
-    EXPECT_EQ(ReadLittleEndian32(bytes, 14), 40u);
+    // The information header, field by field, is the connected type's, copied unchanged.
+    struct Field {
+        const char* name;
+        size_t offset;
+        size_t size;
+        uint32_t value;
+    } fields[] = {
+        { "biSize", 14, 4, 40 },
+        { "biWidth", 18, 4, 161 },
+        { "biHeight (positive: bottom-up)", 22, 4, 120 },
+        { "biPlanes", 26, 2, 1 },
+        { "biBitCount", 28, 2, 24 },
+        { "biCompression", 30, 4, 0 },
+        { "biSizeImage (padded rows)", 34, 4, frame },
+        { "biClrUsed", 46, 4, 0 },
+    };
+    for (const Field& field : fields) {
+        const uint32_t value = field.size == 4 ? ReadLittleEndian32(bytes, field.offset)
+                                               : (ReadLittleEndian32(bytes, field.offset) & 0xFFFF);
+        EXPECT_EQ(value, field.value) << field.name;
+    }
+    EXPECT_EQ(std::memcmp(bytes.data() + 14, &connected, 40), 0);
 
     QImageReader reader(QString::fromStdString(file.string()));
     EXPECT_EQ(reader.format(), "bmp");
@@ -74,6 +94,30 @@ TEST_F(SnapshotTest, WritesTheFrameAsABitmapThatOtherReadersOpen) {
         { QPoint(0, 0), QPoint(160, 0), QPoint(80, 60), QPoint(0, 119), QPoint(160, 119) })
         EXPECT_PRED2(ColoursNear, static_cast<long>(image.pixel(at) & 0xFFFFFF), 0x0000FF)
             << at.x() << "," << at.y();
+}
+
+TEST_F(SnapshotTest, EveryColumnHasTheCameraColourInEveryFormatAndWidth) {
+    for (const char* format : { "YUY2", "RGB24", "MJPEG" }) {
+        for (int width : { 160, 161, 163 }) {
+            SCOPED_TRACE(std::string(format) + " " + std::to_string(width));
+            VirtualCamera camera = Camera("Front", "blue", width, 32);
+            camera.format = format;
+            UseCameras({ camera });
+            const std::string name = std::string(format) + std::to_string(width) + ".bmp";
+            ScriptedUser user;
+            CCaptureDialog dialog;
+            WaitForFrames(user);
+            user.AnswerSaveDialog(PathOf(name)).Command(ID_CAPTURE_SNAPSHOT).PressEscape();
+            RunModal(dialog, user);
+            QImage image(QString::fromStdString((folder_ / name).string()));
+            ASSERT_EQ(image.width(), width);
+            for (int x = 0; x < width; ++x)
+                for (int y : { 0, 31 })
+                    EXPECT_PRED2(
+                        ColoursNear, static_cast<long>(image.pixel(x, y) & 0xFFFFFF), 0x0000FF)
+                        << x << "," << y;
+        }
+    }
 }
 
 TEST_F(SnapshotTest, ThePictureIsTheRightWayUp) {
@@ -175,6 +219,119 @@ TEST_F(SnapshotTest, AFileThatCannotBeWrittenIsToldAndLeavesNothingBehind) {
     EXPECT_NE(texts.back().find(u"could not be written completely"), std::u16string::npos);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
+
+// What is at the chosen name before a snapshot, and what must be there after it.
+struct TargetCase {
+    const char* label;
+    bool needsRoot;
+    std::function<void(const fs::path& folder)> plant;
+    std::string chosen; // as typed; a name without ".bmp" gets it
+    std::string saved;
+    rlim_t fileLimit; // RLIM_INFINITY for a disk with room
+    const char16_t* toldAfterName; // the message's end after the name; null when nothing is told
+    std::set<std::string> namesAfter;
+    std::function<void(const fs::path& folder)> check;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+bool IsBitmap(const fs::path& path) {
+    return !QImage(QString::fromStdString(path.string())).isNull();
+}
+
+mode_t KindOf(const fs::path& path) {
+    struct stat info { };
+    return lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+void PlantOld(const fs::path& path) {
+    std::ofstream(path) << "old content";
+}
+
+class SnapshotTargetTest : public SnapshotTest, public testing::WithParamInterface<TargetCase> { };
+
+TEST_P(SnapshotTargetTest, NeverLosesWhatWasThereAndTellsWhy) {
+    const TargetCase& c = GetParam();
+    if (c.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "planting a device node needs root";
+    c.plant(folder_);
+    UseCameras({ Camera("Front", "green") });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.Do([&] { LimitFileSize(c.fileLimit); })
+        .AnswerSaveDialog(PathOf(c.chosen))
+        .Command(ID_CAPTURE_SNAPSHOT)
+        .Do([] { LimitFileSize(RLIM_INFINITY); })
+        .PressEscape();
+    RunModal(dialog, user);
+    LimitFileSize(RLIM_INFINITY);
+    std::vector<std::u16string> told;
+    for (const MessageBoxRecord& box : user.messageBoxes())
+        if ((box.type & MB_TYPEMASK) == MB_OK)
+            told.push_back(box.text);
+    if (c.toldAfterName)
+        EXPECT_EQ(told,
+            std::vector<std::u16string> { u"The snapshot could not be saved: the file "
+                + PathOf(c.saved) + c.toldAfterName });
+    else
+        EXPECT_TRUE(told.empty());
+    EXPECT_EQ(NamesIn(folder_), c.namesAfter);
+    c.check(folder_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SnapshotTargetTest,
+    testing::Values(
+        TargetCase { "fifo", false,
+            [](const fs::path& f) { ASSERT_EQ(mkfifo((f / "pipe.bmp").c_str(), 0644), 0); },
+            "pipe.bmp", "pipe.bmp", RLIM_INFINITY,
+            u" can not be created. It is not a regular file.", { "pipe.bmp" },
+            [](const fs::path& f) { EXPECT_EQ(KindOf(f / "pipe.bmp"), mode_t { S_IFIFO }); } },
+        TargetCase { "device_node", true,
+            [](const fs::path& f) {
+                ASSERT_EQ(mknod((f / "x.bmp").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+            },
+            "x.bmp", "x.bmp", RLIM_INFINITY, u" can not be created. It is not a regular file.",
+            { "x.bmp" },
+            [](const fs::path& f) { EXPECT_EQ(KindOf(f / "x.bmp"), mode_t { S_IFCHR }); } },
+        TargetCase { "folder", false,
+            [](const fs::path& f) { fs::create_directory(f / "dir.bmp"); }, "dir.bmp", "dir.bmp",
+            RLIM_INFINITY, u" can not be created. It is not a regular file.", { "dir.bmp" },
+            [](const fs::path& f) { EXPECT_TRUE(fs::is_empty(f / "dir.bmp")); } },
+        TargetCase { "old_file_on_a_full_disk", false,
+            [](const fs::path& f) { PlantOld(f / "old.bmp"); }, "old.bmp", "old.bmp", 1000,
+            u" could not be written completely. The disk is full.", { "old.bmp" },
+            [](const fs::path& f) { EXPECT_EQ(ContentOf(f / "old.bmp"), "old content"); } },
+        TargetCase { "link_whose_target_is_on_a_full_disk", false,
+            [](const fs::path& f) {
+                PlantOld(f / "real.bmp");
+                fs::create_symlink("real.bmp", f / "link.bmp");
+            },
+            "link.bmp", "link.bmp", 1000, u" could not be written completely. The disk is full.",
+            { "link.bmp", "real.bmp" },
+            [](const fs::path& f) {
+                EXPECT_EQ(KindOf(f / "link.bmp"), mode_t { S_IFLNK });
+                EXPECT_EQ(ContentOf(f / "real.bmp"), "old content");
+            } },
+        TargetCase { "link_whose_target_is_replaced", false,
+            [](const fs::path& f) {
+                PlantOld(f / "real.bmp");
+                fs::create_symlink("real.bmp", f / "link.bmp");
+            },
+            "link", "link.bmp", RLIM_INFINITY, nullptr, { "link.bmp", "real.bmp" },
+            [](const fs::path& f) {
+                EXPECT_EQ(KindOf(f / "link.bmp"), mode_t { S_IFLNK });
+                EXPECT_TRUE(IsBitmap(f / "real.bmp"));
+            } },
+        TargetCase { "quotes_in_the_name", false, [](const fs::path&) {}, "quo'te\"d",
+            "quo'te\"d.bmp", RLIM_INFINITY, nullptr, { "quo'te\"d.bmp" },
+            [](const fs::path& f) { EXPECT_TRUE(IsBitmap(f / "quo'te\"d.bmp")); } },
+        TargetCase { "leading_dash_and_blank", false, [](const fs::path&) {}, " -shot",
+            " -shot.bmp", RLIM_INFINITY, nullptr, { " -shot.bmp" },
+            [](const fs::path& f) { EXPECT_TRUE(IsBitmap(f / " -shot.bmp")); } }),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(BitmapFileTest, HeaderCountsTheFrameBehindBothHeaders) {
     for (DWORD frame : { 0u, 3u, 921600u }) {

@@ -43,8 +43,17 @@ CapsHandle SizedCaps(const char* mediaType, const char* format, const CaptureMod
 // The caps the source element itself is asked for: for a virtual MJPEG camera, the raw frames that
 // the encoder after it compresses. They are RGB: the encoder takes YUV input as full-range, which
 // the test source's limited-range YUV is not, and the decoded colours would come out faded.
+// The test source leaves the chroma of the half-filled last pair of an odd-width YUY2 row unset, so
+// such a virtual camera draws RGB that a converter turns into YUY2.
+bool ConvertsToOddWidthYuy2(const CameraDescription& camera) {
+    return camera.kind == CameraDescription::Kind::Virtual && camera.rgbPath
+        && camera.mode.format == "YUY2" && camera.mode.width % 2 != 0;
+}
+
 CapsHandle SourceCaps(const CameraDescription& camera) {
     if (camera.kind == CameraDescription::Kind::Virtual && camera.rgbPath && IsMjpeg(camera))
+        return SizedCaps("video/x-raw", "RGB", camera.mode);
+    if (ConvertsToOddWidthYuy2(camera))
         return SizedCaps("video/x-raw", "RGB", camera.mode);
     return DeliveredCaps(camera);
 }
@@ -115,6 +124,17 @@ ElementHandle MakeCameraSource(const CameraDescription& camera) {
         if (!gst_element_link(filter.get(), encoder.get()))
             return {};
         last = encoder.get();
+    }
+    if (ConvertsToOddWidthYuy2(camera)) {
+        ElementHandle converter = MakeElement("videoconvert");
+        ElementHandle delivered = MakeElement("capsfilter");
+        if (!converter || !delivered)
+            return {};
+        g_object_set(delivered.get(), "caps", DeliveredCaps(camera).get(), nullptr);
+        gst_bin_add_many(asBin, converter.get(), delivered.get(), nullptr);
+        if (!gst_element_link_many(last, converter.get(), delivered.get(), nullptr))
+            return {};
+        last = delivered.get();
     }
     PadHandle output = PadHandle::Adopt(gst_element_get_static_pad(last, "src"));
     if (camera.kind == CameraDescription::Kind::V4l2 && IsMjpeg(camera))

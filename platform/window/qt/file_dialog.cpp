@@ -2,28 +2,99 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 
+#include "platform/com/utf8.h"
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/window_impl.h"
 
 namespace {
 
-// The path buffer holds 260 characters with its terminator.
-constexpr size_t LongestPath = 259;
+// Linux takes a path of at most 4095 bytes (4096 with the terminator), each name in it at most 255.
+constexpr size_t kLongestPathBytes = 4095;
+constexpr size_t kLongestNameBytes = 255;
 
-std::optional<std::u16string> AskForPath(CWnd* parent, bool open, DWORD flags) {
+bool FitsThePlatform(const std::u16string& path) {
+    const std::string bytes = platform::PathToUtf8(path.c_str());
+    if (bytes.size() > kLongestPathBytes)
+        return false;
+    size_t nameStart = 0;
+    while (nameStart <= bytes.size()) {
+        size_t nameEnd = bytes.find('/', nameStart);
+        if (nameEnd == std::string::npos)
+            nameEnd = bytes.size();
+        if (nameEnd - nameStart > kLongestNameBytes)
+            return false;
+        nameStart = nameEnd + 1;
+    }
+    return true;
+}
+
+// The toolkit's save dialog, taking the typed name exactly as typed: its own reading splits a name
+// at quotes, as if it were a list of names.
+class LiteralSaveDialog : public QFileDialog {
+public:
+    LiteralSaveDialog(QWidget* owner, DWORD flags) : QFileDialog(owner), flags_(flags) {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+    }
+
+    const QString& chosen() const { return chosen_; }
+
+protected:
+    void accept() override {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit != nullptr ? edit->text() : QString();
+        const bool takesFolders = (flags_ & OFN_ALLOWFOLDER) != 0;
+        if (typed.isEmpty()) {
+            // Save inside a folder chooses that folder, where a folder is an answer.
+            if (takesFolders)
+                Choose(directory().absolutePath());
+            return;
+        }
+        const QString path = QDir::isAbsolutePath(typed) ? typed : directory().filePath(typed);
+        const QFileInfo info(path);
+        if (info.isDir() && !takesFolders) {
+            setDirectory(path);
+            edit->clear();
+            return;
+        }
+        if (!info.isDir() && info.exists() && (flags_ & OFN_OVERWRITEPROMPT) != 0
+            && !ConfirmsReplacing(info.fileName()))
+            return;
+        Choose(path);
+    }
+
+private:
+    bool ConfirmsReplacing(const QString& name) {
+        const QString question
+            = name + QStringLiteral(" already exists.\nDo you want to replace it?");
+        return QMessageBox::warning(this, windowTitle(), question,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+
+    void Choose(const QString& path) {
+        chosen_ = path;
+        QDialog::accept();
+    }
+
+    DWORD flags_;
+    QString chosen_;
+};
+
+std::optional<std::u16string> AskForPath(CWnd* parent, DWORD flags) {
     using namespace platform::window;
     QWidget* owner
         = parent != nullptr && parent->impl() != nullptr ? parent->impl()->widget() : nullptr;
-    QFileDialog dialog(owner != nullptr ? owner->window() : nullptr);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, (flags & OFN_OVERWRITEPROMPT) == 0);
-    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    LiteralSaveDialog dialog(owner != nullptr ? owner->window() : nullptr, flags);
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return std::nullopt;
-    return FromQString(QDir::toNativeSeparators(dialog.selectedFiles().front()));
+    return FromQString(QDir::toNativeSeparators(dialog.chosen()));
 }
 
 } // namespace
@@ -31,15 +102,23 @@ std::optional<std::u16string> AskForPath(CWnd* parent, bool open, DWORD flags) {
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPCTSTR, CWnd* parent)
     : open_(openFileDialog), flags_(flags), parent_(parent) { }
 
-INT_PTR CFileDialog::DoModal() {
-    std::optional<std::u16string> chosen;
+std::optional<std::u16string> CFileDialog::Ask() const {
     if (platform::window::UserStandIn* standIn = platform::window::CurrentUserStandIn())
-        chosen = standIn->AnswerSaveDialog(
+        return standIn->AnswerSaveDialog(
             parent_ != nullptr ? parent_->m_hWnd : nullptr, open_ != FALSE, flags_);
-    else
-        chosen = AskForPath(parent_, open_ != FALSE, flags_);
-    if (!chosen || chosen->empty() || chosen->size() > LongestPath)
-        return IDCANCEL;
-    path_ = CString(*chosen);
-    return IDOK;
+    return AskForPath(parent_, flags_);
+}
+
+INT_PTR CFileDialog::DoModal() {
+    for (;;) {
+        std::optional<std::u16string> chosen = Ask();
+        if (!chosen || chosen->empty())
+            return IDCANCEL;
+        if (FitsThePlatform(*chosen)) {
+            path_ = CString(*chosen);
+            return IDOK;
+        }
+        MessageBox(parent_ != nullptr ? parent_->m_hWnd : nullptr, kPathTooLongText, u"Save As",
+            MB_OK | MB_ICONEXCLAMATION);
+    }
 }

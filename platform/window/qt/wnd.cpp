@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <string>
 
 #include <QLineEdit>
 
@@ -139,7 +140,9 @@ CString CWnd::GetDlgItemText(int id) const {
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC) {
-    if (platform::InjectedResult("SetTimer"))
+    // The fault point's argument is the period asked for, so that tests can see it.
+    const std::string asked = std::to_string(elapseMs);
+    if (platform::InjectedResult("SetTimer", std::u16string(asked.begin(), asked.end())))
         return 0;
     if (!impl_)
         return 0;

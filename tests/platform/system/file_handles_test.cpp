@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/system/files.h"
 #include "platform/com/utf8.h"
+#include "platform/system/files.h"
 #include "tests/platform/system/scratch.h"
 
 namespace {
@@ -92,17 +92,11 @@ TEST(CreateFileModes, AReadOnlyHandleRefusesWrites) {
     EXPECT_EQ(ContentOf(scratch / "f"), "abc");
 }
 
-TEST(CreateFileModes, ADirectoryCannotBeCreatedOver) {
-    camlark::tests::ScratchFolder scratch;
-    const HANDLE file = CreateFile(Utf8ToUtf16(scratch.path().string()).c_str(), GENERIC_WRITE, 0,
-        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
-}
-
-TEST(WriteFileToFullDisk, ReportsFailureAndHowMuchWent) {
+TEST(WriteFileToFullDisk, ReportsFailureAndLeavesTheOldFileAsItWas) {
     camlark::tests::SmallTmpfs disk(64 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a small tmpfs needs root; cannot fill a disk here";
+    std::ofstream(disk / "big") << "old content";
     const HANDLE file = CreateFile(Utf8ToUtf16(disk / "big").c_str(), GENERIC_WRITE, 0, nullptr,
         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -110,8 +104,36 @@ TEST(WriteFileToFullDisk, ReportsFailureAndHowMuchWent) {
     DWORD written = 0;
     EXPECT_FALSE(WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr));
     EXPECT_LT(written, data.size());
-    CloseHandle(file);
-    EXPECT_EQ(std::filesystem::file_size(disk / "big"), written);
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_EQ(ContentOf(disk / "big"), "old content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
+                                std::filesystem::path(disk / "big").parent_path()),
+                  std::filesystem::directory_iterator()),
+        1);
+}
+
+TEST(CreateFileRefusals, SayWhyForGetLastError) {
+    camlark::tests::ScratchFolder scratch;
+    ASSERT_EQ(mkfifo((scratch / "pipe").c_str(), 0644), 0);
+    struct Case {
+        std::string path;
+        DWORD error;
+    } cases[] = {
+        { scratch / "pipe", ERROR_BAD_FILE_TYPE },
+        { scratch.path().string(), ERROR_BAD_FILE_TYPE },
+        { scratch / std::string(256, 'n'), ERROR_FILENAME_EXCED_RANGE },
+        { scratch / "missing/file", ERROR_GEN_FAILURE },
+    };
+    for (const Case& c : cases) {
+        const HANDLE file = CreateFile(Utf8ToUtf16(c.path).c_str(), GENERIC_WRITE, 0, nullptr,
+            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(file, INVALID_HANDLE_VALUE) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+    EXPECT_EQ(FileErrorText(ERROR_DISK_FULL), CString(u"The disk is full."));
+    EXPECT_TRUE(FileErrorText(ERROR_GEN_FAILURE).IsEmpty());
 }
 
 TEST(DeleteFileTest, RemovesAFileAndFailsForAMissingOne) {

@@ -4,8 +4,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "platform/system/files.h"
 #include "platform/com/utf8.h"
+#include "platform/system/files.h"
 #include "tests/platform/system/scratch.h"
 
 namespace {

@@ -208,6 +208,18 @@ TEST(ReplacementFileDiskFull, ASmallFileSystemThatFillsUpLeavesTheOldFile) {
         NamesIn(fs::path(disk / "old.bmp").parent_path()), std::set<std::string> { "old.bmp" });
 }
 
+TEST(ReplacementFileReadOnly, AReadOnlyFileSystemIsNotAllowedAndKeepsTheOldFile) {
+    camlark::tests::SmallTmpfs disk(64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    PlantFile(disk / "old.bmp", "old content");
+    const std::string folder = fs::path(disk / "old.bmp").parent_path().string();
+    ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(Replace(disk / "old.bmp", "new content"), WriteFailure::NotAllowed);
+    EXPECT_EQ(ContentOf(disk / "old.bmp"), "old content");
+    EXPECT_EQ(NamesIn(folder), std::set<std::string> { "old.bmp" });
+}
+
 TEST(ReplacementFileLifetime, AFileNotCommittedIsRemovedAndTheTargetKept) {
     camlark::tests::ScratchFolder scratch;
     PlantFile(scratch / "old.bmp", "old content");

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+
 #include "platform/window/file_dialog.h"
 #include "platform/window/qt/window_impl.h"
 #include "tests/platform/window/window_fixture.h"
@@ -42,39 +44,90 @@ TEST_F(RealDialogsTest, MessageBoxShowsWhatWasAskedAndReturnsTheButtonPressed) {
     }
 }
 
-TEST_F(RealDialogsTest, SaveDialogIsTheToolkitsOwnWidgetAndRefusesOverlongPaths) {
-    struct Case {
-        std::string name;
-        INT_PTR result;
-    };
-    for (const Case& c : { Case { "camlark_chosen.avi", IDOK },
-             Case { std::string(251, 'n') + ".avi", IDCANCEL } }) {
-        std::string path = testing::TempDir() + c.name;
-        bool saveMode = false;
-        bool confirmsOverwrite = false;
-        AnswerWhenWaiting<QFileDialog>([&](QFileDialog* dialog) {
-            saveMode = dialog->acceptMode() == QFileDialog::AcceptSave
-                && dialog->testOption(QFileDialog::DontUseNativeDialog);
-            confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-            // Typed into the name field as a user does: selectFile leaves the field as it is once
-            // the field has the focus, which it may have by now.
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            if (name == nullptr) {
-                ADD_FAILURE() << "the save dialog has no file name field";
-                dialog->reject();
-                return;
-            }
-            name->setText(QString::fromStdString(path));
-            static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+// Types `text` into the save dialog's name box and presses Save.
+void TypeAndSave(QFileDialog* dialog, const QString& text) {
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(text);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+TEST_F(RealDialogsTest, SaveDialogIsTheToolkitsOwnWidgetAndConfirmsOverwriting) {
+    const std::string path = testing::TempDir() + "camlark_chosen.avi";
+    bool saveMode = false;
+    bool confirmsOverwrite = false;
+    AnswerWhenWaiting<QFileDialog>([&](QFileDialog* dialog) {
+        saveMode = dialog->acceptMode() == QFileDialog::AcceptSave
+            && dialog->testOption(QFileDialog::DontUseNativeDialog);
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        // Typed into the name field as a user does: selectFile leaves the field as it is once the
+        // field has the focus, which it may have by now.
+        TypeAndSave(dialog, QString::fromStdString(path));
+    });
+    CFileDialog chooser(FALSE);
+    EXPECT_EQ(chooser.DoModal(), IDOK);
+    EXPECT_TRUE(saveMode);
+    EXPECT_TRUE(confirmsOverwrite);
+    EXPECT_EQ(chooser.GetPathName().ToUtf8(), path);
+}
+
+TEST_F(RealDialogsTest, SaveDialogTellsAnOverlongPathAndAsksAgain) {
+    std::string deep = testing::TempDir();
+    while (deep.size() <= 4095)
+        deep += std::string(200, 'd') + "/";
+    const std::string shortPath = testing::TempDir() + "camlark_short.avi";
+    for (const std::string& overlong :
+        { testing::TempDir() + std::string(252, 'n') + ".avi", deep + "f.avi" }) {
+        QString told;
+        AnswerWhenWaiting<QFileDialog>([&](QFileDialog* first) {
+            AnswerWhenWaiting<QMessageBox>([&](QMessageBox* box) {
+                told = box->text();
+                AnswerWhenWaiting<QFileDialog>([&](QFileDialog* second) {
+                    TypeAndSave(second, QString::fromStdString(shortPath));
+                });
+                box->button(QMessageBox::Ok)->click();
+            });
+            TypeAndSave(first, QString::fromStdString(overlong));
         });
         CFileDialog chooser(FALSE);
-        EXPECT_EQ(chooser.DoModal(), c.result);
-        EXPECT_TRUE(saveMode);
-        EXPECT_TRUE(confirmsOverwrite);
-        if (c.result == IDOK) {
-            EXPECT_EQ(chooser.GetPathName().ToUtf8(), path);
-        }
+        EXPECT_EQ(chooser.DoModal(), IDOK);
+        EXPECT_EQ(chooser.GetPathName().ToUtf8(), shortPath);
+        EXPECT_EQ(told, platform::window::ToQString(kPathTooLongText));
     }
+}
+
+TEST_F(RealDialogsTest, SaveDialogTakesTheTypedNameLiterallyAndAFolderWhereAllowed) {
+    const std::filesystem::path folder = testing::TempDir() + "camlark_literal";
+    std::filesystem::create_directories(folder / "sub");
+    struct Case {
+        const char* typed;
+        DWORD flags;
+        INT_PTR result;
+        std::filesystem::path chosen; // or, when the dialog stays open, the folder it shows
+    } cases[] = {
+        { "quo'te\"d", OFN_OVERWRITEPROMPT, IDOK, folder / "quo'te\"d" },
+        { " -lead ", OFN_OVERWRITEPROMPT, IDOK, folder / " -lead " },
+        { "sub", OFN_OVERWRITEPROMPT | OFN_ALLOWFOLDER, IDOK, folder / "sub" },
+        { "", OFN_OVERWRITEPROMPT | OFN_ALLOWFOLDER, IDOK, folder },
+        { "sub", OFN_OVERWRITEPROMPT, IDCANCEL, folder / "sub" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed '") + c.typed + "'");
+        QString shownFolder;
+        AnswerWhenWaiting<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            TypeAndSave(dialog, QString::fromUtf8(c.typed));
+            if (dialog->isVisible()) {
+                shownFolder = dialog->directory().absolutePath();
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        CFileDialog chooser(FALSE, nullptr, nullptr, c.flags);
+        ASSERT_EQ(chooser.DoModal(), c.result);
+        if (c.result == IDOK)
+            EXPECT_EQ(chooser.GetPathName().ToUtf8(), c.chosen.string());
+        else
+            EXPECT_EQ(shownFolder.toStdString(), c.chosen.string());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -102,6 +102,7 @@ TEST_F(ScriptedUserTest, SaveDialogsTakeTheQueuedAnswersAndAskBeforeReplacingAFi
         .AnswerSaveDialog(existing.path())
         .AnswerSaveDialog(folder)
         .AnswerSaveDialog(std::u16string(260, u'a'))
+        .CancelSaveDialog()
         .AnswerOverwriteWith(IDNO)
         .Do([&] {
             save(OFN_HIDEREADONLY
@@ -109,19 +110,20 @@ TEST_F(ScriptedUserTest, SaveDialogsTakeTheQueuedAnswersAndAskBeforeReplacingAFi
             save(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT); // cancelled
             save(OFN_HIDEREADONLY); // no question without the prompt flag
             save(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT); // a folder is no file to replace
-            save(OFN_HIDEREADONLY); // too long for the path buffer
+            save(OFN_HIDEREADONLY); // a name too long is told, then the dialog is asked again
         })
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_EQ(results,
         (std::vector<std::u16string> {
             fresh, u"cancelled", existing.path(), folder, u"cancelled" }));
-    ASSERT_EQ(user.messageBoxes().size(), 1u);
+    ASSERT_EQ(user.messageBoxes().size(), 2u);
+    EXPECT_EQ(user.messageBoxes().back().text, kPathTooLongText);
     const auto& question = user.messageBoxes().front();
     EXPECT_EQ(question.text, existing.name() + u" already exists.\nDo you want to replace it?");
     EXPECT_EQ(question.caption, u"Confirm Save As");
     EXPECT_EQ(question.type, MB_YESNO | MB_ICONEXCLAMATION);
-    ASSERT_EQ(user.saveDialogs().size(), 5u);
+    ASSERT_EQ(user.saveDialogs().size(), 6u);
     EXPECT_EQ(user.saveDialogs()[0].owner, question.owner);
     EXPECT_NE(user.saveDialogs()[0].owner, nullptr);
     EXPECT_FALSE(user.saveDialogs()[0].open);
