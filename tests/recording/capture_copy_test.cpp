@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/window/file_dialog.h"
 #include "recording/recording_texts.h"
 #include "resources/resource.h"
 #include "tests/support/camlark_test.h"
@@ -96,9 +97,6 @@ struct UnwritableName {
 };
 
 TEST_F(CaptureCopyTest, ANameThatCannotTakeTheCopyIsToldAndTheTakeKeptForAnotherStop) {
-    std::string accented;
-    for (int i = 0; i < 130; ++i)
-        accented += "\xc3\xa9"; // short in UTF-16, 260 bytes on disk
     const UnwritableName cases[] = {
         { "fifo", "fifo.avi", [](const fs::path& p) { return mkfifo(p.c_str(), 0600) == 0; },
             kOpenText + u" It is not a regular file." },
@@ -107,7 +105,6 @@ TEST_F(CaptureCopyTest, ANameThatCannotTakeTheCopyIsToldAndTheTakeKeptForAnother
         { "device node", "node.avi",
             [](const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0; },
             kOpenText + u" It is not a regular file." },
-        { "long name", accented + ".avi", {}, kOpenText + u" The name is too long." },
     };
     for (const UnwritableName& c : cases) {
         SCOPED_TRACE(c.label);
@@ -141,6 +138,23 @@ TEST_F(CaptureCopyTest, ANameThatCannotTakeTheCopyIsToldAndTheTakeKeptForAnother
         fs::remove_all(target, unremovable);
         fs::remove(folder_ / "retried.avi");
     }
+}
+
+TEST_F(CaptureCopyTest, ANameTooLongForTheFileSystemIsToldAndAskedAgainWithTheTakeKept) {
+    std::string accented;
+    for (int i = 0; i < 130; ++i)
+        accented += "\xc3\xa9"; // short in UTF-16, 260 bytes on disk
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    RecordAndStopInto(user, CString::FromUtf8((folder_ / (accented + ".avi")).string()).str());
+    UINT startState = 0;
+    user.AnswerSaveDialog(PathOf("second.avi")).Wait(300);
+    user.Do([&] { startState = MenuState(dialog, ID_CAPTURE_START); }).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Told(user), std::vector<std::u16string> { kPathTooLongText });
+    EXPECT_GT(FramesInHeader(folder_ / "second.avi"), 3);
+    EXPECT_EQ(startState, static_cast<UINT>(MF_ENABLED));
+    EXPECT_FALSE(fs::exists(TakeOf(dialog))) << "a saved take is not kept";
 }
 
 TEST_F(CaptureCopyTest, APlantedLinkIsFollowedAndOnlyItsTargetReplaced) {
