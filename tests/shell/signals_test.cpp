@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void ExpectFinishedTake(const fs::path& captureFile) {
-    AviFacts take = ProbeAvi(captureFile);
-    EXPECT_GE(take.headerFrames, 20); // 1.5 s at 30 frames a second, and what came after
-    EXPECT_EQ(take.readFrames, take.headerFrames);
-    EXPECT_TRUE(take.decodesCleanly);
-}
-
 TEST(SignalsTest, EachEndingSignalEndsTheProgramAsExitDoesAndFinishesTheTake) {
     struct Case {
         const char* name;
@@ -37,7 +30,7 @@ TEST(SignalsTest, EachEndingSignalEndsTheProgramAsExitDoesAndFinishesTheTake) {
         EXPECT_EQ(child.Finish(20000), 0);
         EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
         EXPECT_TRUE(child.Values("message").empty());
-        ExpectFinishedTake(captureFile);
+        EXPECT_TRUE(IsFinishedAvi(captureFile, 20)); // 1.5 s at 30 frames a second
         fs::remove(captureFile);
     }
 }
@@ -95,7 +88,7 @@ TEST(SignalsTest, AMainWindowDestroyedFromOutsideEndsTheProgramAsExitDoes) {
     xcb_flush(server.connection());
     EXPECT_EQ(child.Finish(20000), 0);
     EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
-    ExpectFinishedTake(captureFile);
+    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
     fs::remove(captureFile);
 }
 
