@@ -251,7 +251,7 @@ TEST_F(RecordingTest, StartAndStopWithoutAGraphTellThereIsNoPicture) {
     EXPECT_EQ(texts[2], kNoPictureToRecordText);
 }
 
-TEST_F(RecordingTest, StartFailuresLeaveThePreviewStopped) {
+TEST_F(RecordingTest, StartFailuresAreToldAndThePreviewRunsAgain) {
     const char16_t* graphText
         = u"The system can not specify a filter graph for the capture graph builder to use.";
     struct Case {
@@ -278,17 +278,23 @@ TEST_F(RecordingTest, StartFailuresLeaveThePreviewStopped) {
         ScriptedUser user;
         CCaptureDialog dialog;
         UINT startState = 0;
+        long paintedAfter = 0;
         WaitForFrames(user);
         user.Do([&] { InjectFault(row.call, row.result, { row.argument }); })
             .Command(ID_CAPTURE_START)
             .Do([&] {
                 platform::testing::ClearFaults();
                 startState = MenuState(dialog, ID_CAPTURE_START);
-            })
+                platform::testing::ResetRenderStatistics();
+            });
+        WaitForFrames(user);
+        user.Do([&] { paintedAfter = platform::testing::GetRenderStatistics().framesPainted; })
             .PressEscape();
         RunModal(dialog, user);
         EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
         EXPECT_EQ(startState, MF_ENABLED);
+        // A Start that stopped the graph runs it again; one whose stop failed left it running.
+        EXPECT_GE(paintedAfter, 3);
     }
 }
 
