@@ -33,7 +33,8 @@ std::optional<HRESULT> FaultRegistry::CountAndMatch(
             break;
         }
     }
-    order_.push_back({ std::move(name), std::u16string(argument), injected.has_value() });
+    if (recording_)
+        order_.push_back({ std::move(name), std::u16string(argument), injected.has_value() });
     return injected;
 }
 
@@ -49,6 +50,7 @@ std::vector<std::function<void()>> FaultRegistry::ObserversOf(std::string_view c
 
 void FaultRegistry::Add(Fault fault) {
     std::lock_guard guard(lock_);
+    recording_ = true;
     faults_.push_back(std::move(fault));
 }
 
@@ -65,16 +67,19 @@ std::vector<CallRecord> FaultRegistry::Calls() {
 
 void FaultRegistry::ClearCalls() {
     std::lock_guard guard(lock_);
+    recording_ = true;
     order_.clear();
 }
 
 void FaultRegistry::Observe(std::string call, std::function<void()> observer) {
     std::lock_guard guard(lock_);
+    recording_ = true;
     observers_.emplace_back(std::move(call), std::move(observer));
 }
 
 void FaultRegistry::Clear() {
     std::lock_guard guard(lock_);
+    recording_ = true;
     faults_.clear();
     calls_.clear();
     order_.clear();

@@ -49,6 +49,9 @@ private:
     std::mutex lock_;
     std::vector<Fault> faults_;
     std::map<std::pair<std::string, std::u16string>, int> calls_;
+    // The order is kept only once a test has reached the registry, so that the program alone does
+    // not gather a record that grows as long as it runs.
+    bool recording_ = false;
     std::vector<CallRecord> order_;
     std::vector<std::pair<std::string, std::function<void()>>> observers_;
 };

@@ -25,7 +25,8 @@ struct IMoniker : IUnknown {
     virtual HRESULT BindToStorage(IUnknown* bindContext, IMoniker* left, REFIID iid, void** object)
         = 0;
     // Binds the device's filter: `iid` must be IID_IBaseFilter. A device is held by one filter at a
-    // time: while another filter of the same device lives, this fails with VFW_E_DEVICE_IN_USE.
+    // time: while another filter of the same device lives, or another process streams the V4L2
+    // camera, this fails with VFW_E_DEVICE_IN_USE.
     virtual HRESULT BindToObject(IUnknown* bindContext, IMoniker* left, REFIID iid, void** object)
         = 0;
 };

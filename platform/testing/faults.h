@@ -33,7 +33,8 @@ void InjectFault(const std::string& call, HRESULT result, const FaultOptions& op
 // How many times `call` (with `argument`, when not empty) was made since the faults were cleared.
 int CallCount(const std::string& call, const std::u16string& argument = {});
 // The calls made since the faults or the record were last cleared, in the order they were made.
-// Besides the checked calls the record holds "CoUninitialize".
+// Besides the checked calls the record holds "CoUninitialize". It is kept from the first use of
+// the calls of this header that change the faults or the record.
 std::vector<RecordedCall> RecordedCalls();
 void ClearRecordedCalls();
 // The names of the calls recorded after the last faulted one; all of them when none was faulted.

@@ -60,6 +60,18 @@ void DoubleClick(QListWidget* list, int row) {
     }
 }
 
+// Chooses `item` of `menu` as a click does; the step fails, and nothing is chosen, when there is
+// no item or it is greyed.
+void ChooseItem(
+    ScriptedUser::State* state, const std::string& what, QAction* item, const std::string& menu) {
+    if (item == nullptr)
+        state->Fail(what + ": no item of " + menu + " carries it");
+    else if (!item->isEnabled())
+        state->Fail(what + ": the item of " + menu + " is greyed");
+    else
+        item->trigger();
+}
+
 std::string Describe(const std::string& what, UINT templateId, int controlId) {
     return what + " on dialog " + std::to_string(templateId) + " control "
         + std::to_string(controlId);
@@ -89,12 +101,7 @@ ScriptedUser& ScriptedUser::Command(UINT id) {
     std::string what = "command " + std::to_string(id);
     return Add(what, OnActiveWindow(state_, what, [this, id, what](CWnd&, DialogWindow& dialog) {
         QAction* item = dialog.menuBar() != nullptr ? dialog.menuBar()->Find(id) : nullptr;
-        if (item == nullptr)
-            state_->Fail(what + ": no item of the active window's menu bar carries it");
-        else if (!item->isEnabled())
-            state_->Fail(what + ": the menu item is greyed");
-        else
-            item->trigger();
+        ChooseItem(state_, what, item, "the active window's menu bar");
     }));
 }
 
@@ -102,13 +109,7 @@ ScriptedUser& ScriptedUser::SystemCommand(UINT id) {
     std::string what = "system command " + std::to_string(id);
     return Add(what, OnActiveWindow(state_, what, [this, id, what](CWnd&, DialogWindow& dialog) {
         dialog.systemMenu().UpdateStates();
-        QAction* item = dialog.systemMenu().menu().Find(id);
-        if (item == nullptr)
-            state_->Fail(what + ": the system menu has no such item");
-        else if (!item->isEnabled())
-            state_->Fail(what + ": the system menu item is greyed");
-        else
-            item->trigger();
+        ChooseItem(state_, what, dialog.systemMenu().menu().Find(id), "the system menu");
     }));
 }
 

@@ -196,39 +196,52 @@ TEST_F(EmulatedCameraTest, SwitchingToACameraInUseNamesItAndItCanBeChosenOnceFre
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0xFF0000);
 }
 
-TEST_F(EmulatedCameraTest, AnUnpluggedCameraLeavesTheListAndAReplugBringsItBack) {
-    EmulatedV4l2Cameras emulated(
-        "card=Camlark Front Webcam,colour=0000FF;card=Camlark Side Webcam,colour=FF0000");
-    ScriptedUser user;
-    CCaptureDialog dialog;
-    std::vector<std::u16string> unplugged;
-    std::vector<std::u16string> replugged;
-    long paintedAfterUnplug = -1;
-    WaitForFrames(user);
-    user.Do([&] { emulated.Unplug(0); }).Wait(500);
-    ResetPaints(user);
-    user.Wait(500)
-        .Do([&] { paintedAfterUnplug = platform::testing::GetRenderStatistics().framesPainted; })
-        .Command(ID_DEVICE_SELECT)
-        .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
-        .Do([&] {
-            unplugged = Listed();
-            emulated.Replug(0);
-        })
-        .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
-        .Do([&] { replugged = Listed(); })
-        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
-        .Click(IDD_SELECT_DEVICE, IDOK);
-    ResetPaints(user);
-    WaitForFrames(user);
-    user.PressEscape();
-    RunModal(dialog, user);
-    EXPECT_EQ(paintedAfterUnplug, 0) << "the picture stops with the camera";
-    EXPECT_EQ(unplugged, (std::vector<std::u16string> { u"Camlark Side Webcam" }));
-    EXPECT_EQ(replugged,
-        (std::vector<std::u16string> { u"Camlark Front Webcam", u"Camlark Side Webcam" }));
-    EXPECT_EQ(dialog.m_selectedDevice, 0);
-    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+TEST_F(EmulatedCameraTest, AnUnplugIsToldAndRefreshDropsTheCameraUntilItIsPluggedInAgain) {
+    for (bool recording : { false, true }) {
+        SCOPED_TRACE(recording ? "while recording" : "while previewing");
+        EmulatedV4l2Cameras emulated(
+            "card=Camlark Front Webcam,colour=0000FF;card=Camlark Side Webcam,colour=FF0000");
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        std::vector<std::u16string> unplugged;
+        std::vector<std::u16string> replugged;
+        std::vector<std::u16string> told;
+        long paintedAfterUnplug = -1;
+        WaitForFrames(user);
+        if (recording)
+            user.Command(ID_CAPTURE_START).Wait(300);
+        user.Do([&] { emulated.Unplug(0); }).Wait(500);
+        ResetPaints(user);
+        user.Wait(500)
+            .Do([&] {
+                paintedAfterUnplug = platform::testing::GetRenderStatistics().framesPainted;
+                told = Texts(user);
+            })
+            .Command(ID_DEVICE_SELECT)
+            .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+            .Do([&] {
+                unplugged = Listed();
+                emulated.Replug(0);
+            })
+            .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+            .Do([&] { replugged = Listed(); })
+            .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
+            .Click(IDD_SELECT_DEVICE, IDOK);
+        ResetPaints(user);
+        WaitForFrames(user);
+        user.PressEscape();
+        RunModal(dialog, user);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(u"The camera \"Camlark Front Webcam\" has stopped working.", 0), 0u)
+            << CString(told[0]).ToUtf8();
+        EXPECT_EQ(told[0].find(u"The recording so far is kept") != std::u16string::npos, recording);
+        EXPECT_EQ(paintedAfterUnplug, 0) << "the picture stops with the camera";
+        EXPECT_EQ(unplugged, (std::vector<std::u16string> { u"Camlark Side Webcam" }));
+        EXPECT_EQ(replugged,
+            (std::vector<std::u16string> { u"Camlark Front Webcam", u"Camlark Side Webcam" }));
+        EXPECT_EQ(dialog.m_selectedDevice, 0);
+        EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+    }
 }
 
 } // namespace

@@ -91,10 +91,7 @@ TEST_F(RecordingFaultsTest, AFailedStartTakesItsBranchOutAndThePreviewRunsAgain)
         std::ifstream in(victim);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
         if (row.plantLink) {
-            AviFacts take = ProbeAvi(folder_ / "after.avi");
-            EXPECT_GE(take.headerFrames, 20);
-            EXPECT_EQ(take.readFrames, take.headerFrames);
-            EXPECT_TRUE(take.decodesCleanly);
+            EXPECT_TRUE(IsFinishedAvi(folder_ / "after.avi", 20));
         }
         fs::remove_all(folder_);
         fs::create_directories(folder_);
@@ -160,39 +157,9 @@ TEST_F(RecordingFaultsTest, ACameraThatFailsIsToldOnceWithItsNameAndTheTakeIsKep
         RunModal(dialog, user);
         EXPECT_EQ(Texts(user), row.texts);
         if (row.recording) {
-            AviFacts take = ProbeAvi(folder_ / "take.avi");
-            EXPECT_GE(take.headerFrames, 20); // 1.5 s at 30 frames a second
-            EXPECT_EQ(take.readFrames, take.headerFrames);
-            EXPECT_TRUE(take.decodesCleanly);
+            EXPECT_TRUE(IsFinishedAvi(folder_ / "take.avi", 20)); // 1.5 s at 30 frames a second
         }
     }
-}
-
-TEST_F(RecordingFaultsTest, ASwitchDuringARecordingFinishesTheTakeAndTheMenuOffersBoth) {
-    UseCameras({ Camera("First", "red", 160, 120), Camera("Second", "blue", 160, 120) });
-    ScriptedUser user;
-    CCaptureDialog dialog;
-    WaitForFrames(user);
-    user.Command(ID_CAPTURE_START)
-        .Wait(1000)
-        .Command(ID_DEVICE_SELECT)
-        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
-        .Click(IDD_SELECT_DEVICE, IDOK)
-        .Do([&] {
-            EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED);
-            EXPECT_EQ(MenuState(dialog, ID_CAPTURE_STOP), MF_ENABLED);
-        });
-    // Nothing records on the new camera: the finished take does not grow.
-    uintmax_t sizeAfterSwitch = 0;
-    user.Do([&] { sizeAfterSwitch = fs::file_size(CaptureFileOf(dialog)); }).Wait(800).Do([&] {
-        EXPECT_EQ(fs::file_size(CaptureFileOf(dialog)), sizeAfterSwitch);
-        AviFacts take = ProbeAvi(CaptureFileOf(dialog));
-        EXPECT_GE(take.headerFrames, 15);
-        EXPECT_EQ(take.readFrames, take.headerFrames);
-    });
-    user.PressEscape();
-    RunModal(dialog, user);
-    EXPECT_TRUE(user.messageBoxes().empty());
 }
 
 // A full disk as a file-size limit makes it, or as a small file system does (root only), in a
@@ -230,10 +197,7 @@ TEST_F(RecordingFaultsTest, AFullDiskEndsTheTakeCleanlyAndStopSavesIt) {
         EXPECT_EQ(child.Values("menu-start"), std::vector<std::string> { "enabled" });
         EXPECT_EQ(child.Values("menu-stop"), std::vector<std::string> { "enabled" });
         EXPECT_FALSE(child.Values("frames-after").empty()); // the preview ran on
-        AviFacts take = ProbeAvi(saved);
-        EXPECT_GE(take.headerFrames, 5); // 38400 bytes a frame
-        EXPECT_EQ(take.readFrames, take.headerFrames);
-        EXPECT_TRUE(take.decodesCleanly);
+        EXPECT_TRUE(IsFinishedAvi(saved, 5)); // 38400 bytes a frame
         EXPECT_EQ(fs::file_size(saved), fs::file_size(captureFile));
         if (row.smallFileSystem)
             umount(temporary.c_str());

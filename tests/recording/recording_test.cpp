@@ -13,6 +13,7 @@
 #include "recording/recording_texts.h"
 #include "resources/resource.h"
 #include "shell/file_extension.h"
+#include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 
 namespace camlark::test {
@@ -29,22 +30,10 @@ struct ProbedVideo {
     int frames = 0;
 };
 
-std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char chunk[512];
-    while (size_t read = fread(chunk, 1, sizeof chunk, pipe))
-        output.append(chunk, read);
-    pclose(pipe);
-    return output;
-}
-
 ProbedVideo Probe(const fs::path& file) {
     std::istringstream fields(
-        Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-            "stream=codec_name,width,height,nb_read_frames -of default=nw=1 '"
+        CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                      "stream=codec_name,width,height,nb_read_frames -of default=nw=1 '"
             + file.string() + "'"));
     ProbedVideo video;
     std::string line;
@@ -68,7 +57,7 @@ ProbedVideo Probe(const fs::path& file) {
 
 // The mean colour (0xRRGGBB) of the middle frame's centre, decoded by ffmpeg.
 long CentreColour(const fs::path& file) {
-    std::string pixel = Run("ffmpeg -v error -i '" + file.string()
+    std::string pixel = CommandOutput("ffmpeg -v error -i '" + file.string()
         + "' -vf \"select=eq(n\\,5),crop=2:2:iw/2:ih/2,scale=1:1\" -frames:v 1 -f rawvideo "
           "-pix_fmt rgb24 -");
     if (pixel.size() < 3)
@@ -262,7 +251,7 @@ TEST_F(RecordingTest, StartAndStopWithoutAGraphTellThereIsNoPicture) {
     EXPECT_EQ(texts[2], kNoPictureToRecordText);
 }
 
-TEST_F(RecordingTest, StartFailuresLeaveThePreviewStopped) {
+TEST_F(RecordingTest, StartFailuresAreToldAndThePreviewRunsAgain) {
     const char16_t* graphText
         = u"The system can not specify a filter graph for the capture graph builder to use.";
     struct Case {
@@ -289,17 +278,23 @@ TEST_F(RecordingTest, StartFailuresLeaveThePreviewStopped) {
         ScriptedUser user;
         CCaptureDialog dialog;
         UINT startState = 0;
+        long paintedAfter = 0;
         WaitForFrames(user);
         user.Do([&] { InjectFault(row.call, row.result, { row.argument }); })
             .Command(ID_CAPTURE_START)
             .Do([&] {
                 platform::testing::ClearFaults();
                 startState = MenuState(dialog, ID_CAPTURE_START);
-            })
+                platform::testing::ResetRenderStatistics();
+            });
+        WaitForFrames(user);
+        user.Do([&] { paintedAfter = platform::testing::GetRenderStatistics().framesPainted; })
             .PressEscape();
         RunModal(dialog, user);
         EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
         EXPECT_EQ(startState, MF_ENABLED);
+        // A Start that stopped the graph runs it again; one whose stop failed left it running.
+        EXPECT_GE(paintedAfter, 3);
     }
 }
 
@@ -373,24 +368,38 @@ TEST_F(RecordingTest, ARecordingWhoseDiskFillsKeepsWhatWasWritten) {
     EXPECT_FALSE(fs::exists(CaptureFileOf(dialog))); // saved, so not kept
 }
 
-TEST_F(RecordingTest, ASwitchDuringARecordingKeepsTheMenuAndStopCopiesTheTake) {
+// The switch finishes the take; the menu then offers a new recording and the copy of the take, and
+// nothing records on the new camera.
+TEST_F(RecordingTest, ASwitchDuringARecordingFinishesTheTakeAndStopCopiesIt) {
     UseCameras({ Camera("First", "red", 160, 120), Camera("Second", "blue", 160, 120) });
     ScriptedUser user;
     CCaptureDialog dialog;
+    UINT startState = 0;
     UINT stopState = 0;
+    uintmax_t sizeAfterSwitch = 0;
     WaitForFrames(user);
     user.Command(ID_CAPTURE_START)
         .Wait(1000)
         .Command(ID_DEVICE_SELECT)
         .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
         .Click(IDD_SELECT_DEVICE, IDOK)
-        .Do([&] { stopState = MenuState(dialog, ID_CAPTURE_STOP); })
+        .Do([&] {
+            startState = MenuState(dialog, ID_CAPTURE_START);
+            stopState = MenuState(dialog, ID_CAPTURE_STOP);
+            sizeAfterSwitch = fs::file_size(CaptureFileOf(dialog));
+        })
+        .Wait(800)
+        .Do([&] {
+            EXPECT_EQ(fs::file_size(CaptureFileOf(dialog)), sizeAfterSwitch);
+            EXPECT_TRUE(IsFinishedAvi(CaptureFileOf(dialog), 15));
+        })
         .AnswerSaveDialog(PathOf("switched"))
         .Command(ID_CAPTURE_STOP)
         .Do([] { platform::testing::ResetRenderStatistics(); });
     WaitForFrames(user);
     user.Do([&] { EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED); }).PressEscape();
     RunModal(dialog, user);
+    EXPECT_EQ(startState, MF_ENABLED);
     EXPECT_EQ(stopState, MF_ENABLED);
     EXPECT_TRUE(user.messageBoxes().empty());
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);

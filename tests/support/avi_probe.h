@@ -1,7 +1,10 @@
 // What readers we did not write make of an AVI file.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <string>
 
 namespace camlark::test {
 
@@ -12,5 +15,12 @@ struct AviFacts {
 };
 
 AviFacts ProbeAvi(const std::filesystem::path& file);
+
+// Whether `file` is a finished AVI: its header counts at least `leastFrames` frames, every one of
+// them is there, and ffmpeg decodes them all without an error.
+::testing::AssertionResult IsFinishedAvi(const std::filesystem::path& file, int leastFrames);
+
+// What `command` prints on its standard output.
+std::string CommandOutput(const std::string& command);
 
 } // namespace camlark::test

@@ -305,7 +305,9 @@ HRESULT Graph::GetState(LONG timeoutMs, OAFilterState* state) {
         // A live graph cannot cue while paused; once running, it simply runs.
         return current == GST_STATE_PLAYING ? S_OK : VFW_S_CANT_CUE;
     default:
-        return E_FAIL;
+        // A recording branch whose file failed leaves the pipeline's failure on record, while
+        // the graph runs on.
+        return current == GST_STATE_PLAYING && pending == GST_STATE_VOID_PENDING ? S_OK : E_FAIL;
     }
 }
 

@@ -73,10 +73,12 @@ Emulator* Emulator::Get() {
     current = latest.load();
     if (current && current->cameraText_ == cameras && current->stateText_ == state)
         return current;
-    // An emulator that is replaced stays alive: descriptors may still point at its files.
-    Emulator* made = new Emulator(cameras, state);
-    latest.store(made);
-    return made;
+    // An emulator that is replaced stays alive, and held here: descriptors may still point at its
+    // files. None is ever destroyed, so that no exit tears one down under a thread using it.
+    static auto* made = new std::vector<Emulator*>();
+    made->push_back(new Emulator(cameras, state));
+    latest.store(made->back());
+    return made->back();
 }
 
 Emulator* Emulator::Started() {

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "media_test_support.h"
+#include "platform/media/gst/filter.h"
 
 namespace {
 
@@ -238,6 +239,55 @@ TEST_F(RecordingTest, AFullDiskEndsTheRecordingAndThePreviewRunsOn) {
     int frames = HeaderFrameCount(file);
     EXPECT_GE(frames, 3); // 38400 bytes a frame
     EXPECT_EQ(std::atoi(Probe(file)["nb_read_frames"].c_str()), frames);
+}
+
+// A write that fails in the file writer (as a full disk or a failing drive makes it) ends only the
+// recording: the event names the cause, the preview runs on and the graph stops when asked.
+TEST_F(RecordingTest, AWriteErrorEndsOnlyTheRecording) {
+    struct Case {
+        const char* name;
+        GstResourceError error;
+        HRESULT told;
+    } cases[] = {
+        { "no space left", GST_RESOURCE_ERROR_NO_SPACE_LEFT, HRESULT_DISK_FULL },
+        { "a failed write", GST_RESOURCE_ERROR_WRITE, HRESULT_WRITE_FAULT },
+    };
+    platform::testing::SetVirtualCameras({ Camera("Front Camera", 160, 120) });
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        PreviewGraph preview;
+        ASSERT_EQ(preview.control->Stop(), S_OK);
+        AddRecording(preview, folder_ / "TFR6.tmp");
+        Ref<IMediaEventEx> events;
+        ASSERT_EQ(preview.graph->QueryInterface(IID_IMediaEventEx, events.outVoid()), S_OK);
+        ASSERT_TRUE(SUCCEEDED(preview.Run()));
+        ASSERT_FALSE(preview.WaitForFrame().empty());
+        Ref<IBaseFilter> writer;
+        ASSERT_EQ(sink_->QueryInterface(IID_IBaseFilter, writer.outVoid()), S_OK);
+        GstElement* element = platform::media::gst::AsGstFilter(writer.get())->Element();
+        GError* error = g_error_new_literal(GST_RESOURCE_ERROR, row.error, "posted by the test");
+        gst_element_post_message(
+            element, gst_message_new_error(GST_OBJECT(element), error, "posted by the test"));
+        g_error_free(error);
+        LONG code = 0;
+        LONG_PTR param1 = 0;
+        LONG_PTR param2 = 0;
+        ASSERT_TRUE(
+            WaitUntil([&] { return events->GetEvent(&code, &param1, &param2, 0) == S_OK; }, 5000));
+        EXPECT_EQ(code, EC_STREAM_ERROR_STOPPED);
+        EXPECT_EQ(param1, row.told);
+        events->FreeEventParams(code, param1, param2);
+        Pump(300);
+        EXPECT_EQ(events->GetEvent(&code, &param1, &param2, 0), E_ABORT); // told once
+        OAFilterState state = -1;
+        EXPECT_EQ(preview.control->GetState(0, &state), S_OK);
+        EXPECT_EQ(state, State_Running);
+        EXPECT_FALSE(preview.WaitForFrame().empty());
+        EXPECT_EQ(preview.control->Stop(), S_OK);
+        sink_.Reset();
+        mux_.Reset();
+        captureBuilder_.Reset();
+    }
 }
 
 TEST_F(RecordingTest, CopiesTheCaptureFile) {
