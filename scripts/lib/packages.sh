@@ -49,7 +49,7 @@ CAMLARK_BUILD_PACKAGES=(
 # What the tests and benchmarks need beyond the build: the test frameworks, the readers that check
 # the files Camlark writes, and an X server for the tests that want one.
 CAMLARK_TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libxcb1-dev
     gstreamer1.0-tools ffmpeg imagemagick
     xvfb xauth
 )

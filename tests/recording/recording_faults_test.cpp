@@ -111,15 +111,17 @@ std::set<std::pair<std::string, fs::file_time_type>> FilesOf(const fs::path& fol
 TEST_F(RecordingFaultsTest, ACameraThatFailsIsToldOnceWithItsNameAndTheTakeIsKept) {
     const std::u16string failed
         = u"The camera \"Side Door\" has stopped working. Could not read from resource.";
+    // Interval capture, left running, tells once that its snapshots stopped.
+    const std::u16string noShots = u"The snapshot could not be saved: the camera gave no picture.";
     struct Case {
         const char* name;
         bool recording;
         std::vector<std::u16string> texts;
     } cases[] = {
-        { "while previewing", false, { failed } },
+        { "while previewing", false, { failed, noShots } },
         // Stop saves the take, then cannot run the graph of the camera that is gone.
         { "while recording", true,
-            { failed + kKept,
+            { failed + kKept, noShots,
                 u"The system can not run the filter graph. Could not read from resource." } },
     };
     for (const Case& row : cases) {
@@ -198,7 +200,7 @@ TEST_F(RecordingFaultsTest, AFullDiskEndsTheTakeCleanlyAndStopSavesIt) {
         EXPECT_EQ(child.Values("menu-stop"), std::vector<std::string> { "enabled" });
         EXPECT_FALSE(child.Values("frames-after").empty()); // the preview ran on
         EXPECT_TRUE(IsFinishedAvi(saved, 5)); // 38400 bytes a frame
-        EXPECT_EQ(fs::file_size(saved), fs::file_size(captureFile));
+        EXPECT_FALSE(fs::exists(captureFile)) << "the saved take is not kept";
         if (row.smallFileSystem)
             umount(temporary.c_str());
     }
