@@ -33,6 +33,7 @@ TEST(SignalsTest, EachEndingSignalEndsTheProgramAsExitDoesAndFinishesTheTake) {
         EXPECT_TRUE(child.Values("message").empty());
         EXPECT_TRUE(IsFinishedAvi(captureFile, 20)); // 1.5 s at 30 frames a second
         fs::remove(captureFile);
+        fs::remove(captureFile.parent_path()); // the run's own folder, empty now
     }
 }
 
@@ -96,6 +97,7 @@ TEST(SignalsTest, AMainWindowDestroyedFromOutsideEndsTheProgramAsExitDoes) {
     EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
     EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
     fs::remove(captureFile);
+    fs::remove(captureFile.parent_path()); // the run's own folder, empty now
 }
 
 } // namespace

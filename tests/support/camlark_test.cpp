@@ -23,6 +23,10 @@ void CamlarkTest::SetUp() {
         / ("camlark-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
+    takesFolder_ = folder_.string() + "-tmp";
+    std::filesystem::remove_all(takesFolder_);
+    std::filesystem::create_directories(takesFolder_);
+    takesTmpdir_.emplace(takesFolder_.c_str());
     platform::testing::StartHeadlessApplication();
     platform::testing::ClearFaults();
     platform::testing::SetVirtualCameras({});
@@ -32,6 +36,8 @@ void CamlarkTest::SetUp() {
 
 void CamlarkTest::TearDown() {
     std::filesystem::remove_all(folder_);
+    takesTmpdir_.reset();
+    std::filesystem::remove_all(takesFolder_);
     platform::testing::ClearFaults();
     platform::testing::ResetCameras();
     while (CoIsInitialized())

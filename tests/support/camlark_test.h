@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/testing/virtual_cameras.h"
 #include "shell/capture_app.h"
 #include "shell/capture_dialog.h"
+#include "tests/support/temp_folders.h"
 
 namespace camlark::test {
 
@@ -43,6 +45,9 @@ protected:
     std::u16string PathOf(const std::string& name) const;
 
     std::filesystem::path folder_;
+    // The dialog's takes go into a folder of this test's own, removed after it.
+    std::filesystem::path takesFolder_;
+    std::optional<camlark::tests::TmpdirScope> takesTmpdir_;
 
     CCaptureApp app_;
 };
