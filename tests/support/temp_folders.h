@@ -1,10 +1,13 @@
-// Helpers for tests of temporary and saved files: $TMPDIR set for one test, and a folder's names.
+// Helpers for tests of temporary and saved files: $TMPDIR set for one test, a folder's names and
+// a file's content.
 #pragma once
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,14 @@ inline std::vector<std::string> FolderListing(const std::filesystem::path& folde
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The whole content of the file at `path`; empty when it cannot be read.
+inline std::string ContentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 } // namespace camlark::tests

@@ -29,13 +29,7 @@ using platform::media::CopyMediaFile;
 using platform::media::OpenCaptureFileForWriting;
 using platform::system::WriteFailure;
 namespace fs = std::filesystem;
-
-std::string ContentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using camlark::tests::ContentOf;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

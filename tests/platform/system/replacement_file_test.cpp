@@ -14,19 +14,14 @@
 
 #include "platform/system/replacement_file.h"
 #include "tests/platform/system/scratch.h"
+#include "tests/support/temp_folders.h"
 
 namespace {
 
 using platform::system::ReplacementFile;
 using platform::system::WriteFailure;
 namespace fs = std::filesystem;
-
-std::string ContentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using camlark::tests::ContentOf;
 
 // Every name in `folder`, hidden ones included.
 std::set<std::string> NamesIn(const fs::path& folder) {
