@@ -216,20 +216,36 @@ bool ReplacementFile::Commit() {
         Abandon();
         return false;
     }
-    // Something that is not a regular file may have been put at the target since Open; a rename
-    // would delete it.
-    struct stat info { };
-    if (lstat(resolvedTarget_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        Fail(WriteFailure::NotRegularFile);
-        Abandon();
-        return false;
-    }
-    if (rename(newFile_.c_str(), resolvedTarget_.c_str()) != 0) {
-        FailWithErrno();
+    if (!ReplaceTargetWith(newFile_)) {
         Abandon();
         return false;
     }
     newFile_.clear();
+    return true;
+}
+
+bool ReplacementFile::CommitInstead(int fd, const std::string& path) {
+    struct stat made { };
+    if (descriptor_ < 0 || fstat(descriptor_, &made) != 0 || fchmod(fd, made.st_mode & 07777) != 0)
+        return FailWithErrno();
+    KeepOwner(fd, made);
+    if (fsync(fd) != 0)
+        return FailWithErrno();
+    if (!ReplaceTargetWith(path))
+        return false;
+    Abandon();
+    return true;
+}
+
+// Renames `file` over the resolved target and flushes the folder.
+bool ReplacementFile::ReplaceTargetWith(const std::string& file) {
+    // Something that is not a regular file may have been put at the target since Open; a rename
+    // would delete it.
+    struct stat info { };
+    if (lstat(resolvedTarget_.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return Fail(WriteFailure::NotRegularFile);
+    if (rename(file.c_str(), resolvedTarget_.c_str()) != 0)
+        return FailWithErrno();
     FlushFolder(FolderOf(resolvedTarget_));
     return true;
 }

@@ -50,6 +50,14 @@ public:
     // file took the target's place meanwhile.
     bool Commit();
 
+    // Puts the file at `path`, open as `fd` and on the target's file system, over the resolved
+    // target in place of the new file, so that no byte is copied: it takes the new file's mode and
+    // owner, is flushed and renamed, and the new file is removed. False with failure() set and the
+    // target untouched when any of that fails or something other than a regular file took the
+    // target's place; the new file then stays open, and errno is EXDEV when `path` lies on another
+    // mount.
+    bool CommitInstead(int fd, const std::string& path);
+
     // Closes and removes the new file; the target is untouched. Does nothing when not open.
     void Abandon();
 
@@ -60,6 +68,7 @@ private:
     bool Fail(WriteFailure failure);
     bool FailWithErrno();
     bool CreateBeside(const struct stat* old);
+    bool ReplaceTargetWith(const std::string& file);
 
     int descriptor_ = -1;
     std::string resolvedTarget_;

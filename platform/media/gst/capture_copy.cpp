@@ -56,12 +56,6 @@ bool IsOwnTake(const std::string& path) {
     return folder && FolderOf(path) == *folder;
 }
 
-void FlushFolder(const std::string& folder) {
-    FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        fsync(fd.get());
-}
-
 Step CopyChunkInKernel(int from, int to, size_t& copied) {
     ssize_t moved;
     do {
@@ -136,30 +130,17 @@ HRESULT CopyChunks(Copy& copy, uint64_t total, const std::function<bool(int)>& p
     }
 }
 
-// Gives the take the mode and owner the new file was given, flushes it and renames it over the
-// target: no byte is copied. NotSupported when the two are on different mounts.
+// Moves the take over the target in place of the new file: no byte is copied. NotSupported when
+// the two are on different mounts.
 Step MoveTakeOver(Copy& copy, const std::string& from) {
-    struct stat made { };
-    if (fstat(copy.target.descriptor(), &made) != 0
-        || fchmod(copy.source, made.st_mode & 07777) != 0)
-        return Step::Failed;
-    if ((made.st_uid != geteuid() || made.st_gid != getegid())
-        && fchown(copy.source, made.st_uid, made.st_gid) != 0)
-        return Step::Failed;
-    if (fsync(copy.source) != 0)
-        return Step::Failed;
-    // As when a new file is committed: what is no longer a regular file is not replaced.
-    const std::string& target = copy.target.resolvedTarget();
-    struct stat present { };
-    if (lstat(target.c_str(), &present) == 0 && !S_ISREG(present.st_mode)) {
-        copy.failure = WriteFailure::NotRegularFile;
-        return Step::Failed;
+    if (copy.target.CommitInstead(copy.source, from))
+        return Step::Done;
+    copy.failure = copy.target.failure();
+    if (copy.failure != WriteFailure::NotRegularFile && errno == EXDEV) {
+        copy.failure = WriteFailure::None;
+        return Step::NotSupported;
     }
-    if (rename(from.c_str(), target.c_str()) != 0)
-        return errno == EXDEV ? Step::NotSupported : Step::Failed;
-    copy.target.Abandon();
-    FlushFolder(FolderOf(target));
-    return Step::Done;
+    return Step::Failed;
 }
 
 // The quickest copy the file systems allow, then the commit of the new file.
