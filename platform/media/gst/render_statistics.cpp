@@ -1,13 +1,9 @@
 #include "platform/media/gst/render_statistics.h"
 
-#include <time.h>
-#include <unistd.h>
+#include "platform/system/process_clock.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
-#include <string>
 
 namespace platform::media::gst {
 namespace {
@@ -23,36 +19,7 @@ Counters& Shared() {
     return counters;
 }
 
-double BootClockSeconds() {
-    timespec now {};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The process's start on the boot clock, from field 22 of /proc/self/stat (after the command name,
-// which may hold blanks and parentheses, the fields count from the last ')').
-double ProcessStartSeconds() {
-    std::ifstream stat("/proc/self/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return BootClockSeconds();
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    for (int index = 3; index <= 22 && fields >> field; ++index) {
-        if (index == 22)
-            return std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-    return BootClockSeconds();
-}
-
 } // namespace
-
-double SecondsSinceProcessStart() {
-    static const double start = ProcessStartSeconds();
-    return BootClockSeconds() - start;
-}
 
 void CountFrameArrived(bool replacedUnpainted) {
     Counters& counters = Shared();
@@ -63,7 +30,7 @@ void CountFrameArrived(bool replacedUnpainted) {
 }
 
 void CountFramePainted(double latencyMs, long centreColour) {
-    double now = SecondsSinceProcessStart();
+    double now = platform::system::SecondsSinceProcessStart();
     Counters& counters = Shared();
     std::lock_guard guard(counters.lock);
     platform::testing::RenderStatistics& statistics = counters.statistics;

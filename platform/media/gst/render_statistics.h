@@ -13,7 +13,4 @@ void CountFramePainted(double latencyMs, long centreColour);
 platform::testing::RenderStatistics CurrentRenderStatistics();
 void ClearRenderStatistics();
 
-// Seconds since this process started.
-double SecondsSinceProcessStart();
-
 } // namespace platform::media::gst
