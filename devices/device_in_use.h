@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/media/devices.h"
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 
 // What to tell the user when binding the device of `moniker` to its filter failed with `bound`:
 // for a device in use elsewhere (VFW_E_DEVICE_IN_USE), a text that names it by its friendly name

@@ -1,7 +1,7 @@
 // The three-line description of the device that Device › Properties shows.
 #pragma once
 
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 
 CString DeviceReportText(
     const CString& friendlyName, const CString& description, LONG videoWidth, LONG videoHeight);

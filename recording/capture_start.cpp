@@ -1,6 +1,7 @@
 // Capture › Start: a recording branch from the device's capture output into the temporary file.
 // A Start that fails leaves the graph as it found it: the branch goes again and the preview runs.
 #include "platform/com/com.h"
+#include "recording/recording_format.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
 #include "shell/fault_texts.h"
@@ -8,11 +9,12 @@
 namespace {
 
 CString RenderStreamErrorText(HRESULT code) {
-    CString text(u"The system can not connect the capture output of the device to the AVI "
-                 u"multiplexer.");
+    CString text = u"The system can not connect the capture output of the device to the "
+        + CString(kRecordingFormatName) + u" multiplexer.";
     if (code == VFW_E_CANNOT_CONNECT)
-        return WithReason(
-            text, u"The AVI multiplexer can not take the picture the device delivers.");
+        return WithReason(text,
+            u"The " + CString(kRecordingFormatName)
+                + u" multiplexer can not take the picture the device delivers.");
     return text;
 }
 
@@ -47,7 +49,7 @@ void CCaptureDialog::OnCaptureStart() {
         return;
     }
     if (m_captureBuilder->SetOutputFileName(
-            &MEDIASUBTYPE_Avi, m_captureFile, &m_muxFilter, &m_fileSink)
+            &kRecordingSubtype, m_captureFile, &m_muxFilter, &m_fileSink)
         != S_OK) {
         UndoCaptureStart();
         ShowError(CString());

@@ -2,6 +2,7 @@
 #include "platform/media/copy_failure.h"
 #include "platform/system/files.h"
 #include "platform/window/file_dialog.h"
+#include "recording/recording_format.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
 #include "shell/file_extension.h"
@@ -37,7 +38,7 @@ void CCaptureDialog::OnCaptureStop() {
     CFileDialog saveDialog(
         FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
     if (saveDialog.DoModal() == IDOK) {
-        CString target = WithExtension(saveDialog.GetPathName(), u".avi");
+        CString target = WithExtension(saveDialog.GetPathName(), kRecordingExtension);
         HRESULT copied = m_previewBuilder->CopyCaptureFile(
             const_cast<LPOLESTR>(static_cast<LPCOLESTR>(m_captureFile)),
             const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target)), FALSE, nullptr);

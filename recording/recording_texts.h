@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/com/hresult.h"
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 
 // The text for a SetFiltergraph failure of the recording builder.
 const TCHAR* RecordingFiltergraphErrorText(HRESULT code);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/com/hresult.h"
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 
 // A camera that stopped working: its friendly name, and the reason the driver gave (may be
 // empty). `tookRecording`: a recording ended with it.

@@ -2,7 +2,7 @@
 // (A to Z only), must be the extension, else it is appended.
 #pragma once
 
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 
-// `extension` is four characters with its dot, in lower case (".bmp", ".avi").
+// `extension` is four characters with its dot, in lower case.
 CString WithExtension(const CString& name, const TCHAR* extension);

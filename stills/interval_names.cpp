@@ -3,11 +3,12 @@
 #include <cerrno>
 
 #include "platform/system/path.h"
+#include "stills/still_format.h"
 
 CString IntervalSnapshotPath(const CString& folder, const struct tm& local) {
     CString timeOfDay;
     timeOfDay.Format(u"%02d-%02d-%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return folder + kPathSeparatorText + timeOfDay + u".bmp";
+    return folder + kPathSeparatorText + timeOfDay + kStillExtension;
 }
 
 const TCHAR* DirectoryErrorText(int errorNumber) {

@@ -3,9 +3,9 @@
 
 #include <ctime>
 
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 
-// folder + separator + "HH-MM-SS.bmp" from the local time `local`.
+// folder + separator + "HH-MM-SS" + the still extension, from the local time `local`.
 CString IntervalSnapshotPath(const CString& folder, const struct tm& local);
 
 // The message for a folder that could not be created, by the run-time error number.

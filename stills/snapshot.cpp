@@ -6,6 +6,7 @@
 #include "shell/capture_dialog.h"
 #include "shell/file_extension.h"
 #include "stills/bitmap_file.h"
+#include "stills/still_format.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void CCaptureDialog::SaveSnapshot(CString path) {
             std::free(frame);
             return;
         }
-        target = WithExtension(saveDialog.GetPathName(), u".bmp");
+        target = WithExtension(saveDialog.GetPathName(), kStillExtension);
     }
     const CString failure
         = WriteSnapshotFile(target, *infoHeader, frame, static_cast<DWORD>(frameBytes));

@@ -28,12 +28,6 @@ ClassTable& Storage()
     return table;
 }
 
-void EnsureFilled()
-{
-    static std::once_flag filled;
-    std::call_once(filled, [] { RegisterMediaClasses(); });
-}
-
 // The factory of `clsid` for one of `contexts`; REGDB_E_CLASSNOTREG when there is none.
 HRESULT FindFactory(REFCLSID clsid, DWORD contexts, ClassFactory* factory, std::u16string* name)
 {
@@ -73,7 +67,6 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    platform::com::EnsureFilled();
     platform::com::ClassFactory factory;
     std::u16string name;
     HRESULT found = platform::com::FindFactory(clsid, context, &factory, &name);

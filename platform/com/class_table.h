@@ -1,5 +1,5 @@
-// The class table behind CoCreateInstance. Each platform framework registers its classes once; the
-// table is filled on first use.
+// The class table behind CoCreateInstance. Each platform framework registers its classes when the
+// program starts (the media framework's registration is linked into every program that links it).
 #pragma once
 
 #include <functional>
@@ -14,9 +14,5 @@ using ClassFactory = std::function<IUnknown*()>;
 // Registers `clsid`, named `name` (as "CLSID_FilterGraph": the argument of its fault point), for the
 // class contexts in `contexts` (CLSCTX_* bits). A second registration of a class replaces the first.
 void RegisterClass(REFCLSID clsid, const char16_t* name, DWORD contexts, ClassFactory factory);
-
-// Defined by the media framework: registers every class it provides. Called once, on first use of
-// the table.
-void RegisterMediaClasses();
 
 } // namespace platform::com

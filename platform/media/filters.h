@@ -108,8 +108,8 @@ struct ICaptureGraphBuilder2 : IUnknown {
     virtual HRESULT RenderStream(const GUID* category, const GUID* type, IUnknown* source,
         IBaseFilter* intermediate, IBaseFilter* sink)
         = 0;
-    // Adds to the graph an AVI multiplexer (`type` must be MEDIASUBTYPE_Avi) and a file writer on
-    // `fileName`, linked, and returns both. The writer creates its file only when the graph runs.
+    // Adds to the graph a multiplexer for the file format `type` (MEDIASUBTYPE_Avi; E_INVALIDARG
+    // for one no multiplexer writes) and a file writer on `fileName`, linked, and returns both. The writer creates its file only when the graph runs.
     virtual HRESULT SetOutputFileName(
         const GUID* type, LPCOLESTR fileName, IBaseFilter** multiplexer, IFileSinkFilter** sink)
         = 0;

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 
 constexpr DWORD MAX_PATH = 260;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/com/fault_registry.h"
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 
 namespace platform::testing {
 

@@ -7,6 +7,8 @@
 // "LoadString" with the resource number ("101"). AddFilter's argument is the filter's name.
 #pragma once
 
+#include "platform/testing/seam_only.h"
+
 #include <functional>
 #include <string>
 #include <vector>

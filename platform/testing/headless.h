@@ -2,6 +2,8 @@
 // QT_QPA_PLATFORM says otherwise), the application name "Camlark", and GStreamer.
 #pragma once
 
+#include "platform/testing/seam_only.h"
+
 namespace platform::testing {
 
 // Idempotent; call before any window or media object is made.

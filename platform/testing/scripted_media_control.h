@@ -1,6 +1,8 @@
 // A scripted IMediaControl: answers Run and GetState from queues and counts the calls.
 #pragma once
 
+#include "platform/testing/seam_only.h"
+
 #include <deque>
 
 #include "platform/media/filters.h"

@@ -5,6 +5,8 @@
 // inside that dialog's loop. While a ScriptedUser lives, no real save dialog or message box opens.
 #pragma once
 
+#include "platform/testing/seam_only.h"
+
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 // The clock that CurrentTime() reads, for tests.
 #pragma once
 
+#include "platform/testing/seam_only.h"
+
 #include <ctime>
 
 namespace platform::testing {

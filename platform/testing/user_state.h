@@ -2,6 +2,8 @@
 // whichever loop is current, the recordings and the answers it gives in the user's place.
 #pragma once
 
+#include "platform/testing/seam_only.h"
+
 #include <deque>
 #include <functional>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "platform/testing/virtual_cameras.h"
 
-#include "platform/media/gst/camera_list.h"
+#include "platform/media/camera_list.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/device_hold.h"
-#include "platform/media/gst/render_statistics.h"
+#include "platform/media/render_statistics.h"
 
 namespace platform::testing {
 namespace {
@@ -62,11 +62,11 @@ bool FailCamera(const std::string& name, const std::string& reason) {
 }
 
 RenderStatistics GetRenderStatistics() {
-    return platform::media::gst::CurrentRenderStatistics();
+    return platform::media::CurrentRenderStatistics();
 }
 
 void ResetRenderStatistics() {
-    platform::media::gst::ClearRenderStatistics();
+    platform::media::ClearRenderStatistics();
 }
 
 } // namespace platform::testing

@@ -1,9 +1,13 @@
 // Virtual cameras for tests, with options the CAMLARK_VIRTUAL_CAMERAS variable does not offer.
 #pragma once
 
+#include "platform/testing/seam_only.h"
+
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/media/render_statistics.h"
 
 namespace platform::testing {
 
@@ -37,16 +41,7 @@ bool IsCameraHeld(const std::string& name);
 bool FailCamera(const std::string& name, const std::string& reason);
 
 // What the renderers painted since the last reset.
-struct RenderStatistics {
-    long framesArrived = 0; // frames that reached the renderer
-    long framesPainted = 0; // frames the window painted
-    long framesReplaced = 0; // frames replaced by a newer one before they were painted
-    double firstPaintSeconds = -1; // from process start to the first painted frame
-    double meanLatencyMs = 0; // from a frame's capture to its paint
-    double maxLatencyMs = 0;
-    // The colour at the centre of the last painted frame, 0xRRGGBB, or -1.
-    long centreColour = -1;
-};
+using platform::media::RenderStatistics;
 RenderStatistics GetRenderStatistics();
 void ResetRenderStatistics();
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 #include "platform/window/message_map.h"
 
 namespace platform::window {

@@ -1,8 +1,5 @@
 #include "platform/media/gst/bus_error_relay.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <cstdio>
 #include <optional>
 
@@ -43,8 +40,7 @@ BusNotice RecordingEndedNotice(GstMessage* message) {
 } // namespace
 
 BusErrorRelay::BusErrorRelay(GstElement* pipeline, std::function<void(const BusNotice&)> onNotice)
-    : bus_(BusHandle::Adopt(gst_element_get_bus(pipeline))), onNotice_(std::move(onNotice)),
-      receiver_(std::make_unique<QObject>()) {
+    : bus_(BusHandle::Adopt(gst_element_get_bus(pipeline))), onNotice_(std::move(onNotice)) {
     gst_bus_set_sync_handler(bus_.get(), OnMessage, this, nullptr);
 }
 
@@ -77,10 +73,8 @@ void BusErrorRelay::Queue(BusNotice notice) {
         first = pending_.empty();
         pending_.push_back(std::move(notice));
     }
-    if (first && QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            receiver_.get(), [this] { DeliverPending(); }, Qt::QueuedConnection);
-    }
+    if (first)
+        windowThread_.Post([this] { DeliverPending(); });
 }
 
 void BusErrorRelay::DeliverPending() {

@@ -3,8 +3,6 @@
 // threads only post; they never wait for the window.
 #pragma once
 
-#include <QObject>
-
 #include <deque>
 #include <functional>
 #include <memory>
@@ -13,6 +11,7 @@
 
 #include "platform/com/hresult.h"
 #include "platform/media/gst/gst_handles.h"
+#include "platform/window/window_thread_calls.h"
 
 namespace platform::media::gst {
 
@@ -42,7 +41,7 @@ public:
     ~BusErrorRelay();
 
     // Delivers the notices that came and were not delivered yet, on the calling thread. Without a
-    // Qt application nothing carries them to the window thread: the graph calls this at its
+    // window framework nothing carries them to the window thread: the graph calls this at its
     // next call.
     void DeliverPending();
     // Drops the notices not delivered yet.
@@ -54,7 +53,7 @@ private:
 
     BusHandle bus_;
     std::function<void(const BusNotice&)> onNotice_;
-    std::unique_ptr<QObject> receiver_;
+    platform::window::WindowThreadCalls windowThread_;
     std::mutex lock_;
     std::deque<BusNotice> pending_;
 };

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/media/gst/v4l2_modes.h"
+#include "platform/media/v4l2/v4l2_modes.h"
 
 namespace platform::media::gst {
 namespace {

@@ -2,7 +2,7 @@
 // source on the camera's node, or a live test pattern paced by the camera's rate.
 #pragma once
 
-#include "platform/media/gst/camera_list.h"
+#include "platform/media/camera_list.h"
 #include "platform/media/gst/gst_handles.h"
 
 namespace platform::media::gst {

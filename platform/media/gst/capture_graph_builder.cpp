@@ -2,18 +2,18 @@
 
 #include "platform/com/fault_point.h"
 #include "platform/media/copy_failure.h"
-#include "platform/media/gst/avi_mux_filter.h"
-#include "platform/media/gst/capture_file.h"
+#include "platform/system/capture_file.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/file_writer.h"
 #include "platform/media/gst/graph.h"
-#include "platform/media/gst/text.h"
+#include "platform/media/gst/multiplexer_filter.h"
+#include "platform/media/gst/recording_formats.h"
+#include "platform/com/utf8.h"
 #include "platform/window/background_work.h"
 
 namespace platform::media::gst {
 namespace {
 
-constexpr const char16_t* kMuxName = u"AVI Mux";
 constexpr const char16_t* kCopyingText = u"Saving the recording...";
 
 // Why the last copy of this thread failed; see CaptureCopyFailureText.
@@ -91,15 +91,16 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(
         return *injected;
     if (!type || !fileName || !multiplexer)
         return E_POINTER;
-    if (!(*type == MEDIASUBTYPE_Avi))
+    const RecordingFormat* format = FindRecordingFormat(*type);
+    if (!format)
         return E_INVALIDARG;
     if (!graph_)
         return E_UNEXPECTED;
-    AviMuxFilter* mux = AviMuxFilter::Create();
+    MultiplexerFilter* mux = MultiplexerFilter::Create(*format);
     FileWriter* writer = FileWriter::Create(fileName);
     HRESULT result = mux && writer ? S_OK : E_FAIL;
     if (result == S_OK)
-        result = graphInterface_->AddFilter(mux, kMuxName);
+        result = graphInterface_->AddFilter(mux, format->filterName);
     if (result == S_OK) {
         result = graphInterface_->AddFilter(writer, fileName);
         if (result != S_OK)
@@ -131,8 +132,8 @@ HRESULT CaptureGraphBuilder::CopyCaptureFile(
         return *injected;
     if (!oldFile || !newFile)
         return E_POINTER;
-    const std::string from = ToUtf8(oldFile);
-    const std::string to = ToUtf8(newFile);
+    const std::string from = platform::Utf16ToUtf8(oldFile);
+    const std::string to = platform::Utf16ToUtf8(newFile);
     HRESULT result = E_FAIL;
     platform::system::WriteFailure failure = platform::system::WriteFailure::None;
     // The window goes on painting and its timers on ticking while the bytes move.
@@ -142,7 +143,7 @@ HRESULT CaptureGraphBuilder::CopyCaptureFile(
                 shown(percent);
                 return !progress || progress->Progress(percent) == S_OK;
             };
-            result = CopyMediaFile(from, to, report, &failure);
+            result = platform::system::CopyMediaFile(from, to, report, &failure);
         });
     lastCopyFailure = failure;
     return result;

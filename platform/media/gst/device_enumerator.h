@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/media/devices.h"
-#include "platform/media/gst/camera_list.h"
+#include "platform/media/camera_list.h"
 #include "platform/media/gst/media_object.h"
 
 namespace platform::media::gst {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/media/gst/camera_source.h"
-#include "platform/media/gst/text.h"
+#include "platform/com/utf8.h"
 
 namespace platform::media::gst {
 
@@ -201,7 +201,7 @@ HRESULT DeviceFilter::PrepareToRun() {
 }
 
 std::u16string DeviceFilter::FailureReason() const {
-    return ToUtf16(failure_);
+    return platform::Utf8ToUtf16(failure_);
 }
 
 bool DeviceFilter::FailLiveCamera(const std::string& identity, const std::string& reason) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/gst/camera_list.h"
+#include "platform/media/camera_list.h"
 #include "platform/media/gst/device_hold.h"
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"

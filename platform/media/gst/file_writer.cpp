@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/com/com.h"
-#include "platform/media/gst/capture_file.h"
-#include "platform/media/gst/text.h"
+#include "platform/system/capture_file.h"
+#include "platform/com/utf8.h"
 
 namespace platform::media::gst {
 
@@ -33,11 +33,11 @@ FileWriter::~FileWriter() {
 HRESULT FileWriter::PrepareToRun() {
     CloseFile();
     std::string error;
-    int descriptor = OpenCaptureFileForWriting(ToUtf8(path_), &error);
+    int descriptor = platform::system::OpenCaptureFileForWriting(platform::Utf16ToUtf8(path_), &error);
     if (descriptor < 0) {
         std::fprintf(
-            stderr, "camlark: cannot record into %s: %s\n", ToUtf8(path_).c_str(), error.c_str());
-        failure_ = ToUtf16("The recording file can not be written (" + error + ").");
+            stderr, "camlark: cannot record into %s: %s\n", platform::Utf16ToUtf8(path_).c_str(), error.c_str());
+        failure_ = platform::Utf8ToUtf16("The recording file can not be written (" + error + ").");
         return E_FAIL;
     }
     failure_.clear();

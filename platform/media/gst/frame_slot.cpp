@@ -1,8 +1,44 @@
 #include "platform/media/gst/frame_slot.h"
 
-#include "platform/media/gst/render_statistics.h"
+#include "platform/media/render_statistics.h"
 
 namespace platform::media::gst {
+namespace {
+
+double AgeMs(const FrameSlot::Frame& frame) {
+    GstBuffer* buffer = gst_sample_get_buffer(frame.sample.get());
+    const GstSegment* segment = gst_sample_get_segment(frame.sample.get());
+    if (!frame.clock || !buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer))
+        return 0;
+    GstClockTime captured
+        = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    GstClockTime now = gst_clock_get_time(frame.clock.get()) - frame.baseTime;
+    if (captured == GST_CLOCK_TIME_NONE || now < captured)
+        return 0;
+    return static_cast<double>(now - captured) / 1e6;
+}
+
+platform::window::VideoPicture PictureOf(const GstVideoFrame& frame) {
+    platform::window::VideoPicture picture;
+    picture.pixels = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    picture.stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    picture.width = GST_VIDEO_FRAME_WIDTH(&frame);
+    picture.height = GST_VIDEO_FRAME_HEIGHT(&frame);
+    return picture;
+}
+
+long CentreColour(const platform::window::VideoPicture& picture) {
+    const uint8_t* pixel = picture.pixels
+        + static_cast<ptrdiff_t>(picture.height / 2) * picture.stride + (picture.width / 2) * 4;
+    return (long(pixel[2]) << 16) | (long(pixel[1]) << 8) | long(pixel[0]);
+}
+
+} // namespace
+
+FrameSlot::~FrameSlot() {
+    if (isMapped_)
+        gst_video_frame_unmap(&mapped_);
+}
 
 void FrameSlot::Offer(Frame frame) {
     Frame dropped;
@@ -17,18 +53,33 @@ void FrameSlot::Offer(Frame frame) {
     }
 }
 
-const FrameSlot::Frame* FrameSlot::TakeForPaint(bool* fresh) {
-    *fresh = false;
+bool FrameSlot::BeginPaint(platform::window::VideoPicture* picture) {
     {
         std::lock_guard guard(lock_);
         paintRequested_ = false;
-        if (pending_.sample) {
+        shownIsFresh_ = static_cast<bool>(pending_.sample);
+        if (shownIsFresh_) {
             shown_ = std::move(pending_);
             pending_ = {};
-            *fresh = true;
         }
     }
-    return shown_.sample ? &shown_ : nullptr;
+    GstVideoInfo info;
+    if (!shown_.sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(shown_.sample.get()))
+        || !gst_video_frame_map(
+            &mapped_, &info, gst_sample_get_buffer(shown_.sample.get()), GST_MAP_READ))
+        return false;
+    isMapped_ = true;
+    *picture = PictureOf(mapped_);
+    return true;
+}
+
+void FrameSlot::EndPaint() {
+    if (!isMapped_)
+        return;
+    if (shownIsFresh_)
+        CountFramePainted(AgeMs(shown_), CentreColour(PictureOf(mapped_)));
+    gst_video_frame_unmap(&mapped_);
+    isMapped_ = false;
 }
 
 void FrameSlot::SetPaintRequest(std::function<void()> request) {

@@ -1,16 +1,20 @@
 // The hand-over of frames from the renderer's streaming thread to the window thread. The streaming
 // thread offers each frame and never waits; a frame not yet painted when a newer one comes is
-// replaced. At most one paint request is outstanding at a time.
+// replaced. At most one paint request is outstanding at a time. The window's video surface paints
+// from it, and each fresh frame painted is counted with its age.
 #pragma once
 
 #include <functional>
 #include <mutex>
 
 #include "platform/media/gst/gst_handles.h"
+#include "platform/window/video_surface.h"
+
+#include <gst/video/video.h>
 
 namespace platform::media::gst {
 
-class FrameSlot {
+class FrameSlot final : public platform::window::VideoPictureSource {
 public:
     struct Frame {
         SampleHandle sample;
@@ -18,23 +22,29 @@ public:
         GstClockTime baseTime = 0;
     };
 
+    ~FrameSlot() override;
+
     // Streaming thread: keeps `frame` as the newest and asks for a paint unless one is pending.
     void Offer(Frame frame);
-    // Window thread: the frame to paint, the newest when one came since the last paint (then
-    // *fresh is true and the paint request is done), else the one painted last; null when none.
-    const Frame* TakeForPaint(bool* fresh);
-    // Window thread: how a paint is requested (posts to the window thread; must not block), or
-    // nothing when there is no window. Setting it drops an outstanding request.
-    void SetPaintRequest(std::function<void()> request);
     // Drops every frame.
     void Clear();
+
+    // Window thread. Setting a request drops an outstanding one.
+    void SetPaintRequest(std::function<void()> request) override;
+    // The newest frame when one came since the last paint, else the one painted last.
+    bool BeginPaint(platform::window::VideoPicture* picture) override;
+    void EndPaint() override;
 
 private:
     std::mutex lock_;
     Frame pending_;
     bool paintRequested_ = false;
     std::function<void()> request_;
-    Frame shown_; // window thread only
+    // Window thread only.
+    Frame shown_;
+    GstVideoFrame mapped_ {};
+    bool isMapped_ = false;
+    bool shownIsFresh_ = false;
 };
 
 } // namespace platform::media::gst

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/com/fault_point.h"
-#include "platform/media/gst/avi_mux_filter.h"
+#include "platform/media/gst/multiplexer_filter.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/file_writer.h"
 #include "platform/media/gst/gst_runtime.h"
-#include "platform/media/gst/text.h"
+#include "platform/com/utf8.h"
 #include "platform/media/gst/video_renderer.h"
 
 namespace platform::media::gst {
@@ -74,7 +74,7 @@ HRESULT Graph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
     if (!ours || ours->graph || !gst_bin_add(GST_BIN(pipeline_.get()), ours->Element()))
         return VFW_E_NOT_FOUND;
     if (given.empty())
-        given = ToUtf16("Filter " + std::to_string(++unnamed_));
+        given = platform::Utf8ToUtf16("Filter " + std::to_string(++unnamed_));
     ours->AddRef();
     ours->graph = this;
     members_.push_back({ ours, given });
@@ -232,7 +232,7 @@ GstFilter* Graph::MemberHolding(GstElement* element) const {
 }
 
 bool Graph::InRecordingBranch(GstFilter* filter, GstElement* element) const {
-    if (dynamic_cast<AviMuxFilter*>(filter) || dynamic_cast<FileWriter*>(filter))
+    if (dynamic_cast<MultiplexerFilter*>(filter) || dynamic_cast<FileWriter*>(filter))
         return true;
     auto* device = dynamic_cast<DeviceFilter*>(filter);
     return device && device->InCaptureOutput(element);
@@ -265,7 +265,7 @@ void Graph::AbortAfterFailure(const BusNotice& notice) {
     aborted_ = true;
     FinishRecordings();
     StopPipeline();
-    events_.QueueAbort(E_FAIL, ToUtf16(notice.text));
+    events_.QueueAbort(E_FAIL, platform::Utf8ToUtf16(notice.text));
 }
 
 HRESULT Graph::SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instanceData) {

@@ -1,4 +1,6 @@
-// The classes this layer provides, for CoCreateInstance.
+// The classes the GStreamer backend provides, for CoCreateInstance. They are registered when the
+// program starts: the media layer links this file into every program that links the layer, so no
+// call has to reach it.
 #include "platform/com/class_table.h"
 #include "platform/com/com.h"
 #include "platform/media/gst/capture_graph_builder.h"
@@ -18,8 +20,6 @@ template <class Make> ClassFactory WithGstreamer(Make make) {
     return [make]() -> IUnknown* { return EnsureGstreamer() ? make() : nullptr; };
 }
 
-} // namespace
-
 void RegisterMediaClasses() {
     constexpr DWORD inProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
     RegisterClass(CLSID_FilterGraph, u"CLSID_FilterGraph", inProcess,
@@ -35,5 +35,9 @@ void RegisterMediaClasses() {
         WithGstreamer(
             []() -> IUnknown* { return static_cast<IBaseFilter*>(VideoRenderer::Create()); }));
 }
+
+const bool registered = (RegisterMediaClasses(), true);
+
+} // namespace
 
 } // namespace platform::com

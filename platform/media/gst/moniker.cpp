@@ -5,6 +5,7 @@
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/gst_runtime.h"
 #include "platform/media/gst/property_bag.h"
+#include "platform/media/v4l2/v4l2_cameras.h"
 
 namespace platform::media::gst {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/com/fault_point.h"
-#include "platform/media/gst/text.h"
+#include "platform/com/utf8.h"
 
 namespace platform::media::gst {
 
@@ -24,7 +24,7 @@ HRESULT PropertyBag::Read(LPCOLESTR name, VARIANT* value, IUnknown*) {
         return E_INVALIDARG;
     if (value->vt != VT_BSTR && value->vt != VT_EMPTY)
         return E_INVALIDARG;
-    std::u16string wide = ToUtf16(**text);
+    std::u16string wide = platform::Utf8ToUtf16(**text);
     BSTR copy = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     if (!copy)
         return E_OUTOFMEMORY;

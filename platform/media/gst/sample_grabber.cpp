@@ -4,7 +4,7 @@
 
 #include "platform/com/com.h"
 #include "platform/com/fault_point.h"
-#include "platform/media/gst/bitmap_rows.h"
+#include "platform/media/bitmap_rows.h"
 
 namespace platform::media::gst {
 namespace {

@@ -1,8 +1,6 @@
 #include "platform/media/gst/video_renderer.h"
 
 #include "platform/com/fault_point.h"
-#include "platform/media/gst/video_widget.h"
-#include "platform/window/qt/native_window.h"
 
 namespace platform::media::gst {
 
@@ -80,7 +78,7 @@ HRESULT VideoRenderer::PrepareToRun() {
     // An unconnected renderer gets no frame: it must not keep the graph from reaching PLAYING.
     g_object_set(sink_.get(), "async", connected_ ? TRUE : FALSE, nullptr);
     if (window_ && visible_)
-        window_->show();
+        window_->SetVisible(true);
     return S_OK;
 }
 
@@ -113,17 +111,16 @@ HRESULT VideoRenderer::put_Owner(OAHWND owner) {
         DropWindow();
         return S_OK;
     }
-    QWidget* client = platform::window::ClientWidgetOf(reinterpret_cast<HWND>(owner));
-    if (!client)
-        return E_INVALIDARG;
+    HWND handle = reinterpret_cast<HWND>(owner);
     if (window_) {
-        window_->setParent(client);
+        if (!window_->SetOwner(handle))
+            return E_INVALIDARG;
     } else {
-        window_ = new VideoWidget(frames_, client);
-        window_->hide();
+        window_ = platform::window::VideoSurface::Create(handle, frames_);
+        if (!window_)
+            return E_INVALIDARG;
     }
-    if (!placement_.isNull())
-        window_->setGeometry(placement_);
+    PlaceWindow();
     return S_OK;
 }
 
@@ -139,9 +136,8 @@ HRESULT VideoRenderer::SetWindowPosition(LONG left, LONG top, LONG width, LONG h
         return *injected;
     if (width < 0 || height < 0)
         return E_INVALIDARG;
-    placement_ = QRect(left, top, width, height);
-    if (window_)
-        window_->setGeometry(placement_);
+    placement_ = std::array<LONG, 4> { left, top, width, height };
+    PlaceWindow();
     return S_OK;
 }
 
@@ -149,7 +145,7 @@ HRESULT VideoRenderer::SetWindowForeground(LONG) {
     if (auto injected = platform::InjectedResult("IVideoWindow::SetWindowForeground"))
         return *injected;
     if (window_)
-        window_->raise();
+        window_->Raise();
     return S_OK;
 }
 
@@ -158,13 +154,19 @@ HRESULT VideoRenderer::put_Visible(LONG visible) {
         return *injected;
     visible_ = visible != OAFALSE;
     if (window_)
-        window_->setVisible(visible_);
+        window_->SetVisible(visible_);
     return S_OK;
 }
 
+void VideoRenderer::PlaceWindow() {
+    if (window_ && placement_) {
+        const auto& [left, top, width, height] = *placement_;
+        window_->SetPlacement(left, top, width, height);
+    }
+}
+
 void VideoRenderer::DropWindow() {
-    delete window_.data();
-    window_.clear();
+    window_.reset();
 }
 
 } // namespace platform::media::gst

@@ -2,21 +2,18 @@
 // Frames go from the streaming thread to the window thread through a FrameSlot.
 #pragma once
 
-#include <QPointer>
-#include <QRect>
-
+#include <array>
 #include <memory>
 #include <optional>
 
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/frame_slot.h"
 #include "platform/media/gst/media_object.h"
+#include "platform/window/video_surface.h"
 
 #include <gst/app/gstappsink.h>
 
 namespace platform::media::gst {
-
-class VideoWidget;
 
 class VideoRenderer final : public MediaObject<GstFilter, IVideoWindow> {
 public:
@@ -47,6 +44,7 @@ private:
     ~VideoRenderer() override;
     bool Build();
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
+    void PlaceWindow();
     void DropWindow();
 
     ElementHandle bin_;
@@ -54,8 +52,9 @@ private:
     CapsHandle inputTemplate_;
     std::shared_ptr<FrameSlot> frames_;
     std::optional<StreamFormat> connected_;
-    QPointer<VideoWidget> window_;
-    QRect placement_;
+    std::unique_ptr<platform::window::VideoSurface> window_;
+    // The window's place in its owner, once set: left, top, width, height.
+    std::optional<std::array<LONG, 4>> placement_;
     LONG style_ = 0;
     bool visible_ = true;
 };

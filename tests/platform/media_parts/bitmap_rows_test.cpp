@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "platform/media/gst/bitmap_rows.h"
+#include "platform/media/bitmap_rows.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "platform/media/gst/camera_list.h"
+#include "platform/media/camera_list.h"
+#include "platform/media/v4l2/v4l2_cameras.h"
 
 namespace {
 

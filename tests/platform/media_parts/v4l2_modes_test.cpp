@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/media/gst/v4l2_modes.h"
+#include "platform/media/v4l2/v4l2_modes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "platform/media/gst/camera_list.h"
+#include "platform/media/camera_list.h"
 
 namespace {
 

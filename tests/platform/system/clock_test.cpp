@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/clock.h"
-#include "platform/testing/test_clock.h"
+#include "platform/system/clock_override.h"
 
 namespace {
 
-TEST(Clock, TheTestClockStandsInUntilReset) {
-    platform::testing::SetClock(1'700'000'000);
+TEST(Clock, ASetClockStandsInUntilReset) {
+    platform::system::SetClockOverride(1'700'000'000);
     EXPECT_EQ(CurrentTime(), 1'700'000'000);
-    platform::testing::ResetClock();
+    platform::system::SetClockOverride(std::nullopt);
     const time_t before = std::time(nullptr);
     const time_t now = CurrentTime();
     EXPECT_GE(now, before);

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/media/gst/v4l2_modes.h"
+#include "platform/media/v4l2/v4l2_modes.h"
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
 #include "tests/platform/v4l2/emulator_test.h"
 

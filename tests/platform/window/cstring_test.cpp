@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/faults.h"
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 #include "tests/platform/window/test_resources.h"
 
 namespace {

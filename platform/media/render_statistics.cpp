@@ -1,16 +1,16 @@
-#include "platform/media/gst/render_statistics.h"
+#include "platform/media/render_statistics.h"
 
 #include "platform/system/process_clock.h"
 
 #include <algorithm>
 #include <mutex>
 
-namespace platform::media::gst {
+namespace platform::media {
 namespace {
 
 struct Counters {
     std::mutex lock;
-    platform::testing::RenderStatistics statistics;
+    RenderStatistics statistics;
     double latencySumMs = 0;
 };
 
@@ -33,7 +33,7 @@ void CountFramePainted(double latencyMs, long centreColour) {
     double now = platform::system::SecondsSinceProcessStart();
     Counters& counters = Shared();
     std::lock_guard guard(counters.lock);
-    platform::testing::RenderStatistics& statistics = counters.statistics;
+    RenderStatistics& statistics = counters.statistics;
     if (statistics.framesPainted == 0)
         statistics.firstPaintSeconds = now;
     ++statistics.framesPainted;
@@ -44,7 +44,7 @@ void CountFramePainted(double latencyMs, long centreColour) {
     statistics.centreColour = centreColour;
 }
 
-platform::testing::RenderStatistics CurrentRenderStatistics() {
+RenderStatistics CurrentRenderStatistics() {
     Counters& counters = Shared();
     std::lock_guard guard(counters.lock);
     return counters.statistics;
@@ -57,4 +57,4 @@ void ClearRenderStatistics() {
     counters.latencySumMs = 0;
 }
 
-} // namespace platform::media::gst
+} // namespace platform::media

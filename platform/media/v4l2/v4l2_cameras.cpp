@@ -1,5 +1,7 @@
 // The machine's V4L2 capture devices, read with the V4L2 ioctls. The rules over what they answer
 // are in v4l2_modes.cpp.
+#include "platform/media/v4l2/v4l2_cameras.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,8 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/media/gst/camera_list.h"
-#include "platform/media/gst/v4l2_modes.h"
+#include "platform/media/v4l2/v4l2_modes.h"
 
 namespace platform::media {
 namespace {

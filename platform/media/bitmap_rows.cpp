@@ -1,4 +1,4 @@
-#include "platform/media/gst/bitmap_rows.h"
+#include "platform/media/bitmap_rows.h"
 
 #include <cstring>
 

@@ -1,8 +1,10 @@
-#include "platform/media/gst/camera_list.h"
+#include "platform/media/camera_list.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+
+#include "platform/media/v4l2/v4l2_cameras.h"
 
 namespace platform::media {
 namespace {

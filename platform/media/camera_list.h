@@ -1,5 +1,5 @@
 // The cameras the device enumerator lists: the machine's V4L2 capture devices, then the virtual
-// cameras. Pure description; the device filter turns one into GStreamer elements.
+// cameras. Pure description; a media backend turns one into its own source.
 #pragma once
 
 #include <optional>
@@ -44,20 +44,6 @@ struct CameraDescription {
 // "virtual:<index>:<name>".
 std::vector<CameraDescription> ParseVirtualCameras(
     const std::string& entries, std::ostream& errors);
-
-// The machine's V4L2 video capture nodes (capture capability in the node's own device caps; no
-// metadata nodes), ordered by node number. FriendlyName: the card name; Description: the driver and
-// bus ("uvcvideo usb-0000:00:14.0-1"); DevicePath: /dev/v4l/by-path link when one points at the
-// node, else the node. Each mode is the one ChooseV4l2Mode picks.
-std::vector<CameraDescription> ListV4l2Cameras();
-
-// The mode to capture from V4L2 node `node`: the driver's current format; when that is raw below
-// 15 frames a second and MJPEG of the same size offers more, MJPEG at its highest rate.
-std::optional<CaptureMode> ChooseV4l2Mode(const std::string& node);
-
-// Whether V4L2 node `node` is streamed by another open file, in this process or another: the
-// driver then refuses to give this one buffers (EBUSY).
-bool IsV4l2NodeBusy(const std::string& node);
 
 // While `cameras` holds a list, CurrentCameras returns exactly that list; nothing goes back to the
 // machine's cameras and the environment variable.

@@ -1,4 +1,4 @@
-#include "platform/media/gst/v4l2_modes.h"
+#include "platform/media/v4l2/v4l2_modes.h"
 
 #include <array>
 #include <numeric>

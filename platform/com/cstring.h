@@ -26,7 +26,8 @@ public:
     // printf-style formatting of `format` with integer arguments (%d, %i, %u, %x, with widths and
     // flags, and %%). Other conversions are not supported.
     void Format(const TCHAR* format, ...);
-    // Loads string resource `id`; false (and the string unchanged) when there is none.
+    // Loads string resource `id`; false (and the string unchanged) when there is none. Defined by
+    // the window framework, which holds the application's resources.
     BOOL LoadString(UINT id);
     // 0 when equal, negative when this sorts first, positive otherwise (by code unit).
     int Compare(const TCHAR* other) const;

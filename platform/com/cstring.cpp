@@ -1,4 +1,4 @@
-#include "platform/window/cstring.h"
+#include "platform/com/cstring.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,7 +6,6 @@
 
 #include "platform/com/fault_point.h"
 #include "platform/com/utf8.h"
-#include "platform/window/resources.h"
 
 namespace {
 
@@ -137,19 +136,6 @@ void CString::Format(const TCHAR* format, ...) {
     }
     va_end(args);
     text_ = result;
-}
-
-BOOL CString::LoadString(UINT id) {
-    std::u16string number;
-    for (char digit : std::to_string(id))
-        number += static_cast<char16_t>(digit);
-    if (platform::InjectedResult("LoadString", number))
-        return FALSE;
-    const platform::window::StringResource* resource = platform::window::FindString(id);
-    if (resource == nullptr || resource->text == nullptr || resource->text[0] == 0)
-        return FALSE;
-    text_ = resource->text;
-    return TRUE;
 }
 
 int CString::Compare(const TCHAR* other) const {

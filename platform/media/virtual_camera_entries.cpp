@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/media/gst/camera_list.h"
+#include "platform/media/camera_list.h"
 
 namespace platform::media {
 namespace {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace platform::media {
+namespace platform::system {
 
 class FileDescriptor {
 public:
@@ -24,4 +24,4 @@ private:
     int fd_;
 };
 
-} // namespace platform::media
+} // namespace platform::system

@@ -8,16 +8,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/media/gst/capture_file.h"
-#include "platform/media/gst/file_descriptor.h"
+#include "platform/system/capture_file.h"
+#include "platform/system/file_descriptor.h"
 #include "platform/system/private_temp_folder.h"
 
-namespace platform::media {
+namespace platform::system {
 namespace {
 
-using platform::system::ReplacementFile;
-using platform::system::WriteFailure;
-using platform::system::WriteFailureOf;
 
 constexpr size_t kChunkBytes = 4 << 20;
 
@@ -52,7 +49,7 @@ std::string FolderOf(const std::string& path) {
 // Whether `path` is a file directly in this process's private temporary folder: a take, which is
 // the program's own to move.
 bool IsOwnTake(const std::string& path) {
-    const std::optional<std::string> folder = platform::system::MadePrivateTempFolder();
+    const std::optional<std::string> folder = MadePrivateTempFolder();
     return folder && FolderOf(path) == *folder;
 }
 
@@ -222,4 +219,4 @@ HRESULT CopyMediaFile(const std::string& from, const std::string& to,
     return result;
 }
 
-} // namespace platform::media
+} // namespace platform::system

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/media/gst/capture_file.h"
+#include "platform/system/capture_file.h"
 #include "platform/system/private_temp_folder.h"
 #include "tests/platform/system/scratch.h"
 #include "tests/support/temp_folders.h"
@@ -25,8 +25,8 @@
 namespace {
 
 using camlark::tests::FolderListing;
-using platform::media::CopyMediaFile;
-using platform::media::OpenCaptureFileForWriting;
+using platform::system::CopyMediaFile;
+using platform::system::OpenCaptureFileForWriting;
 using platform::system::WriteFailure;
 namespace fs = std::filesystem;
 using camlark::tests::ContentOf;

@@ -1,4 +1,4 @@
-#include "platform/media/gst/capture_file.h"
+#include "platform/system/capture_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/media/gst/file_descriptor.h"
+#include "platform/system/file_descriptor.h"
 
-namespace platform::media {
+namespace platform::system {
 namespace {
 
 std::string Reason(const char* what) {
@@ -71,4 +71,4 @@ int OpenCaptureFileForReading(const std::string& path, std::string* error) {
     return OpenOwnFile(path, O_RDONLY, error ? *error : ignored);
 }
 
-} // namespace platform::media
+} // namespace platform::system

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/gst/camera_list.h"
+#include "platform/media/camera_list.h"
 
 namespace platform::media {
 

@@ -1,7 +1,7 @@
-// The AVI multiplexer of a recording. It writes the OpenDML index, so recordings past 1 GB and
-// 4 GB stay readable; each connected stream gets an input of its own. Before each frame it checks
-// that the file still has room for the frame and the index: when it has not, it ends the recording
-// there, while the index still fits, and says so on the bus (kRecordingEndedMessage).
+// The multiplexer of a recording, for one of the recording formats; each connected stream gets an
+// input of its own. Before each frame it checks that the file still has room for the frame and the
+// index: when it has not, it ends the recording there, while the index still fits, and says so on
+// the bus (kRecordingEndedMessage).
 #pragma once
 
 #include <atomic>
@@ -10,13 +10,14 @@
 #include "platform/media/gst/file_room.h"
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"
+#include "platform/media/gst/recording_formats.h"
 
 namespace platform::media::gst {
 
-class AviMuxFilter final : public MediaObject<GstFilter> {
+class MultiplexerFilter final : public MediaObject<GstFilter> {
 public:
-    // A new multiplexer, or null when the element is missing.
-    static AviMuxFilter* Create();
+    // A new multiplexer writing `format`, or null when its element is missing.
+    static MultiplexerFilter* Create(const RecordingFormat& format);
 
     GstElement* Element() const override { return mux_.get(); }
     bool Accepts(GstCaps* caps) const override;
@@ -29,12 +30,13 @@ public:
     void WritesInto(std::shared_ptr<FileRoom> room) { room_ = std::move(room); }
 
 private:
-    AviMuxFilter() = default;
-    ~AviMuxFilter() override;
+    explicit MultiplexerFilter(const RecordingFormat& format) : format_(format) { }
+    ~MultiplexerFilter() override;
     static GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     bool Fits(GstBuffer* frame, HRESULT* limitedBy) const;
     void EndForLackOfRoom(GstPad* input, HRESULT limitedBy);
 
+    const RecordingFormat& format_;
     ElementHandle mux_;
     CapsHandle videoTemplate_;
     std::shared_ptr<FileRoom> room_;

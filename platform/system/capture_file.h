@@ -7,7 +7,7 @@
 #include "platform/com/hresult.h"
 #include "platform/system/replacement_file.h"
 
-namespace platform::media {
+namespace platform::system {
 
 // Opens `path` for writing a recording, truncated, without following a symbolic link and without
 // taking over a file this user did not create: an existing file must be a regular file owned by the
@@ -20,7 +20,7 @@ int OpenCaptureFileForWriting(const std::string& path, std::string* error);
 int OpenCaptureFileForReading(const std::string& path, std::string* error);
 
 // Copies the recording `from` (opened with OpenCaptureFileForReading's checks) to `to`, which is
-// written as a platform::system::ReplacementFile: a new file beside it, moved over it only when
+// written as a ReplacementFile: a new file beside it, moved over it only when
 // complete and flushed, so that on any failure `to` stays as it was and nothing is left. A symbolic
 // link at `to` is followed; anything there that is not a regular file is refused at once. On one
 // file system the copy is a clone (reflink) where it can be. A file in this process's private
@@ -31,6 +31,6 @@ int OpenCaptureFileForReading(const std::string& path, std::string* error);
 // known, and `from` is left as it was.
 HRESULT CopyMediaFile(const std::string& from, const std::string& to,
     const std::function<bool(int percent)>& progress,
-    platform::system::WriteFailure* failure = nullptr);
+    WriteFailure* failure = nullptr);
 
-} // namespace platform::media
+} // namespace platform::system

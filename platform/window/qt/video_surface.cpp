@@ -1,0 +1,90 @@
+// The video surface on Qt: a child widget of the owner's client area that paints each picture
+// straight from the source's pixels, which are already in the window system's 32-bit order.
+#include "platform/window/video_surface.h"
+
+#include <QImage>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/window/qt/native_window.h"
+
+namespace platform::window {
+namespace {
+
+class VideoWidget final : public QWidget {
+public:
+    VideoWidget(std::shared_ptr<VideoPictureSource> source, QWidget* parent)
+        : QWidget(parent), source_(std::move(source)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        source_->SetPaintRequest([this] {
+            QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        });
+    }
+    ~VideoWidget() override { source_->SetPaintRequest({}); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        VideoPicture picture;
+        if (!source_->BeginPaint(&picture)) {
+            painter.fillRect(rect(), Qt::black);
+            return;
+        }
+        QImage image(picture.pixels, picture.width, picture.height, picture.stride,
+            QImage::Format_RGB32);
+        painter.drawImage(QPoint(0, 0), image);
+        source_->EndPaint();
+    }
+
+private:
+    std::shared_ptr<VideoPictureSource> source_;
+};
+
+class QtVideoSurface final : public VideoSurface {
+public:
+    QtVideoSurface(QWidget* client, std::shared_ptr<VideoPictureSource> source)
+        : widget_(new VideoWidget(std::move(source), client)) {
+        widget_->hide();
+    }
+    // The owner's window may have taken the widget with it already.
+    ~QtVideoSurface() override { delete widget_.data(); }
+
+    bool SetOwner(HWND owner) override {
+        QWidget* client = ClientWidgetOf(owner);
+        if (!client)
+            return false;
+        if (widget_)
+            widget_->setParent(client);
+        return true;
+    }
+    void SetPlacement(int left, int top, int width, int height) override {
+        if (widget_)
+            widget_->setGeometry(left, top, width, height);
+    }
+    void SetVisible(bool visible) override {
+        if (widget_)
+            widget_->setVisible(visible);
+    }
+    void Raise() override {
+        if (widget_)
+            widget_->raise();
+    }
+
+private:
+    QPointer<VideoWidget> widget_;
+};
+
+} // namespace
+
+std::unique_ptr<VideoSurface> VideoSurface::Create(
+    HWND owner, std::shared_ptr<VideoPictureSource> source) {
+    QWidget* client = ClientWidgetOf(owner);
+    if (!client || !source)
+        return nullptr;
+    return std::make_unique<QtVideoSurface>(client, std::move(source));
+}
+
+} // namespace platform::window

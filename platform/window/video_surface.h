@@ -1,0 +1,59 @@
+// A child window that shows video inside a framework window's client area. The media framework
+// hands it pictures; the window framework paints them on its own thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/com/types.h"
+
+namespace platform::window {
+
+// A picture to paint: 32-bit pixels in the window system's own order (B, G, R, unused in memory),
+// top row first, `stride` bytes from the start of one row to the next.
+struct VideoPicture {
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+// What a video surface shows. BeginPaint and EndPaint come on the window thread, in pairs, from the
+// surface's paint.
+class VideoPictureSource {
+public:
+    virtual ~VideoPictureSource() = default;
+    // How the surface asks to be painted: `request` may be called from any thread, never blocks and
+    // leads to one paint soon. An empty request means the surface is gone; the source must not
+    // call the last one any more once this returns.
+    virtual void SetPaintRequest(std::function<void()> request) = 0;
+    // Lends the picture to paint now; false when there is none (the surface paints black). The
+    // pixels stay valid until EndPaint.
+    virtual bool BeginPaint(VideoPicture* picture) = 0;
+    // The picture of the last BeginPaint that returned true has been painted.
+    virtual void EndPaint() = 0;
+};
+
+// A child window in the client area of a framework window, below its menu bar, that paints its
+// source's pictures unscaled at its top-left corner.
+class VideoSurface {
+public:
+    // A hidden surface in the client area of `owner`, painting `source`'s pictures; null for a
+    // handle the window framework does not know.
+    static std::unique_ptr<VideoSurface> Create(
+        HWND owner, std::shared_ptr<VideoPictureSource> source);
+    // Takes the child window away; the source gets an empty paint request.
+    virtual ~VideoSurface() = default;
+
+    // Moves the surface into the client area of `owner`; false, and nothing changes, for a handle
+    // the window framework does not know.
+    virtual bool SetOwner(HWND owner) = 0;
+    // The surface's place in its owner's client area, in pixels.
+    virtual void SetPlacement(int left, int top, int width, int height) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    // Puts the surface above its sibling windows.
+    virtual void Raise() = 0;
+};
+
+} // namespace platform::window
