@@ -8,16 +8,18 @@
 
 #include <unistd.h>
 
-#include "bench/recording/probe.h"
 #include "bench/recording/recording_sides.h"
 #include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
+#include "platform/testing/avi_probe.h"
 
 namespace bench {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace recording_keys;
+using platform::testing::ProbedVideo;
+using platform::testing::ProbeVideo;
 
 double MiB(double bytes) {
     return bytes / (1024 * 1024);
