@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "bench/copy/copy_sides.h"
+#include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
 
 namespace bench {
@@ -75,18 +76,11 @@ void CompareOne(const Options& options, const std::string& scratch, const Target
     table.Fact("cp's CPU (s)", Formatted(cp.cpuSeconds(), 3));
     if (!cp.ok())
         table.Fact("cp failed", cp.failure);
-    AddFailures(table, { camlark, cp });
-    table.Print();
+    PrintComparison(table, { camlark, cp });
 }
 
-} // namespace
-} // namespace bench
-
-int main(int argc, char** argv) {
-    using namespace bench;
-    Options options(argc, argv);
-    if (options.Text("--side", "") == "camlark")
-        return RunCamlarkCopy(options);
+// Camlark's Stop saved on the take's own file system and on another, each against cp.
+void CompareCopies(const Options& options) {
     ScratchFolder scratch("copy");
     const std::string other = options.Text("--other-folder", "/dev/shm");
     const std::string otherFolder
@@ -98,5 +92,13 @@ int main(int argc, char** argv) {
     CompareOne(options, scratch.path(), { "on another file system (" + other + ")", otherFolder });
     std::error_code ignored;
     fs::remove_all(otherFolder, ignored);
-    return 0;
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    // The other side is cp, which the parent runs and times itself.
+    return bench::RunBenchmark(
+        argc, argv, { bench::RunCamlarkCopy, nullptr, bench::CompareCopies });
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/preview/preview_sides.h"
+#include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
 
 namespace bench {
@@ -64,34 +65,15 @@ void Compare(const Options& options, const CameraMode& mode, double seconds,
         "bare: capture to leaving the source, mean (ms)", bare.Figure("source_delay_mean_ms"), 1);
     table.Compare("peak memory, ru_maxrss (MiB)", camlark.peakResidentKiB / 1024.0,
         bare.peakResidentKiB / 1024.0, 1);
-    AddFailures(table, runs);
-    table.Print();
+    PrintComparison(table, runs);
 }
 
-// "1280x720" into `mode`; false when it is not of that shape.
-bool ReadSize(const std::string& text, CameraMode& mode) {
-    return std::sscanf(text.c_str(), "%dx%d", &mode.width, &mode.height) == 2;
-}
-
-} // namespace
-} // namespace bench
-
-int main(int argc, char** argv) {
-    using namespace bench;
-    Options options(argc, argv);
-    std::string side = options.Text("--side", "");
-    if (side == "camlark")
-        return RunCamlarkPreview(options);
-    if (side == "bare")
-        return RunBarePreview(options);
-
+// Each size the options ask for, or the emulated camera, previewed on both sides.
+void ComparePreviews(const Options& options) {
     double seconds = options.Number("--seconds", 10);
     std::vector<CameraMode> modes;
-    CameraMode base = ModeFromOptions(options, {});
     for (const char* size : { "1280x720", "1920x1080" }) {
-        CameraMode mode = base;
-        ReadSize(options.Text("--size", size), mode);
-        modes.push_back(mode);
+        modes.push_back(ModeOfSize(options, size));
         if (options.Has("--size"))
             break;
     }
@@ -108,5 +90,12 @@ int main(int argc, char** argv) {
         "bench_preview: %.0f s of preview per size after the first painted frame\n", seconds);
     for (const CameraMode& mode : modes)
         Compare(options, mode, seconds, environment);
-    return 0;
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    return bench::RunBenchmark(
+        argc, argv, { bench::RunCamlarkPreview, bench::RunBarePreview, bench::ComparePreviews });
 }

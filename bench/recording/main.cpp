@@ -8,15 +8,18 @@
 
 #include <unistd.h>
 
-#include "bench/recording/probe.h"
 #include "bench/recording/recording_sides.h"
+#include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
+#include "platform/testing/avi_probe.h"
 
 namespace bench {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace recording_keys;
+using platform::testing::ProbedVideo;
+using platform::testing::ProbeVideo;
 
 double MiB(double bytes) {
     return bytes / (1024 * 1024);
@@ -88,9 +91,7 @@ void PrintRecording(
         100 * theirs.Figure(kCpu) / theirs.Figure(kSeconds), 1);
     table.Compare("peak memory, ru_maxrss (MiB)", ours.peakResidentKiB / 1024.0,
         theirs.peakResidentKiB / 1024.0, 1);
-    SideRuns runs { ours, theirs };
-    AddFailures(table, runs);
-    table.Print();
+    PrintComparison(table, { ours, theirs });
 
     ComparisonTable copy(
         "Capture > Stop (graph stop, copy, run again) against cp of the same bytes");
@@ -105,20 +106,9 @@ void PrintRecording(
     copy.Print();
 }
 
-} // namespace
-} // namespace bench
-
-int main(int argc, char** argv) {
-    using namespace bench;
-    Options options(argc, argv);
-    std::string side = options.Text("--side", "");
-    if (side == "camlark")
-        return RunCamlarkRecording(options);
-    if (side == "bare")
-        return RunBareRecording(options);
-
-    CameraMode mode = ModeFromOptions(options, {});
-    std::sscanf(options.Text("--size", "1920x1080").c_str(), "%dx%d", &mode.width, &mode.height);
+// Records on each side, bare first, then times cp of Camlark's copy.
+void CompareRecordings(const Options& options) {
+    CameraMode mode = ModeOfSize(options, "1920x1080");
     double seconds = options.Number("--seconds", 15);
     ScratchFolder scratch("recording");
     std::vector<std::string> extra = ModeArguments(mode);
@@ -139,5 +129,12 @@ int main(int argc, char** argv) {
         cp.failure = "no copied file";
     RemoveFiles(camlark.run);
     PrintRecording(mode, camlark, bare, cp);
-    return 0;
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    return bench::RunBenchmark(argc, argv,
+        { bench::RunCamlarkRecording, bench::RunBareRecording, bench::CompareRecordings });
 }

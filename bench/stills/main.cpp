@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bench/stills/stills_sides.h"
+#include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
 
 namespace bench {
@@ -37,20 +38,9 @@ double MiB(double kib) {
     return kib / 1024;
 }
 
-} // namespace
-} // namespace bench
-
-int main(int argc, char** argv) {
-    using namespace bench;
-    Options options(argc, argv);
-    std::string side = options.Text("--side", "");
-    if (side == "camlark")
-        return RunCamlarkStills(options);
-    if (side == "bare")
-        return RunBareStills(options);
-
-    CameraMode mode = ModeFromOptions(options, {});
-    std::sscanf(options.Text("--size", "1920x1080").c_str(), "%dx%d", &mode.width, &mode.height);
+// Snapshots and then interval capture on both sides, in one run of each.
+void CompareStills(const Options& options) {
+    CameraMode mode = ModeOfSize(options, "1920x1080");
     int ticks = options.Integer("--ticks", 1000);
     ScratchFolder scratch("stills");
     std::vector<std::string> extra = ModeArguments(mode);
@@ -71,8 +61,7 @@ int main(int argc, char** argv) {
     compare(snapshot, "file size (bytes)", kSnapshotBytes, 0);
     compare(snapshot, "command to closed file, mean (ms)", kSnapshotMeanMs, 2, period);
     compare(snapshot, "command to closed file, max (ms)", kSnapshotMaxMs, 2);
-    AddFailures(snapshot, runs);
-    snapshot.Print();
+    PrintComparison(snapshot, runs);
 
     IntervalFigures ours = IntervalOf(camlark);
     IntervalFigures theirs = IntervalOf(bare);
@@ -96,7 +85,13 @@ int main(int argc, char** argv) {
     interval.Compare("peak memory, ru_maxrss (MiB)",
         MiB(static_cast<double>(camlark.peakResidentKiB)),
         MiB(static_cast<double>(bare.peakResidentKiB)), 1);
-    AddFailures(interval, runs);
-    interval.Print();
-    return 0;
+    PrintComparison(interval, runs);
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    return bench::RunBenchmark(
+        argc, argv, { bench::RunCamlarkStills, bench::RunBareStills, bench::CompareStills });
 }

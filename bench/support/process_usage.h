@@ -1,17 +1,17 @@
-// What this process has used so far: CPU time, resident memory, and time since it started.
+// What this process has used so far: CPU time and resident memory. The benchmarks time things on
+// the platform's boot clock, which this brings into namespace bench.
 #pragma once
 
+#include "platform/system/process_clock.h"
+
 namespace bench {
+
+using platform::system::BootClockSeconds;
+using platform::system::ProcessStartBootSeconds;
 
 // User plus system CPU seconds of every thread of this process.
 double CpuSeconds();
 // Resident memory now, in KiB.
 long ResidentKiB();
-// The boot clock in seconds: steady, and counting while the machine sleeps.
-double BootClockSeconds();
-// Seconds since this process was started (read from the kernel's record of its start).
-double SecondsSinceProcessStart();
-// The boot-clock second at which this process started.
-double ProcessStartBootSeconds();
 
 } // namespace bench

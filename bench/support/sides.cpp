@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -41,9 +42,10 @@ SideRuns RunBothSides(const Options& options, const std::vector<std::string>& ex
     return runs;
 }
 
-void AddFailures(ComparisonTable& table, const SideRuns& runs) {
+void PrintComparison(ComparisonTable& table, const SideRuns& runs) {
     AddFailure(table, "Camlark", runs.camlark);
     AddFailure(table, "bare", runs.bare);
+    table.Print();
 }
 
 CameraMode ModeFromOptions(const Options& options, const CameraMode& defaults) {
@@ -53,6 +55,12 @@ CameraMode ModeFromOptions(const Options& options, const CameraMode& defaults) {
     mode.fps = options.Integer("--fps", defaults.fps);
     mode.pattern = options.Text("--pattern", defaults.pattern);
     mode.format = options.Text("--format", defaults.format);
+    return mode;
+}
+
+CameraMode ModeOfSize(const Options& options, const std::string& size) {
+    CameraMode mode = ModeFromOptions(options, {});
+    std::sscanf(options.Text("--size", size).c_str(), "%dx%d", &mode.width, &mode.height);
     return mode;
 }
 

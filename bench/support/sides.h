@@ -1,6 +1,5 @@
-// A benchmark program is three in one: run with "--side camlark" or "--side bare" it measures one
-// side and prints its figures; run without "--side" it starts both sides, one after the other, as
-// children of its own executable, so that each is measured alike from outside.
+// A benchmark's parent (see benchmark_main.h) starts its sides, one after the other, as children of
+// its own executable, so that each is measured alike from outside, and prints what they measured.
 #pragma once
 
 #include <string>
@@ -30,11 +29,14 @@ ChildRun RunOneSide(const std::string& side, const Options& options,
 SideRuns RunBothSides(const Options& options, const std::vector<std::string>& extra,
     double timeoutSeconds, const std::vector<std::string>& environment = {});
 
-// Adds a row for each side that did not end well, and for each note a side left about failed steps.
-void AddFailures(ComparisonTable& table, const SideRuns& runs);
+// Prints `table` with a row added for each side that did not end well, and for each note a side
+// left about failed steps.
+void PrintComparison(ComparisonTable& table, const SideRuns& runs);
 
 // The camera both sides use: --width, --height, --fps, --pattern and --format over `defaults`.
 CameraMode ModeFromOptions(const Options& options, const CameraMode& defaults);
+// The camera the options give, of the size --size gives ("1920x1080"), or `size` without it.
+CameraMode ModeOfSize(const Options& options, const std::string& size);
 // The options that give `mode` to a child.
 std::vector<std::string> ModeArguments(const CameraMode& mode);
 // "1920x1080 at 30 fps, YUY2, smpte".

@@ -4,30 +4,24 @@
 //   bench_switch [--switches N] [--size WxH]
 #include <cstdio>
 
+#include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
 #include "bench/switch/switch_sides.h"
 
 namespace bench {
 
 CameraMode SwitchCamera(const Options& options, int index) {
-    CameraMode mode = ModeFromOptions(options, {});
-    std::sscanf(options.Text("--size", "1920x1080").c_str(), "%dx%d", &mode.width, &mode.height);
+    CameraMode mode = ModeOfSize(options, "1920x1080");
     mode.pattern = index == 0 ? "red" : "blue";
     return mode;
 }
 
-} // namespace bench
+namespace {
 
-int main(int argc, char** argv) {
-    using namespace bench;
-    using namespace switch_keys;
-    Options options(argc, argv);
-    std::string side = options.Text("--side", "");
-    if (side == "camlark")
-        return RunCamlarkSwitch(options);
-    if (side == "bare")
-        return RunBareSwitch(options);
+using namespace switch_keys;
 
+// --switches switches on each side.
+void CompareSwitches(const Options& options) {
     int switches = options.Integer("--switches", 10);
     CameraMode mode = SwitchCamera(options, 0);
     std::printf("bench_switch: %d switches between two cameras\n", switches);
@@ -53,7 +47,13 @@ int main(int argc, char** argv) {
         (theirs.Figure(kResidentLast) - theirs.Figure(kResidentFirst)) / 1024, 1, "no growth");
     table.Compare("peak memory, ru_maxrss (MiB)", ours.peakResidentKiB / 1024.0,
         theirs.peakResidentKiB / 1024.0, 1);
-    AddFailures(table, runs);
-    table.Print();
-    return 0;
+    PrintComparison(table, runs);
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    return bench::RunBenchmark(
+        argc, argv, { bench::RunCamlarkSwitch, bench::RunBareSwitch, bench::CompareSwitches });
 }

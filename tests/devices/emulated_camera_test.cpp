@@ -9,6 +9,7 @@
 
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
 #include "resources/resource.h"
+#include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 
 namespace camlark::test {
@@ -16,31 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::EmulatedV4l2Cameras;
-
-// The first video stream of an AVI file as ffprobe reads it: "codec,width,height,frames".
-std::string ProbeVideo(const fs::path& file) {
-    // The reader runs without the emulator or a sanitizer runtime preloaded.
-    const std::string command = "env -u LD_PRELOAD ffprobe -v error -count_frames "
-                                "-select_streams v:0 -show_entries "
-                                "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '"
-        + file.string() + "'";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, pipe))
-            output += line;
-        pclose(pipe);
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-        output.pop_back();
-    return output;
-}
-
-// The number after the last comma of a probe line: its frame count.
-int FramesOf(const std::string& probed) {
-    const size_t comma = probed.rfind(',');
-    return comma == std::string::npos ? 0 : std::atoi(probed.c_str() + comma + 1);
-}
 
 class EmulatedCameraTest : public CamlarkTest {
 protected:
@@ -115,9 +91,11 @@ TEST_F(EmulatedCameraTest, ASlowRawCameraPreviewsInMjpegAndItsSnapshotAndRecordi
     // Below the block that moves along the top edge.
     EXPECT_PRED2(ColoursNear, long(shot.pixel(640, 400) & 0xFFFFFF), 0xFF0000);
 
-    const std::string probed = ProbeVideo(folder_ / "clip.avi");
-    EXPECT_EQ(probed.rfind("mjpeg,1280,720,", 0), 0u) << probed;
-    EXPECT_GT(FramesOf(probed), 30) << probed;
+    const ProbedVideo probed = ProbeVideo(folder_ / "clip.avi");
+    EXPECT_EQ(probed.codec, "mjpeg");
+    EXPECT_EQ(probed.width, 1280);
+    EXPECT_EQ(probed.height, 720);
+    EXPECT_GT(probed.frames, 30);
 }
 
 TEST_F(EmulatedCameraTest, A1080pMjpegCameraPreviewsItsFullSize) {

@@ -15,6 +15,7 @@
 #include "platform/window/file_dialog.h"
 #include "recording/recording_texts.h"
 #include "resources/resource.h"
+#include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/temp_folders.h"
 
@@ -23,21 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using camlark::tests::FolderListing;
-
-// The frame count an AVI file's own header gives, as ffprobe reads it; -1 when it reads none.
-int FramesInHeader(const fs::path& file) {
-    const std::string command = "ffprobe -v error -select_streams v:0 -show_entries "
-                                "stream=nb_frames -of csv=p=0 '"
-        + file.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    int frames = -1;
-    if (std::fscanf(pipe, "%d", &frames) != 1)
-        frames = -1;
-    pclose(pipe);
-    return frames;
-}
 
 // The kind of thing at `path`; none for a name that the file system cannot even look up.
 fs::file_type TypeOf(const fs::path& path) {
@@ -132,7 +118,7 @@ TEST_F(CaptureCopyTest, ANameThatCannotTakeTheCopyIsToldAndTheTakeKeptForAnother
         EXPECT_EQ(Told(user), std::vector<std::u16string> { c.told });
         EXPECT_EQ(stopState, MF_ENABLED);
         EXPECT_GT(keptTake, 0u);
-        EXPECT_GT(FramesInHeader(folder_ / "retried.avi"), 3);
+        EXPECT_GT(HeaderFrameCount(folder_ / "retried.avi"), 3);
         EXPECT_FALSE(fs::exists(TakeOf(dialog))) << "a saved take is not kept";
         std::error_code unremovable;
         fs::remove_all(target, unremovable);
@@ -152,7 +138,7 @@ TEST_F(CaptureCopyTest, ANameTooLongForTheFileSystemIsToldAndAskedAgainWithTheTa
     user.Do([&] { startState = MenuState(dialog, ID_CAPTURE_START); }).PressEscape();
     RunModal(dialog, user);
     EXPECT_EQ(Told(user), std::vector<std::u16string> { kPathTooLongText });
-    EXPECT_GT(FramesInHeader(folder_ / "second.avi"), 3);
+    EXPECT_GT(HeaderFrameCount(folder_ / "second.avi"), 3);
     EXPECT_EQ(startState, static_cast<UINT>(MF_ENABLED));
     EXPECT_FALSE(fs::exists(TakeOf(dialog))) << "a saved take is not kept";
 }
@@ -168,7 +154,7 @@ TEST_F(CaptureCopyTest, APlantedLinkIsFollowedAndOnlyItsTargetReplaced) {
     RunModal(dialog, user);
     EXPECT_TRUE(Told(user).empty());
     EXPECT_TRUE(fs::is_symlink(folder_ / "clip.avi"));
-    EXPECT_GT(FramesInHeader(folder_ / "elsewhere/old.avi"), 3);
+    EXPECT_GT(HeaderFrameCount(folder_ / "elsewhere/old.avi"), 3);
     EXPECT_EQ(FolderListing(folder_ / "elsewhere"), std::vector<std::string> { "old.avi" });
 }
 
@@ -242,7 +228,7 @@ TEST_F(CaptureCopyTest, OnlyATakeThatWasNotSavedOutlivesTheDialog) {
         EXPECT_EQ(fs::exists(privateFolder), ending.takeKept);
         EXPECT_EQ(told.find(take.string()) != std::string::npos, ending.takeKept) << told;
         if (ending.takeKept) {
-            EXPECT_GT(FramesInHeader(take), 3);
+            EXPECT_GT(HeaderFrameCount(take), 3);
         }
         fs::remove_all(privateFolder);
         fs::remove(folder_ / "clip.avi");

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "recording/recording_texts.h"
 #include "resources/resource.h"
@@ -21,39 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::InjectFault;
-
-// What ffprobe says of a file's first video stream.
-struct ProbedVideo {
-    std::string codec;
-    int width = 0;
-    int height = 0;
-    int frames = 0;
-};
-
-ProbedVideo Probe(const fs::path& file) {
-    std::istringstream fields(
-        CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                      "stream=codec_name,width,height,nb_read_frames -of default=nw=1 '"
-            + file.string() + "'"));
-    ProbedVideo video;
-    std::string line;
-    while (std::getline(fields, line)) {
-        auto equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        std::string key = line.substr(0, equals);
-        std::string value = line.substr(equals + 1);
-        if (key == "codec_name")
-            video.codec = value;
-        else if (key == "width")
-            video.width = std::atoi(value.c_str());
-        else if (key == "height")
-            video.height = std::atoi(value.c_str());
-        else if (key == "nb_read_frames")
-            video.frames = std::atoi(value.c_str());
-    }
-    return video;
-}
 
 // The mean colour (0xRRGGBB) of the middle frame's centre, decoded by ffmpeg.
 long CentreColour(const fs::path& file) {
@@ -116,7 +82,7 @@ TEST_F(RecordingTest, RecordsTheCamerasOwnFormatIntoAnAviThatFfprobeReads) {
         EXPECT_EQ(stopWhileRecording, MF_ENABLED);
         EXPECT_TRUE(user.messageBoxes().empty());
         fs::path clip = folder_ / (std::string("clip-") + row.format + ".avi");
-        ProbedVideo video = Probe(clip);
+        ProbedVideo video = ProbeVideo(clip);
         EXPECT_EQ(video.codec, row.codec);
         EXPECT_EQ(video.width, 320);
         EXPECT_EQ(video.height, 240);
@@ -156,7 +122,7 @@ TEST_F(RecordingTest, CancellingTheSaveKeepsTheTakeAndPreviewWritesNothingMore) 
     RunModal(dialog, user);
     EXPECT_GT(sizeAfterStop, 0u);
     EXPECT_EQ(sizeLater, sizeAfterStop);
-    EXPECT_GE(Probe(CaptureFileOf(dialog)).frames, 10);
+    EXPECT_GE(ProbeVideo(CaptureFileOf(dialog)).frames, 10);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
@@ -172,8 +138,8 @@ TEST_F(RecordingTest, TwoRecordingsInARowEachHoldOnlyTheirOwnTake) {
     user.PressEscape();
     RunModal(dialog, user);
     EXPECT_TRUE(user.messageBoxes().empty());
-    int longFrames = Probe(folder_ / "long.avi").frames;
-    int shortFrames = Probe(folder_ / "short.avi").frames;
+    int longFrames = ProbeVideo(folder_ / "long.avi").frames;
+    int shortFrames = ProbeVideo(folder_ / "short.avi").frames;
     EXPECT_GE(longFrames, 60);
     EXPECT_GE(shortFrames, 15);
     EXPECT_LT(shortFrames, longFrames - 20);
@@ -219,7 +185,7 @@ TEST_F(RecordingTest, EveryCopyFailureIsToldAndStopRetriesIt) {
         EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
         EXPECT_EQ(paintedWhileStopped, 0); // the graph stayed stopped
         EXPECT_EQ(stopState, MF_ENABLED);
-        EXPECT_GT(Probe(folder_ / "retried.avi").frames, 5);
+        EXPECT_GT(ProbeVideo(folder_ / "retried.avi").frames, 5);
         fs::remove(folder_ / "retried.avi");
     }
 }
@@ -364,7 +330,7 @@ TEST_F(RecordingTest, ARecordingWhoseDiskFillsKeepsWhatWasWritten) {
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_LE(fs::file_size(folder_ / "partial.avi"), 400u * 1024);
-    EXPECT_GE(Probe(folder_ / "partial.avi").frames, 5);
+    EXPECT_GE(ProbeVideo(folder_ / "partial.avi").frames, 5);
     EXPECT_FALSE(fs::exists(CaptureFileOf(dialog))); // saved, so not kept
 }
 
@@ -404,7 +370,7 @@ TEST_F(RecordingTest, ASwitchDuringARecordingFinishesTheTakeAndStopCopiesIt) {
     EXPECT_TRUE(user.messageBoxes().empty());
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
     fs::path clip = folder_ / "switched.avi";
-    EXPECT_GE(Probe(clip).frames, 15);
+    EXPECT_GE(ProbeVideo(clip).frames, 15);
     EXPECT_TRUE(ColoursNear(CentreColour(clip), 0xFF0000));
 }
 

@@ -1,26 +1,22 @@
-// What readers we did not write make of an AVI file.
+// The tests' assertions on what readers we did not write make of an AVI file; the readers
+// themselves are platform/testing/avi_probe.h, which the benchmarks share.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
+
+#include "platform/testing/avi_probe.h"
 
 namespace camlark::test {
 
-struct AviFacts {
-    int headerFrames = -1; // the frame count of the AVI header, as ffprobe reads it without a scan
-    int readFrames = -1; // the frames ffprobe finds when it reads the whole file
-    bool decodesCleanly = false; // ffmpeg decodes every frame without a word on its errors
-};
-
-AviFacts ProbeAvi(const std::filesystem::path& file);
+using platform::testing::CommandOutput;
+using platform::testing::HeaderFrameCount;
+using platform::testing::ProbedVideo;
+using platform::testing::ProbeVideo;
 
 // Whether `file` is a finished AVI: its header counts at least `leastFrames` frames, every one of
 // them is there, and ffmpeg decodes them all without an error.
 ::testing::AssertionResult IsFinishedAvi(const std::filesystem::path& file, int leastFrames);
-
-// What `command` prints on its standard output.
-std::string CommandOutput(const std::string& command);
 
 } // namespace camlark::test

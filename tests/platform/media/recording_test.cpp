@@ -14,38 +14,19 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <sstream>
 
 #include "media_test_support.h"
 #include "platform/media/gst/filter.h"
+#include "platform/testing/avi_probe.h"
 
 namespace {
 
 using namespace media_test;
 namespace fs = std::filesystem;
-
-// ffprobe's stream facts of the first video stream ("codec_name", "pix_fmt", "width", "height",
-// "nb_read_frames"), empty when ffprobe cannot read the file.
-std::map<std::string, std::string> Probe(const fs::path& file) {
-    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                          "stream=codec_name,pix_fmt,width,height,nb_read_frames -of default=nw=1 '"
-        + file.string() + "' 2>/dev/null";
-    std::map<std::string, std::string> facts;
-    FILE* output = popen(command.c_str(), "r");
-    if (!output)
-        return facts;
-    char line[256];
-    while (fgets(line, sizeof line, output)) {
-        std::string text(line);
-        size_t equals = text.find('=');
-        if (equals != std::string::npos)
-            facts[text.substr(0, equals)]
-                = text.substr(equals + 1, text.find_last_not_of("\r\n") - equals);
-    }
-    pclose(output);
-    return facts;
-}
+using platform::testing::HeaderFrameCount;
+using platform::testing::ProbedVideo;
+using platform::testing::ProbeVideo;
 
 // Whether the file holds an AVI index chunk: the multiplexer writes it only once the end of the
 // stream reached it, before the graph stopped.
@@ -117,15 +98,15 @@ TEST_P(RecordingFormatTest, RecordsTheCameraInItsOwnFormat) {
     EXPECT_FALSE(fs::exists(file)); // the writer opens its file only when the graph runs
     double seconds = Record(preview, 2000);
 
-    std::map<std::string, std::string> facts = Probe(file);
-    EXPECT_EQ(facts["codec_name"], GetParam().codec);
+    ProbedVideo video = ProbeVideo(file);
+    EXPECT_EQ(video.codec, GetParam().codec);
     if (*GetParam().pixels) {
-        EXPECT_EQ(facts["pix_fmt"], GetParam().pixels);
+        EXPECT_EQ(video.pixelFormat, GetParam().pixels);
     }
-    EXPECT_EQ(facts["width"], "320");
-    EXPECT_EQ(facts["height"], "240");
+    EXPECT_EQ(video.width, 320);
+    EXPECT_EQ(video.height, 240);
     EXPECT_TRUE(HasIndex(file));
-    int frames = std::atoi(facts["nb_read_frames"].c_str());
+    int frames = video.frames;
     EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.5));
     EXPECT_LE(frames, static_cast<int>(seconds * 30 * 1.1) + 2);
 
@@ -168,7 +149,7 @@ TEST_F(RecordingTest, ARemovedBranchWritesNothingMore) {
     mux_.Reset();
     AddRecording(preview, file);
     Record(preview, 700);
-    EXPECT_EQ(Probe(file)["codec_name"], "rawvideo");
+    EXPECT_EQ(ProbeVideo(file).codec, "rawvideo");
 }
 
 TEST_F(RecordingTest, RunFailsWhenTheFileCannotBeTaken) {
@@ -184,21 +165,6 @@ TEST_F(RecordingTest, RunFailsWhenTheFileCannotBeTaken) {
     OAFilterState state = State_Running;
     EXPECT_EQ(preview.control->GetState(0, &state), S_OK);
     EXPECT_EQ(state, State_Stopped);
-}
-
-// The frame count the AVI header gives, as ffprobe reads it without scanning the file; -1 when it
-// cannot read one.
-int HeaderFrameCount(const fs::path& file) {
-    std::string command = "ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames "
-                          "-of default=nw=1:nk=1 '"
-        + file.string() + "' 2>/dev/null";
-    FILE* output = popen(command.c_str(), "r");
-    if (!output)
-        return -1;
-    char line[64] = {};
-    bool read = fgets(line, sizeof line, output) != nullptr;
-    pclose(output);
-    return read && line[0] >= '0' && line[0] <= '9' ? std::atoi(line) : -1;
 }
 
 // A full disk, as the file size limit makes it: the recording ends while its index still fits,
@@ -238,7 +204,7 @@ TEST_F(RecordingTest, AFullDiskEndsTheRecordingAndThePreviewRunsOn) {
     EXPECT_TRUE(HasIndex(file));
     int frames = HeaderFrameCount(file);
     EXPECT_GE(frames, 3); // 38400 bytes a frame
-    EXPECT_EQ(std::atoi(Probe(file)["nb_read_frames"].c_str()), frames);
+    EXPECT_EQ(ProbeVideo(file).frames, frames);
 }
 
 // A write that fails in the file writer (as a full disk or a failing drive makes it) ends only the
