@@ -1,8 +1,8 @@
 // The message for a camera that cannot be taken because another program is using it.
 #pragma once
 
-#include "platform/media/devices.h"
 #include "platform/com/cstring.h"
+#include "platform/media/devices.h"
 
 // What to tell the user when binding the device of `moniker` to its filter failed with `bound`:
 // for a device in use elsewhere (VFW_E_DEVICE_IN_USE), a text that names it by its friendly name

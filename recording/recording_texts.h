@@ -1,8 +1,8 @@
 // Messages of the recording commands.
 #pragma once
 
-#include "platform/com/hresult.h"
 #include "platform/com/cstring.h"
+#include "platform/com/hresult.h"
 
 // The text for a SetFiltergraph failure of the recording builder.
 const TCHAR* RecordingFiltergraphErrorText(HRESULT code);

@@ -1,8 +1,8 @@
 // The messages that tell the user of a failure that came while the graph ran.
 #pragma once
 
-#include "platform/com/hresult.h"
 #include "platform/com/cstring.h"
+#include "platform/com/hresult.h"
 
 // A camera that stopped working: its friendly name, and the reason the driver gave (may be
 // empty). `tookRecording`: a recording ended with it.

@@ -61,12 +61,7 @@ int RunBareSwitch(const Options& options) {
     }
     shown.reset();
 
-    ReportFigure(kSwitches, static_cast<double>(taken.count()));
-    ReportFigure(kMeanMs, taken.meanMs());
-    ReportFigure(kMaxMs, taken.maxMs());
-    ReportFigure(kMinMs, taken.minMs());
-    ReportFigure(kResidentFirst, static_cast<double>(residentFirst));
-    ReportFigure(kResidentLast, static_cast<double>(residentLast));
+    ReportSwitchFigures(taken, residentFirst, residentLast);
     return 0;
 }
 

@@ -51,12 +51,7 @@ int RunCamlarkSwitch(const Options& options) {
         user.PressEscape();
     });
 
-    ReportFigure(kSwitches, static_cast<double>(taken.count()));
-    ReportFigure(kMeanMs, taken.meanMs());
-    ReportFigure(kMaxMs, taken.maxMs());
-    ReportFigure(kMinMs, taken.minMs());
-    ReportFigure(kResidentFirst, static_cast<double>(residentFirst));
-    ReportFigure(kResidentLast, static_cast<double>(residentLast));
+    ReportSwitchFigures(taken, residentFirst, residentLast);
     return ok ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "bench/support/benchmark_main.h"
+#include "bench/support/figures.h"
 #include "bench/support/sides.h"
 #include "bench/switch/switch_sides.h"
 
@@ -14,6 +15,16 @@ CameraMode SwitchCamera(const Options& options, int index) {
     CameraMode mode = ModeOfSize(options, "1920x1080");
     mode.pattern = index == 0 ? "red" : "blue";
     return mode;
+}
+
+void ReportSwitchFigures(const Durations& taken, long residentFirst, long residentLast) {
+    using namespace switch_keys;
+    ReportFigure(kSwitches, static_cast<double>(taken.count()));
+    ReportFigure(kMeanMs, taken.meanMs());
+    ReportFigure(kMaxMs, taken.maxMs());
+    ReportFigure(kMinMs, taken.minMs());
+    ReportFigure(kResidentFirst, static_cast<double>(residentFirst));
+    ReportFigure(kResidentLast, static_cast<double>(residentLast));
 }
 
 namespace {

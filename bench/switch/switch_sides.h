@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bench/support/camera_mode.h"
+#include "bench/support/durations.h"
 #include "bench/support/options.h"
 
 namespace bench {
@@ -14,6 +15,8 @@ int RunBareSwitch(const Options& options);
 
 // The two cameras: the mode the options give, in red and in blue.
 CameraMode SwitchCamera(const Options& options, int index);
+// Reports a side's figures: the switch times, and resident memory after the first and the last.
+void ReportSwitchFigures(const Durations& taken, long residentFirst, long residentLast);
 
 namespace switch_keys {
 inline constexpr const char* kSwitches = "switches";

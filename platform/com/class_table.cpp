@@ -22,15 +22,13 @@ struct ClassTable {
     std::vector<ClassEntry> entries;
 };
 
-ClassTable& Storage()
-{
+ClassTable& Storage() {
     static ClassTable table;
     return table;
 }
 
 // The factory of `clsid` for one of `contexts`; REGDB_E_CLASSNOTREG when there is none.
-HRESULT FindFactory(REFCLSID clsid, DWORD contexts, ClassFactory* factory, std::u16string* name)
-{
+HRESULT FindFactory(REFCLSID clsid, DWORD contexts, ClassFactory* factory, std::u16string* name) {
     ClassTable& table = Storage();
     std::lock_guard guard(table.lock);
     for (const ClassEntry& entry : table.entries) {
@@ -47,8 +45,7 @@ HRESULT FindFactory(REFCLSID clsid, DWORD contexts, ClassFactory* factory, std::
 
 } // namespace
 
-void RegisterClass(REFCLSID clsid, const char16_t* name, DWORD contexts, ClassFactory factory)
-{
+void RegisterClass(REFCLSID clsid, const char16_t* name, DWORD contexts, ClassFactory factory) {
     ClassTable& table = Storage();
     std::lock_guard guard(table.lock);
     for (ClassEntry& entry : table.entries) {
@@ -62,8 +59,8 @@ void RegisterClass(REFCLSID clsid, const char16_t* name, DWORD contexts, ClassFa
 
 } // namespace platform::com
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object)
-{
+HRESULT CoCreateInstance(
+    REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
     if (!object)
         return E_POINTER;
     *object = nullptr;

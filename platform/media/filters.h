@@ -109,7 +109,8 @@ struct ICaptureGraphBuilder2 : IUnknown {
         IBaseFilter* intermediate, IBaseFilter* sink)
         = 0;
     // Adds to the graph a multiplexer for the file format `type` (MEDIASUBTYPE_Avi; E_INVALIDARG
-    // for one no multiplexer writes) and a file writer on `fileName`, linked, and returns both. The writer creates its file only when the graph runs.
+    // for one no multiplexer writes) and a file writer on `fileName`, linked, and returns both. The
+    // writer creates its file only when the graph runs.
     virtual HRESULT SetOutputFileName(
         const GUID* type, LPCOLESTR fileName, IBaseFilter** multiplexer, IFileSinkFilter** sink)
         = 0;

@@ -15,7 +15,6 @@
 namespace platform::system {
 namespace {
 
-
 constexpr size_t kChunkBytes = 4 << 20;
 
 // What one attempt at a step came to.

@@ -30,7 +30,6 @@ int OpenCaptureFileForReading(const std::string& path, std::string* error);
 // when a read or write fails. On failure, `failure` (may be null) says why where the reason is
 // known, and `from` is left as it was.
 HRESULT CopyMediaFile(const std::string& from, const std::string& to,
-    const std::function<bool(int percent)>& progress,
-    WriteFailure* failure = nullptr);
+    const std::function<bool(int percent)>& progress, WriteFailure* failure = nullptr);
 
 } // namespace platform::system

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/com/fault_registry.h"
 #include "platform/com/cstring.h"
+#include "platform/com/fault_registry.h"
 
 namespace platform::testing {
 

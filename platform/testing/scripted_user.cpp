@@ -126,34 +126,31 @@ ScriptedUser& ScriptedUser::PressEscape() {
 }
 
 ScriptedUser& ScriptedUser::CloseBox() {
-    return Add("close box", OnActiveWindow(state_, "close box", [](CWnd&, DialogWindow& dialog) {
-        dialog.widget()->close();
-    }));
+    return OnActiveWidget("close box", [](QWidget& widget) { widget.close(); });
 }
 
 ScriptedUser& ScriptedUser::Minimise() {
-    return Add("minimise", OnActiveWindow(state_, "minimise", [](CWnd&, DialogWindow& dialog) {
-        dialog.widget()->showMinimized();
-    }));
+    return OnActiveWidget("minimise", [](QWidget& widget) { widget.showMinimized(); });
 }
 
 ScriptedUser& ScriptedUser::Maximise() {
-    return Add("maximise", OnActiveWindow(state_, "maximise", [](CWnd&, DialogWindow& dialog) {
-        dialog.widget()->showMaximized();
-    }));
+    return OnActiveWidget("maximise", [](QWidget& widget) { widget.showMaximized(); });
 }
 
 ScriptedUser& ScriptedUser::Restore() {
-    return Add("restore", OnActiveWindow(state_, "restore", [](CWnd&, DialogWindow& dialog) {
-        dialog.widget()->showNormal();
-    }));
+    return OnActiveWidget("restore", [](QWidget& widget) { widget.showNormal(); });
 }
 
 ScriptedUser& ScriptedUser::Resize(int width, int height) {
-    return Add(
-        "resize", OnActiveWindow(state_, "resize", [width, height](CWnd&, DialogWindow& dialog) {
-            dialog.widget()->resize(width, height);
-        }));
+    return OnActiveWidget(
+        "resize", [width, height](QWidget& widget) { widget.resize(width, height); });
+}
+
+ScriptedUser& ScriptedUser::OnActiveWidget(
+    const std::string& what, std::function<void(QWidget&)> act) {
+    return Add(what, OnActiveWindow(state_, what, [act](CWnd&, DialogWindow& dialog) {
+        act(*dialog.widget());
+    }));
 }
 
 // Runs `act` on control `controlId` of the active dialog when that is built on `templateId`;

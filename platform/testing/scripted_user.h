@@ -14,6 +14,8 @@
 #include "platform/window/resources.h"
 #include "platform/window/wnd.h"
 
+class QWidget;
+
 namespace platform::testing {
 
 struct MessageBoxRecord {
@@ -91,6 +93,8 @@ public:
 
 private:
     ScriptedUser& Add(std::string description, std::function<bool()> step);
+    // A step that does `act` to the active window's widget.
+    ScriptedUser& OnActiveWidget(const std::string& what, std::function<void(QWidget&)> act);
     State* state_;
 };
 

@@ -1,14 +1,14 @@
 #include "platform/media/gst/capture_graph_builder.h"
 
 #include "platform/com/fault_point.h"
+#include "platform/com/utf8.h"
 #include "platform/media/copy_failure.h"
-#include "platform/system/capture_file.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/file_writer.h"
 #include "platform/media/gst/graph.h"
 #include "platform/media/gst/multiplexer_filter.h"
 #include "platform/media/gst/recording_formats.h"
-#include "platform/com/utf8.h"
+#include "platform/system/capture_file.h"
 #include "platform/window/background_work.h"
 
 namespace platform::media::gst {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/media/devices.h"
 #include "platform/media/camera_list.h"
+#include "platform/media/devices.h"
 #include "platform/media/gst/media_object.h"
 
 namespace platform::media::gst {

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/media/gst/camera_source.h"
 #include "platform/com/utf8.h"
+#include "platform/media/gst/camera_source.h"
 
 namespace platform::media::gst {
 

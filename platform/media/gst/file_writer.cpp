@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/com/com.h"
-#include "platform/system/capture_file.h"
 #include "platform/com/utf8.h"
+#include "platform/system/capture_file.h"
 
 namespace platform::media::gst {
 
@@ -33,10 +33,11 @@ FileWriter::~FileWriter() {
 HRESULT FileWriter::PrepareToRun() {
     CloseFile();
     std::string error;
-    int descriptor = platform::system::OpenCaptureFileForWriting(platform::Utf16ToUtf8(path_), &error);
+    int descriptor
+        = platform::system::OpenCaptureFileForWriting(platform::Utf16ToUtf8(path_), &error);
     if (descriptor < 0) {
-        std::fprintf(
-            stderr, "camlark: cannot record into %s: %s\n", platform::Utf16ToUtf8(path_).c_str(), error.c_str());
+        std::fprintf(stderr, "camlark: cannot record into %s: %s\n",
+            platform::Utf16ToUtf8(path_).c_str(), error.c_str());
         failure_ = platform::Utf8ToUtf16("The recording file can not be written (" + error + ").");
         return E_FAIL;
     }

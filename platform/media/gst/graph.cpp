@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/com/fault_point.h"
-#include "platform/media/gst/multiplexer_filter.h"
+#include "platform/com/utf8.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/file_writer.h"
 #include "platform/media/gst/gst_runtime.h"
-#include "platform/com/utf8.h"
+#include "platform/media/gst/multiplexer_filter.h"
 #include "platform/media/gst/video_renderer.h"
 
 namespace platform::media::gst {

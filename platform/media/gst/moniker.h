@@ -1,8 +1,8 @@
 // Names one camera of an enumeration; binds its property store or its filter.
 #pragma once
 
-#include "platform/media/devices.h"
 #include "platform/media/camera_list.h"
+#include "platform/media/devices.h"
 #include "platform/media/gst/media_object.h"
 
 namespace platform::media::gst {

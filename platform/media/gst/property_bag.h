@@ -1,8 +1,8 @@
 // The property store of one camera: "FriendlyName", "Description" and "DevicePath".
 #pragma once
 
-#include "platform/media/devices.h"
 #include "platform/media/camera_list.h"
+#include "platform/media/devices.h"
 #include "platform/media/gst/media_object.h"
 
 namespace platform::media::gst {

@@ -13,8 +13,8 @@ void ConfigureAvi(GstElement* mux) {
 }
 
 const std::array kFormats {
-    RecordingFormat { &MEDIASUBTYPE_Avi, u"AVI Mux", "avimux", "video_%u", 16, 32, 16 * 1024,
-        ConfigureAvi },
+    RecordingFormat {
+        &MEDIASUBTYPE_Avi, u"AVI Mux", "avimux", "video_%u", 16, 32, 16 * 1024, ConfigureAvi },
 };
 
 } // namespace

@@ -20,7 +20,8 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         source_->SetPaintRequest([this] {
-            QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { update(); }, Qt::QueuedConnection);
         });
     }
     ~VideoWidget() override { source_->SetPaintRequest({}); }
@@ -33,8 +34,8 @@ protected:
             painter.fillRect(rect(), Qt::black);
             return;
         }
-        QImage image(picture.pixels, picture.width, picture.height, picture.stride,
-            QImage::Format_RGB32);
+        QImage image(
+            picture.pixels, picture.width, picture.height, picture.stride, QImage::Format_RGB32);
         painter.drawImage(QPoint(0, 0), image);
         source_->EndPaint();
     }

@@ -2,10 +2,10 @@
 // mode choice, and a camera another process streams or that is unplugged.
 #include <gtest/gtest.h>
 
-#include "platform/media/filters.h"
 #include "platform/media/camera_list.h"
-#include "platform/media/v4l2/v4l2_cameras.h"
+#include "platform/media/filters.h"
 #include "platform/media/gst/moniker.h"
+#include "platform/media/v4l2/v4l2_cameras.h"
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
 #include "tests/platform/v4l2/emulator_test.h"
 

@@ -1,8 +1,8 @@
 // CString's operations, formatting and string resources.
 #include <gtest/gtest.h>
 
-#include "platform/testing/faults.h"
 #include "platform/com/cstring.h"
+#include "platform/testing/faults.h"
 #include "tests/platform/window/test_resources.h"
 
 namespace {
