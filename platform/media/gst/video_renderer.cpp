@@ -21,8 +21,9 @@ VideoRenderer::~VideoRenderer() {
     DropWindow();
 }
 
-// A converter that passes the grabber's BGRx through untouched, then the sink: frames are shown at
-// their time, and a frame the window has not taken yet is replaced by a newer one.
+// A converter that passes the grabber's BGRx through untouched, then the sink: a live frame is shown
+// as soon as it arrives, not held back to its clock time, and a frame the window has not taken yet
+// is replaced by a newer one.
 bool VideoRenderer::Build() {
     bin_
         = ElementHandle::Adopt(static_cast<GstElement*>(gst_object_ref_sink(gst_bin_new(nullptr))));
@@ -31,7 +32,7 @@ bool VideoRenderer::Build() {
     if (!converter || !sink_)
         return false;
     CapsHandle bgr = CapsHandle::Adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
-    g_object_set(sink_.get(), "caps", bgr.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
+    g_object_set(sink_.get(), "caps", bgr.get(), "sync", FALSE, "max-buffers", 1u, "drop", TRUE,
         "emit-signals", FALSE, nullptr);
     GstAppSinkCallbacks callbacks {};
     callbacks.new_sample = OnSample;

@@ -1,4 +1,4 @@
-// The video renderer: a sink that shows each frame at its time in a child window of the dialog.
+// The video renderer: a sink that shows each frame as it arrives in a child window of the dialog.
 // Frames go from the streaming thread to the window thread through a FrameSlot.
 #pragma once
 
