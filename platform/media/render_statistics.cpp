@@ -3,6 +3,7 @@
 #include "platform/system/process_clock.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 
 namespace platform::media {
@@ -42,6 +43,12 @@ void CountFramePainted(double latencyMs, long centreColour) {
         = counters.latencySumMs / static_cast<double>(statistics.framesPainted);
     statistics.maxLatencyMs = std::max(statistics.maxLatencyMs, latencyMs);
     statistics.centreColour = centreColour;
+}
+
+long CentreColourOf(const unsigned char* pixels, int width, int height, int stride) {
+    const unsigned char* pixel = pixels + static_cast<ptrdiff_t>(height / 2) * stride
+        + static_cast<ptrdiff_t>(width / 2) * 4;
+    return (long(pixel[2]) << 16) | (long(pixel[1]) << 8) | long(pixel[0]);
 }
 
 RenderStatistics CurrentRenderStatistics() {

@@ -22,6 +22,9 @@ void CountFrameArrived(bool replacedUnpainted);
 // A renderer painted a frame `latencyMs` after its capture, `centreColour` 0xRRGGBB at its centre.
 void CountFramePainted(double latencyMs, long centreColour);
 
+// The colour 0xRRGGBB at the centre of a picture of 32-bit pixels (B, G, R, unused in memory).
+long CentreColourOf(const unsigned char* pixels, int width, int height, int stride);
+
 // The figures counted since the last clear.
 RenderStatistics CurrentRenderStatistics();
 void ClearRenderStatistics();

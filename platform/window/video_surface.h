@@ -1,5 +1,6 @@
-// A child window that shows video inside a framework window's client area. The media framework
-// hands it pictures; the window framework paints them on its own thread.
+// A child window that shows video inside a framework window's client area. Either the media
+// framework hands it pictures and the window framework paints them on its own thread, or, where the
+// window system has native windows, the media framework draws into it itself.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +44,23 @@ public:
     // handle the window framework does not know.
     static std::unique_ptr<VideoSurface> Create(
         HWND owner, std::shared_ptr<VideoPictureSource> source);
+    // Whether CreateNative can make surfaces: the window system has native windows (X11, also
+    // through XWayland) that another connection to it may draw into.
+    static bool NativeSurfacesAvailable();
+    // A hidden surface in the client area of `owner` that is a native window of its own, for the
+    // media framework to draw into from its own threads (NativeHandle); the window framework never
+    // paints it. `onExpose` runs on the window thread whenever the window system needs the picture
+    // again (shown, uncovered, restored). Null for a handle the window framework does not know, or
+    // where there are no native surfaces.
+    static std::unique_ptr<VideoSurface> CreateNative(HWND owner, std::function<void()> onExpose);
     // Takes the child window away; the source gets an empty paint request.
     virtual ~VideoSurface() = default;
 
     // Moves the surface into the client area of `owner`; false, and nothing changes, for a handle
-    // the window framework does not know.
+    // the window framework does not know. A native surface may get a new NativeHandle.
     virtual bool SetOwner(HWND owner) = 0;
+    // The window system's handle of a native surface (an X11 window id); 0 for a painted one.
+    virtual uintptr_t NativeHandle() const = 0;
     // The surface's place in its owner's client area, in pixels.
     virtual void SetPlacement(int left, int top, int width, int height) = 0;
     virtual void SetVisible(bool visible) = 0;

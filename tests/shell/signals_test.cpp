@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
+#include "tests/support/private_x_server.h"
 
 namespace camlark::test {
 namespace {
@@ -36,45 +36,6 @@ TEST(SignalsTest, EachEndingSignalEndsTheProgramAsExitDoesAndFinishesTheTake) {
         fs::remove(captureFile.parent_path()); // the run's own folder, empty now
     }
 }
-
-// An X server of the test's own, for as long as the test runs.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        if (access("/usr/bin/Xvfb", X_OK) != 0)
-            return;
-        display_ = ":" + std::to_string(90 + getpid() % 500);
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", "-screen", "0",
-                "800x600x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 100 && !connection_; ++i) {
-            usleep(50000);
-            xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
-            if (xcb_connection_has_error(connection))
-                xcb_disconnect(connection);
-            else
-                connection_ = connection;
-        }
-    }
-    ~PrivateXServer() {
-        if (connection_)
-            xcb_disconnect(connection_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    xcb_connection_t* connection() const { return connection_; }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-    xcb_connection_t* connection_ = nullptr;
-};
 
 TEST(SignalsTest, AMainWindowDestroyedFromOutsideEndsTheProgramAsExitDoes) {
     PrivateXServer server;

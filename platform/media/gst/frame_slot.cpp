@@ -1,21 +1,14 @@
 #include "platform/media/gst/frame_slot.h"
 
+#include "platform/media/gst/frame_age.h"
 #include "platform/media/render_statistics.h"
 
 namespace platform::media::gst {
 namespace {
 
 double AgeMs(const FrameSlot::Frame& frame) {
-    GstBuffer* buffer = gst_sample_get_buffer(frame.sample.get());
-    const GstSegment* segment = gst_sample_get_segment(frame.sample.get());
-    if (!frame.clock || !buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer))
-        return 0;
-    GstClockTime captured
-        = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-    GstClockTime now = gst_clock_get_time(frame.clock.get()) - frame.baseTime;
-    if (captured == GST_CLOCK_TIME_NONE || now < captured)
-        return 0;
-    return static_cast<double>(now - captured) / 1e6;
+    return FrameAgeMs(frame.clock.get(), frame.baseTime, gst_sample_get_segment(frame.sample.get()),
+        gst_sample_get_buffer(frame.sample.get()));
 }
 
 platform::window::VideoPicture PictureOf(const GstVideoFrame& frame) {
@@ -25,12 +18,6 @@ platform::window::VideoPicture PictureOf(const GstVideoFrame& frame) {
     picture.width = GST_VIDEO_FRAME_WIDTH(&frame);
     picture.height = GST_VIDEO_FRAME_HEIGHT(&frame);
     return picture;
-}
-
-long CentreColour(const platform::window::VideoPicture& picture) {
-    const uint8_t* pixel = picture.pixels
-        + static_cast<ptrdiff_t>(picture.height / 2) * picture.stride + (picture.width / 2) * 4;
-    return (long(pixel[2]) << 16) | (long(pixel[1]) << 8) | long(pixel[0]);
 }
 
 } // namespace
@@ -69,7 +56,8 @@ bool FrameSlot::BeginPaint(platform::window::VideoPicture* picture) {
             &mapped_, &info, gst_sample_get_buffer(shown_.sample.get()), GST_MAP_READ))
         return false;
     isMapped_ = true;
-    *picture = PictureOf(mapped_);
+    picture_ = PictureOf(mapped_);
+    *picture = picture_;
     return true;
 }
 
@@ -77,7 +65,8 @@ void FrameSlot::EndPaint() {
     if (!isMapped_)
         return;
     if (shownIsFresh_)
-        CountFramePainted(AgeMs(shown_), CentreColour(PictureOf(mapped_)));
+        CountFramePainted(AgeMs(shown_),
+            CentreColourOf(picture_.pixels, picture_.width, picture_.height, picture_.stride));
     gst_video_frame_unmap(&mapped_);
     isMapped_ = false;
 }

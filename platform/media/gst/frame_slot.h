@@ -43,6 +43,7 @@ private:
     // Window thread only.
     Frame shown_;
     GstVideoFrame mapped_ {};
+    platform::window::VideoPicture picture_; // of mapped_
     bool isMapped_ = false;
     bool shownIsFresh_ = false;
 };

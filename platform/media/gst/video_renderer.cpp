@@ -1,6 +1,7 @@
 #include "platform/media/gst/video_renderer.h"
 
 #include "platform/com/fault_point.h"
+#include "platform/media/gst/native_video_sink.h"
 
 namespace platform::media::gst {
 
@@ -21,22 +22,20 @@ VideoRenderer::~VideoRenderer() {
     DropWindow();
 }
 
-// A converter that passes the grabber's BGRx through untouched, then the sink: a live frame is shown
-// as soon as it arrives, not held back to its clock time, and a frame the window has not taken yet
-// is replaced by a newer one.
+// A converter that passes the grabber's BGRx through untouched, then the sink: a live frame is
+// shown as soon as it arrives, not held back to its clock time. Where the window system has native
+// windows the sink draws into the video window itself; elsewhere it hands frames to the window's
+// paint, and a frame the window has not taken yet is replaced by a newer one.
 bool VideoRenderer::Build() {
     bin_
         = ElementHandle::Adopt(static_cast<GstElement*>(gst_object_ref_sink(gst_bin_new(nullptr))));
     ElementHandle converter = MakeElement("videoconvert");
-    sink_ = MakeElement("appsink");
-    if (!converter || !sink_)
+    if (!converter)
         return false;
-    CapsHandle bgr = CapsHandle::Adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
-    g_object_set(sink_.get(), "caps", bgr.get(), "sync", FALSE, "max-buffers", 1u, "drop", TRUE,
-        "emit-signals", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks {};
-    callbacks.new_sample = OnSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &callbacks, this, nullptr);
+    native_ = NativeVideoSink::Create();
+    sink_ = native_ ? ElementHandle::Ref(native_->Element()) : MakePaintedSink();
+    if (!sink_)
+        return false;
     gst_bin_add_many(GST_BIN(bin_.get()), converter.get(), sink_.get(), nullptr);
     if (!gst_element_link(converter.get(), sink_.get()))
         return false;
@@ -44,6 +43,19 @@ bool VideoRenderer::Build() {
     inputTemplate_ = CapsHandle::Adopt(gst_pad_get_pad_template_caps(input.get()));
     gst_element_add_pad(bin_.get(), gst_ghost_pad_new("sink", input.get()));
     return true;
+}
+
+ElementHandle VideoRenderer::MakePaintedSink() {
+    ElementHandle sink = MakeElement("appsink");
+    if (!sink)
+        return sink;
+    CapsHandle bgr = CapsHandle::Adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
+    g_object_set(sink.get(), "caps", bgr.get(), "sync", FALSE, "max-buffers", 1u, "drop", TRUE,
+        "emit-signals", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks {};
+    callbacks.new_sample = OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
+    return sink;
 }
 
 GstFlowReturn VideoRenderer::OnSample(GstAppSink* sink, gpointer self) {
@@ -80,6 +92,9 @@ HRESULT VideoRenderer::PrepareToRun() {
     g_object_set(sink_.get(), "async", connected_ ? TRUE : FALSE, nullptr);
     if (window_ && visible_)
         window_->SetVisible(true);
+    // A stopped sink forgets the window it drew into: it is told again before every run.
+    if (native_ && window_)
+        native_->DrawInto(window_->NativeHandle());
     return S_OK;
 }
 
@@ -117,10 +132,12 @@ HRESULT VideoRenderer::put_Owner(OAHWND owner) {
         if (!window_->SetOwner(handle))
             return E_INVALIDARG;
     } else {
-        window_ = platform::window::VideoSurface::Create(handle, frames_);
+        window_ = MakeWindow(handle);
         if (!window_)
             return E_INVALIDARG;
     }
+    if (native_)
+        native_->DrawInto(window_->NativeHandle());
     PlaceWindow();
     return S_OK;
 }
@@ -157,6 +174,14 @@ HRESULT VideoRenderer::put_Visible(LONG visible) {
     if (window_)
         window_->SetVisible(visible_);
     return S_OK;
+}
+
+std::unique_ptr<platform::window::VideoSurface> VideoRenderer::MakeWindow(HWND owner) {
+    using platform::window::VideoSurface;
+    if (!native_)
+        return VideoSurface::Create(owner, frames_);
+    NativeVideoSink* sink = native_.get();
+    return VideoSurface::CreateNative(owner, [sink] { sink->Expose(); });
 }
 
 void VideoRenderer::PlaceWindow() {

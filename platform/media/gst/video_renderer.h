@@ -15,6 +15,8 @@
 
 namespace platform::media::gst {
 
+class NativeVideoSink;
+
 class VideoRenderer final : public MediaObject<GstFilter, IVideoWindow> {
 public:
     // A new renderer, or null when its elements cannot be made.
@@ -43,6 +45,10 @@ private:
     VideoRenderer();
     ~VideoRenderer() override;
     bool Build();
+    // The sink that hands frames to the window's paint.
+    ElementHandle MakePaintedSink();
+    // The video window in `owner`: native where the sink draws into it itself.
+    std::unique_ptr<platform::window::VideoSurface> MakeWindow(HWND owner);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     void PlaceWindow();
     void DropWindow();
@@ -50,7 +56,8 @@ private:
     ElementHandle bin_;
     ElementHandle sink_;
     CapsHandle inputTemplate_;
-    std::shared_ptr<FrameSlot> frames_;
+    std::shared_ptr<FrameSlot> frames_; // where the window paints from
+    std::unique_ptr<NativeVideoSink> native_; // null where the window paints
     std::optional<StreamFormat> connected_;
     std::unique_ptr<platform::window::VideoSurface> window_;
     // The window's place in its owner, once set: left, top, width, height.

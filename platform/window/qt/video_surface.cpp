@@ -1,7 +1,9 @@
-// The video surface on Qt: a child widget of the owner's client area that paints each picture
-// straight from the source's pixels, which are already in the window system's 32-bit order.
+// The video surfaces on Qt: a child widget of the owner's client area that paints each picture
+// straight from the source's pixels, which are already in the window system's 32-bit order, or a
+// native child window that the media framework draws into itself.
 #include "platform/window/video_surface.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <QPainter>
@@ -44,10 +46,29 @@ private:
     std::shared_ptr<VideoPictureSource> source_;
 };
 
+// Paints nothing itself: the media framework draws into its native window. Each paint the window
+// system asks for is passed on as an expose.
+class NativeVideoWidget final : public QWidget {
+public:
+    NativeVideoWidget(std::function<void()> onExpose, QWidget* parent)
+        : QWidget(parent), onExpose_(std::move(onExpose)) {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { onExpose_(); }
+
+private:
+    std::function<void()> onExpose_;
+};
+
 class QtVideoSurface final : public VideoSurface {
 public:
-    QtVideoSurface(QWidget* client, std::shared_ptr<VideoPictureSource> source)
-        : widget_(new VideoWidget(std::move(source), client)) {
+    explicit QtVideoSurface(QWidget* widget, bool native) : widget_(widget), native_(native) {
         widget_->hide();
     }
     // The owner's window may have taken the widget with it already.
@@ -60,6 +81,9 @@ public:
         if (widget_)
             widget_->setParent(client);
         return true;
+    }
+    uintptr_t NativeHandle() const override {
+        return native_ && widget_ ? static_cast<uintptr_t>(widget_->winId()) : 0;
     }
     void SetPlacement(int left, int top, int width, int height) override {
         if (widget_)
@@ -75,7 +99,8 @@ public:
     }
 
 private:
-    QPointer<VideoWidget> widget_;
+    QPointer<QWidget> widget_;
+    bool native_;
 };
 
 } // namespace
@@ -85,7 +110,20 @@ std::unique_ptr<VideoSurface> VideoSurface::Create(
     QWidget* client = ClientWidgetOf(owner);
     if (!client || !source)
         return nullptr;
-    return std::make_unique<QtVideoSurface>(client, std::move(source));
+    return std::make_unique<QtVideoSurface>(new VideoWidget(std::move(source), client), false);
+}
+
+bool VideoSurface::NativeSurfacesAvailable() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+std::unique_ptr<VideoSurface> VideoSurface::CreateNative(
+    HWND owner, std::function<void()> onExpose) {
+    QWidget* client = ClientWidgetOf(owner);
+    if (!client || !onExpose || !NativeSurfacesAvailable())
+        return nullptr;
+    return std::make_unique<QtVideoSurface>(
+        new NativeVideoWidget(std::move(onExpose), client), true);
 }
 
 } // namespace platform::window

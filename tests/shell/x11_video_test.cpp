@@ -1,0 +1,143 @@
+// The video window on an X server, where the renderer's sink draws into a native child window of
+// the main window from its own thread: the camera's picture reaches the screen, comes back after
+// another window covered it, and the main window destroyed from outside still ends the program
+// with the take finished.
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tests/support/avi_probe.h"
+#include "tests/support/camlark_test.h"
+#include "tests/support/fault_child_run.h"
+#include "tests/support/private_x_server.h"
+
+namespace camlark::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Point {
+    int x;
+    int y;
+};
+
+// The colour 0xRRGGBB on the screen at `at`, or -1 when it cannot be read.
+long ScreenColourAt(xcb_connection_t* connection, Point at) {
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+        static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 1, 1, ~0u);
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || xcb_get_image_data_length(reply.get()) < 3)
+        return -1;
+    const uint8_t* pixel = xcb_get_image_data(reply.get());
+    return (long(pixel[2]) << 16) | (long(pixel[1]) << 8) | long(pixel[0]);
+}
+
+// Whether `colour` is the virtual camera's solid blue, after its trip through YUV.
+bool IsBlue(long colour) {
+    return colour >= 0 && (colour & 0xff) > 200 && ((colour >> 8) & 0xff) < 60
+        && ((colour >> 16) & 0xff) < 60;
+}
+
+// A point near the bottom-right corner of the picture: the bottom 120 rows of the main window (at
+// the screen's top-left corner, no window manager) are the 160x120 camera's picture, below the
+// menu bar. A window the sink might open of its own would stand at the screen's corner instead.
+Point PicturePoint(xcb_connection_t* connection, xcb_window_t window) {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+        &std::free);
+    if (!geometry)
+        return { -1, -1 };
+    return { geometry->x + 150, geometry->y + geometry->height - 6 };
+}
+
+// The top-level windows that are shown.
+std::vector<xcb_window_t> ShownTopLevels(xcb_connection_t* connection) {
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
+    std::vector<xcb_window_t> shown;
+    if (!tree)
+        return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[i]), nullptr),
+            &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.push_back(children[i]);
+    }
+    return shown;
+}
+
+// Polls the screen for up to `milliseconds` until `at` shows `wanted`.
+template <class Wanted>
+long WaitForColour(xcb_connection_t* connection, Point at, Wanted wanted, int milliseconds) {
+    long colour = -1;
+    for (int waited = 0; waited <= milliseconds; waited += 20) {
+        colour = ScreenColourAt(connection, at);
+        if (wanted(colour))
+            return colour;
+        usleep(20000);
+    }
+    return colour;
+}
+
+// A plain white window of this test's own over `at`.
+xcb_window_t Cover(xcb_connection_t* connection, Point at) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_window_t cover = xcb_generate_id(connection);
+    const uint32_t values[] = { screen->white_pixel, 1 };
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, cover, screen->root,
+        static_cast<int16_t>(at.x - 20), static_cast<int16_t>(at.y - 20), 40, 40, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, cover);
+    xcb_flush(connection);
+    return cover;
+}
+
+TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterTheWindowWasCovered) {
+    PrivateXServer server;
+    if (!server.connection())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    FaultChildRun child({ "until-ended" },
+        { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", server.display() },
+            { "ASAN_OPTIONS", options } });
+    fs::path captureFile = child.WaitFor("capture-file", 20000);
+    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    auto window = static_cast<xcb_window_t>(std::stoul(child.WaitFor("window", 1000)));
+    xcb_connection_t* connection = server.connection();
+    const Point centre = PicturePoint(connection, window);
+
+    EXPECT_TRUE(IsBlue(WaitForColour(connection, centre, IsBlue, 3000)));
+    EXPECT_EQ(ShownTopLevels(connection), std::vector<xcb_window_t> { window });
+    xcb_window_t cover = Cover(connection, centre);
+    EXPECT_EQ(WaitForColour(
+                  connection, centre, [](long c) { return c == 0xffffff; }, 3000),
+        0xffffff);
+    xcb_destroy_window(connection, cover);
+    xcb_flush(connection);
+    EXPECT_TRUE(IsBlue(WaitForColour(connection, centre, IsBlue, 3000)));
+
+    // The video window goes with the main window while the sink still draws into it.
+    xcb_destroy_window(connection, window);
+    xcb_flush(connection);
+    EXPECT_EQ(child.Finish(20000), 0);
+    EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
+    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
+    fs::remove(captureFile);
+    fs::remove(captureFile.parent_path());
+}
+
+} // namespace
+} // namespace camlark::test

@@ -1,0 +1,52 @@
+// An X server of a test's own (Xvfb), for as long as the test runs, with a connection to it.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <string>
+
+namespace camlark::test {
+
+// No connection() when Xvfb is missing or does not start.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0)
+            return;
+        display_ = ":" + std::to_string(90 + getpid() % 500);
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", "-screen", "0",
+                "800x600x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && !connection_; ++i) {
+            usleep(50000);
+            xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+            if (xcb_connection_has_error(connection))
+                xcb_disconnect(connection);
+            else
+                connection_ = connection;
+        }
+    }
+    ~PrivateXServer() {
+        if (connection_)
+            xcb_disconnect(connection_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    xcb_connection_t* connection() const { return connection_; }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    xcb_connection_t* connection_ = nullptr;
+};
+
+} // namespace camlark::test
