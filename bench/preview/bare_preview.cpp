@@ -1,5 +1,6 @@
 // The bare preview pipeline: the camera, a tee, one conversion to bottom-up BGR and a sink that
-// shows each frame at its time.
+// shows each frame at its time; with --x11, what a user would run instead to watch the camera in
+// an X window (see ReferenceDisplay).
 #include <chrono>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
 #include "bench/support/source_frames.h"
+#include "bench/support/x_server.h"
 
 namespace bench {
 
@@ -17,10 +19,15 @@ int RunBarePreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 10);
     StartGStreamer();
-    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! "
-        + PreviewConversion(mode) + " ! fakesink name=display sync=true");
+    bool x11 = options.Has("--x11");
+    BarePipeline pipeline(x11 ? SourceDescription(mode) + " ! " + ReferenceDisplay(mode)
+                              : SourceDescription(mode) + " ! tee name=t ! queue ! "
+                + PreviewConversion(mode) + " ! fakesink name=display sync=true");
     FramePoint display;
-    display.AtRender(pipeline.Element("display"));
+    if (x11)
+        display.AtReturnFrom(pipeline.Element("display"));
+    else
+        display.AtRender(pipeline.Element("display"));
     FramePoint source;
     source.AtPad(pipeline.Element("camera"), "src");
     if (!pipeline.Play() || !display.WaitForFrames(1, 30)) {
@@ -33,12 +40,14 @@ int RunBarePreview(const Options& options) {
     source.Reset();
     double start = BootClockSeconds();
     double cpuStart = CpuSeconds();
+    double xStart = XServerCpuSeconds(options);
     long producedStart = SourceFramesSoFar();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     FrameTally after = display.Read();
     FrameTally sourced = source.Read();
     double end = BootClockSeconds();
     double cpuEnd = CpuSeconds();
+    double xEnd = XServerCpuSeconds(options);
     long producedEnd = SourceFramesSoFar();
     pipeline.Stop();
 
@@ -46,6 +55,7 @@ int RunBarePreview(const Options& options) {
     ReportFigure("first_paint_seconds", before.firstBootSeconds - ProcessStartBootSeconds());
     ReportFigure("window_seconds", end - start);
     ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
+    ReportFigure("window_x_server_cpu_seconds", xEnd - xStart);
     ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
     ReportFigure("frames_arrived", static_cast<double>(after.frames));
     ReportFigure("frames_painted", static_cast<double>(after.frames));
