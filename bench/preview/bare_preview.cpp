@@ -36,6 +36,7 @@ int RunBarePreview(const Options& options) {
         return 1;
     }
     FrameTally before = display.Read();
+    long renderedStart = SinkRenderedFrames(pipeline.Element("display"));
     display.Reset();
     source.Reset();
     double start = BootClockSeconds();
@@ -45,6 +46,7 @@ int RunBarePreview(const Options& options) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     FrameTally after = display.Read();
     FrameTally sourced = source.Read();
+    long rendered = SinkRenderedFrames(pipeline.Element("display")) - renderedStart;
     double end = BootClockSeconds();
     double cpuEnd = CpuSeconds();
     double xEnd = XServerCpuSeconds(options);
@@ -58,7 +60,8 @@ int RunBarePreview(const Options& options) {
     ReportFigure("window_x_server_cpu_seconds", xEnd - xStart);
     ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
     ReportFigure("frames_arrived", static_cast<double>(after.frames));
-    ReportFigure("frames_painted", static_cast<double>(after.frames));
+    // ximagesink's own count leaves out the frames it dropped as late; a fakesink renders all.
+    ReportFigure("frames_painted", static_cast<double>(x11 ? rendered : after.frames));
     ReportFigure("frames_replaced", 0);
     ReportFigure("latency_mean_ms", after.meanLatencyMs());
     ReportFigure("latency_max_ms", after.latencyMaxMs);

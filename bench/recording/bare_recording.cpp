@@ -44,13 +44,17 @@ int RunBareRecording(const Options& options) {
     double cpuStart = CpuSeconds();
     double xStart = XServerCpuSeconds(options);
     long framesBefore = SourceFramesSoFar();
-    long paintedBefore = display.Read().frames;
+    // ximagesink's own count leaves out the frames it dropped as late; a fakesink renders all.
+    auto painted = [&] {
+        return x11 ? SinkRenderedFrames(pipeline.Element("display")) : display.Read().frames;
+    };
+    long paintedBefore = painted();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     double end = BootClockSeconds();
     double cpuEnd = CpuSeconds();
     double xEnd = XServerCpuSeconds(options);
     long framesInWindow = SourceFramesSoFar() - framesBefore;
-    long paintedInWindow = display.Read().frames - paintedBefore;
+    long paintedInWindow = painted() - paintedBefore;
     bool finished = pipeline.Finish(60000);
     long framesDelivered = SourceFramesSoFar();
     pipeline.Stop();
