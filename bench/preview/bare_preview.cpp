@@ -20,9 +20,10 @@ int RunBarePreview(const Options& options) {
     double seconds = options.Number("--seconds", 10);
     StartGStreamer();
     bool x11 = options.Has("--x11");
-    BarePipeline pipeline(x11 ? SourceDescription(mode) + " ! " + ReferenceDisplay(mode)
-                              : SourceDescription(mode) + " ! tee name=t ! queue ! "
-                + PreviewConversion(mode) + " ! fakesink name=display sync=true");
+    std::string fakeDisplay
+        = "tee name=t ! queue ! " + PreviewConversion(mode) + " ! fakesink name=display sync=true";
+    BarePipeline pipeline(
+        SourceDescription(mode) + " ! " + (x11 ? ReferenceDisplay(mode) : fakeDisplay));
     FramePoint display;
     if (x11)
         display.AtReturnFrom(pipeline.Element("display"));
