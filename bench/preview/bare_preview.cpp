@@ -1,5 +1,6 @@
 // The bare preview pipeline: the camera, a tee, one conversion to bottom-up BGR and a sink that
-// shows each frame at its time.
+// shows each frame at its time; with --x11, what a user would run instead to watch the camera in
+// an X window (see ReferenceDisplay).
 #include <chrono>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
 #include "bench/support/source_frames.h"
+#include "bench/support/x_server.h"
 
 namespace bench {
 
@@ -17,10 +19,16 @@ int RunBarePreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 10);
     StartGStreamer();
-    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! "
-        + PreviewConversion(mode) + " ! fakesink name=display sync=true");
+    bool x11 = options.Has("--x11");
+    std::string fakeDisplay
+        = "tee name=t ! queue ! " + PreviewConversion(mode) + " ! fakesink name=display sync=true";
+    BarePipeline pipeline(
+        SourceDescription(mode) + " ! " + (x11 ? ReferenceDisplay(mode) : fakeDisplay));
     FramePoint display;
-    display.AtRender(pipeline.Element("display"));
+    if (x11)
+        display.AtReturnFrom(pipeline.Element("display"));
+    else
+        display.AtRender(pipeline.Element("display"));
     FramePoint source;
     source.AtPad(pipeline.Element("camera"), "src");
     if (!pipeline.Play() || !display.WaitForFrames(1, 30)) {
@@ -29,16 +37,20 @@ int RunBarePreview(const Options& options) {
         return 1;
     }
     FrameTally before = display.Read();
+    long renderedStart = SinkRenderedFrames(pipeline.Element("display"));
     display.Reset();
     source.Reset();
     double start = BootClockSeconds();
     double cpuStart = CpuSeconds();
+    double xStart = XServerCpuSeconds(options);
     long producedStart = SourceFramesSoFar();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     FrameTally after = display.Read();
     FrameTally sourced = source.Read();
+    long rendered = SinkRenderedFrames(pipeline.Element("display")) - renderedStart;
     double end = BootClockSeconds();
     double cpuEnd = CpuSeconds();
+    double xEnd = XServerCpuSeconds(options);
     long producedEnd = SourceFramesSoFar();
     pipeline.Stop();
 
@@ -46,9 +58,11 @@ int RunBarePreview(const Options& options) {
     ReportFigure("first_paint_seconds", before.firstBootSeconds - ProcessStartBootSeconds());
     ReportFigure("window_seconds", end - start);
     ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
+    ReportFigure("window_x_server_cpu_seconds", xEnd - xStart);
     ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
     ReportFigure("frames_arrived", static_cast<double>(after.frames));
-    ReportFigure("frames_painted", static_cast<double>(after.frames));
+    // ximagesink's own count leaves out the frames it dropped as late; a fakesink renders all.
+    ReportFigure("frames_painted", static_cast<double>(x11 ? rendered : after.frames));
     ReportFigure("frames_replaced", 0);
     ReportFigure("latency_mean_ms", after.meanLatencyMs());
     ReportFigure("latency_max_ms", after.latencyMaxMs);

@@ -6,6 +6,7 @@
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
 #include "bench/support/source_frames.h"
+#include "bench/support/x_server.h"
 
 namespace bench {
 
@@ -23,6 +24,8 @@ int RunCamlarkPreview(const Options& options) {
     RenderStatistics after;
     double cpuStart = 0;
     double cpuEnd = 0;
+    double xStart = 0;
+    double xEnd = 0;
     double start = 0;
     double end = 0;
     long producedStart = 0;
@@ -34,6 +37,7 @@ int RunCamlarkPreview(const Options& options) {
             platform::testing::ResetRenderStatistics();
             start = BootClockSeconds();
             cpuStart = CpuSeconds();
+            xStart = XServerCpuSeconds(options);
             producedStart = SourceFramesSoFar();
         });
         user.Wait(static_cast<int>(seconds * 1000));
@@ -41,6 +45,7 @@ int RunCamlarkPreview(const Options& options) {
             after = GetRenderStatistics();
             end = BootClockSeconds();
             cpuEnd = CpuSeconds();
+            xEnd = XServerCpuSeconds(options);
             producedEnd = SourceFramesSoFar();
         });
         user.PressEscape();
@@ -50,6 +55,7 @@ int RunCamlarkPreview(const Options& options) {
     ReportFigure("first_paint_seconds", before.firstPaintSeconds);
     ReportFigure("window_seconds", end - start);
     ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
+    ReportFigure("window_x_server_cpu_seconds", xEnd - xStart);
     ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
     ReportFigure("frames_arrived", static_cast<double>(after.framesArrived));
     ReportFigure("frames_painted", static_cast<double>(after.framesPainted));

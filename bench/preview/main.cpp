@@ -4,13 +4,17 @@
 //   bench_preview [--seconds N] [--size WxH] [--pattern NAME] [--fps N]
 //   bench_preview --emulated-v4l2 [--seconds N]   the emulated 1080p MJPEG UVC camera instead,
 //                                                 read by v4l2src on both sides
+//   bench_preview --x11 [...]                     both sides on a private Xvfb, Camlark's window
+//                                                 against videoconvert ! ximagesink
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "bench/preview/preview_sides.h"
 #include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
+#include "bench/support/x_server.h"
 
 namespace bench {
 namespace {
@@ -19,9 +23,37 @@ double PerFrameMs(double cpuSeconds, double frames) {
     return frames > 0 ? cpuSeconds * 1000 / frames : NAN;
 }
 
+bool IsTargetMode(const CameraMode& mode) {
+    return mode.width == 1920 && mode.height == 1080 && mode.fps == 30;
+}
+
+// The rows of X11 mode: the X server's CPU added to each side's.
+void AddXServerRows(ComparisonTable& table, const SideRuns& runs, const XServer& server) {
+    const ChildRun& camlark = runs.camlark;
+    const ChildRun& bare = runs.bare;
+    double produced = camlark.Figure("frames_produced");
+    double bareProduced = bare.Figure("frames_produced");
+    double x = camlark.Figure("window_x_server_cpu_seconds");
+    double bareX = bare.Figure("window_x_server_cpu_seconds");
+    double cpu = camlark.Figure("window_cpu_seconds");
+    double bareCpu = bare.Figure("window_cpu_seconds");
+    table.Compare("X server CPU per produced frame, steady (ms)", PerFrameMs(x, produced),
+        PerFrameMs(bareX, bareProduced), 2);
+    table.Compare("CPU per produced frame, program + X server, steady (ms)",
+        PerFrameMs(cpu + x, produced), PerFrameMs(bareCpu + bareX, bareProduced), 2,
+        "ratio <= 0.9");
+    double frames = camlark.Figure("before_frames") + produced;
+    double bareFrames = bare.Figure("before_frames") + bareProduced;
+    table.Compare("CPU per frame, whole process + X server (ms)",
+        PerFrameMs(camlark.cpuSeconds() + camlark.Figure(kXServerWholeCpu), frames),
+        PerFrameMs(bare.cpuSeconds() + bare.Figure(kXServerWholeCpu), bareFrames), 2);
+    table.Fact(
+        "bare side", "the reference, videoconvert ! ximagesink, on Xvfb " + server.display());
+}
+
 void Compare(const Options& options, const CameraMode& mode, double seconds,
-    const std::vector<std::string>& environment) {
-    SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120, environment);
+    const std::vector<std::string>& environment, const XServer* server) {
+    SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120, environment, server);
     const ChildRun& camlark = runs.camlark;
     const ChildRun& bare = runs.bare;
     auto both = [&](const char* key) {
@@ -30,6 +62,7 @@ void Compare(const Options& options, const CameraMode& mode, double seconds,
     double period = 1000.0 / mode.fps;
     char periodText[64];
     std::snprintf(periodText, sizeof periodText, "< %.1f ms (one frame)", period);
+    bool x11Targets = server && IsTargetMode(mode);
 
     ComparisonTable table("preview, " + Describe(mode) + ", "
         + Formatted(camlark.Figure("window_seconds"), 1) + " s measured");
@@ -55,16 +88,19 @@ void Compare(const Options& options, const CameraMode& mode, double seconds,
     table.Compare("CPU per frame, whole process (ms)",
         PerFrameMs(camlark.cpuSeconds(), before + produced),
         PerFrameMs(bare.cpuSeconds(), bareBefore + bareProduced), 2);
+    if (server)
+        AddXServerRows(table, runs, *server);
     auto [first, bareFirst] = both("first_paint_seconds");
     table.Compare("process start to first painted frame (s)", first, bareFirst, 3);
     auto [latency, bareLatency] = both("latency_mean_ms");
     auto [latencyMax, bareLatencyMax] = both("latency_max_ms");
-    table.Compare("capture to paint, mean (ms)", latency, bareLatency, 1, periodText);
+    table.Compare("capture to paint, mean (ms)", latency, bareLatency, 1,
+        x11Targets ? "Camlark < 16 ms" : periodText);
     table.Compare("capture to paint, max (ms)", latencyMax, bareLatencyMax, 1);
     table.Single(
         "bare: capture to leaving the source, mean (ms)", bare.Figure("source_delay_mean_ms"), 1);
     table.Compare("peak memory, ru_maxrss (MiB)", camlark.peakResidentKiB / 1024.0,
-        bare.peakResidentKiB / 1024.0, 1);
+        bare.peakResidentKiB / 1024.0, 1, x11Targets ? "ratio <= 1.25" : "");
     PrintComparison(table, runs);
 }
 
@@ -86,10 +122,19 @@ void ComparePreviews(const Options& options) {
             "CAMLARK_EMULATED_V4L2_STATE=" + state.path() };
         std::printf("bench_preview: the emulated V4L2 camera\n");
     }
+    std::optional<XServer> server;
+    if (options.Has("--x11")) {
+        server.emplace();
+        if (!server->running()) {
+            std::printf("bench_preview: no X server: %s\n", server->failure().c_str());
+            return;
+        }
+        std::printf("bench_preview: both sides on Xvfb %s\n", server->display().c_str());
+    }
     std::printf(
         "bench_preview: %.0f s of preview per size after the first painted frame\n", seconds);
     for (const CameraMode& mode : modes)
-        Compare(options, mode, seconds, environment);
+        Compare(options, mode, seconds, environment, server ? &*server : nullptr);
 }
 
 } // namespace

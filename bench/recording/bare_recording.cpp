@@ -1,5 +1,6 @@
 // The bare recording pipeline: the preview pipeline plus a second branch from the tee into the AVI
-// multiplexer and a file sink; end of stream finishes the file.
+// multiplexer and a file sink; end of stream finishes the file. With --x11 the preview branch is
+// what a user would run to watch the camera in an X window (see ReferenceDisplay).
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
 #include "bench/support/source_frames.h"
+#include "bench/support/x_server.h"
 
 namespace bench {
 
@@ -23,12 +25,16 @@ int RunBareRecording(const Options& options) {
     fs::path scratch = options.Text("--scratch", fs::temp_directory_path().string());
     fs::path file = scratch / "bare-recording.avi";
     StartGStreamer();
-    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! "
-        + PreviewConversion(mode)
-        + " ! fakesink name=display sync=true t. ! queue ! avimux ! filesink location=\""
-        + file.string() + "\"");
+    bool x11 = options.Has("--x11");
+    std::string preview = x11 ? ReferenceDisplay(mode)
+                              : PreviewConversion(mode) + " ! fakesink name=display sync=true";
+    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + preview
+        + " t. ! queue ! avimux ! filesink location=\"" + file.string() + "\"");
     FramePoint display;
-    display.AtRender(pipeline.Element("display"));
+    if (x11)
+        display.AtReturnFrom(pipeline.Element("display"));
+    else
+        display.AtRender(pipeline.Element("display"));
     if (!pipeline.Play() || !display.WaitForFrames(1, 30)) {
         pipeline.TakeBusError();
         ReportNote("error", pipeline.error().empty() ? "no frame in 30 s" : pipeline.error());
@@ -36,13 +42,19 @@ int RunBareRecording(const Options& options) {
     }
     double start = BootClockSeconds();
     double cpuStart = CpuSeconds();
+    double xStart = XServerCpuSeconds(options);
     long framesBefore = SourceFramesSoFar();
-    long paintedBefore = display.Read().frames;
+    // ximagesink's own count leaves out the frames it dropped as late; a fakesink renders all.
+    auto painted = [&] {
+        return x11 ? SinkRenderedFrames(pipeline.Element("display")) : display.Read().frames;
+    };
+    long paintedBefore = painted();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     double end = BootClockSeconds();
     double cpuEnd = CpuSeconds();
+    double xEnd = XServerCpuSeconds(options);
     long framesInWindow = SourceFramesSoFar() - framesBefore;
-    long paintedInWindow = display.Read().frames - paintedBefore;
+    long paintedInWindow = painted() - paintedBefore;
     bool finished = pipeline.Finish(60000);
     long framesDelivered = SourceFramesSoFar();
     pipeline.Stop();
@@ -51,6 +63,7 @@ int RunBareRecording(const Options& options) {
 
     ReportFigure(kSeconds, end - start);
     ReportFigure(kCpu, cpuEnd - cpuStart);
+    ReportFigure(kXServerCpu, xEnd - xStart);
     // Every frame the source made went to the file: the window's CPU is shared by its frames.
     ReportFigure("frames_in_window", static_cast<double>(framesInWindow));
     ReportFigure(kFramesDelivered, static_cast<double>(framesDelivered));

@@ -9,6 +9,7 @@
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
 #include "bench/support/source_frames.h"
+#include "bench/support/x_server.h"
 #include "resources/resource.h"
 
 namespace bench {
@@ -29,6 +30,7 @@ int RunCamlarkRecording(const Options& options) {
     StartCamlark({ CameraOf("Bench Camera", mode) });
 
     double start = 0, cpuStart = 0, end = 0, cpuEnd = 0, stopped = 0;
+    double xStart = 0, xEnd = 0;
     long producedAtStart = 0;
     long producedAtStop = 0;
     RenderStatistics recorded;
@@ -41,6 +43,7 @@ int RunCamlarkRecording(const Options& options) {
             platform::testing::ResetRenderStatistics();
             start = BootClockSeconds();
             cpuStart = CpuSeconds();
+            xStart = XServerCpuSeconds(options);
             producedAtStart = SourceFramesSoFar();
             dialog.SendMessage(WM_COMMAND, ID_CAPTURE_START);
         });
@@ -50,6 +53,7 @@ int RunCamlarkRecording(const Options& options) {
             recorded = GetRenderStatistics();
             end = BootClockSeconds();
             cpuEnd = CpuSeconds();
+            xEnd = XServerCpuSeconds(options);
             producedAtStop = SourceFramesSoFar();
             dialog.SendMessage(WM_COMMAND, ID_CAPTURE_STOP);
             stopped = BootClockSeconds();
@@ -61,6 +65,7 @@ int RunCamlarkRecording(const Options& options) {
 
     ReportFigure(kSeconds, end - start);
     ReportFigure(kCpu, cpuEnd - cpuStart);
+    ReportFigure(kXServerCpu, xEnd - xStart);
     ReportFigure(kFramesDelivered, static_cast<double>(producedAtStop - producedAtStart));
     ReportFigure(kFramesPainted, static_cast<double>(recorded.framesPainted));
     ReportFigure(kStopSeconds, stopped - end);

@@ -1,16 +1,21 @@
 // bench_recording: recording a 1920x1080 camera while it previews, Camlark against the bare
 // recording pipeline, and CopyCaptureFile against cp.
 //
-//   bench_recording [--seconds N] [--size WxH]
+//   bench_recording [--seconds N] [--size WxH] [--x11]
+//
+// With --x11 both sides run on a private Xvfb, Camlark's window against the reference
+// videoconvert ! ximagesink, and the X server's CPU is added to each side's.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
 #include "bench/recording/recording_sides.h"
 #include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
+#include "bench/support/x_server.h"
 #include "platform/testing/avi_probe.h"
 
 namespace bench {
@@ -33,9 +38,9 @@ struct Recorded {
 // Runs one side and counts the frames of the file it recorded.
 Recorded RecordOneSide(const std::string& side, const Options& options,
     const std::vector<std::string>& extra, double timeoutSeconds,
-    const std::vector<std::string>& environment = {}) {
+    const std::vector<std::string>& environment, const XServer* server) {
     Recorded recorded;
-    recorded.run = RunOneSide(side, options, extra, timeoutSeconds, environment);
+    recorded.run = RunOneSide(side, options, extra, timeoutSeconds, environment, server);
     std::string file = recorded.run.Note(kRecordedFile);
     if (!file.empty())
         recorded.video = ProbeVideo(file);
@@ -62,8 +67,23 @@ ChildRun TimeCp(const std::string& source, const std::string& folder) {
     return run;
 }
 
-void PrintRecording(
-    const CameraMode& mode, const Recorded& camlark, const Recorded& bare, const ChildRun& cp) {
+// The rows of X11 mode: the X server's CPU over each side's window added to the side's.
+void AddXServerRows(ComparisonTable& table, const ChildRun& ours, const ChildRun& theirs,
+    double ourFrames, double theirFrames, const XServer& server) {
+    double x = ours.Figure(kXServerCpu);
+    double theirX = theirs.Figure(kXServerCpu);
+    table.Compare("X server CPU per frame while recording (ms)", x * 1000 / ourFrames,
+        theirX * 1000 / theirFrames, 2);
+    table.Compare("CPU per frame while recording, program + X server (ms)",
+        (ours.Figure(kCpu) + x) * 1000 / ourFrames,
+        (theirs.Figure(kCpu) + theirX) * 1000 / theirFrames, 2, "ratio <= 0.95");
+    table.Fact("bare side",
+        "the reference, tee, videoconvert ! ximagesink and avimux ! filesink, on Xvfb "
+            + server.display());
+}
+
+void PrintRecording(const CameraMode& mode, const Recorded& camlark, const Recorded& bare,
+    const ChildRun& cp, const XServer* server) {
     const ChildRun& ours = camlark.run;
     const ChildRun& theirs = bare.run;
     ComparisonTable table("recording while previewing, " + Describe(mode));
@@ -89,6 +109,8 @@ void PrintRecording(
     table.Compare("CPU of one core while recording (%)",
         100 * ours.Figure(kCpu) / ours.Figure(kSeconds),
         100 * theirs.Figure(kCpu) / theirs.Figure(kSeconds), 1);
+    if (server)
+        AddXServerRows(table, ours, theirs, ourFrames, theirFrames, *server);
     table.Compare("peak memory, ru_maxrss (MiB)", ours.peakResidentKiB / 1024.0,
         theirs.peakResidentKiB / 1024.0, 1);
     PrintComparison(table, { ours, theirs });
@@ -115,12 +137,22 @@ void CompareRecordings(const Options& options) {
     extra.insert(extra.end(), { "--scratch", scratch.path() });
     std::printf("bench_recording: %.0f s of recording into %s\n", seconds, scratch.path().c_str());
     double timeout = seconds * 3 + 240;
-    Recorded bare = RecordOneSide("bare", options, extra, timeout);
+    std::optional<XServer> server;
+    if (options.Has("--x11")) {
+        server.emplace();
+        if (!server->running()) {
+            std::printf("bench_recording: no X server: %s\n", server->failure().c_str());
+            return;
+        }
+        std::printf("bench_recording: both sides on Xvfb %s\n", server->display().c_str());
+    }
+    const XServer* display = server ? &*server : nullptr;
+    Recorded bare = RecordOneSide("bare", options, extra, timeout, {}, display);
     RemoveFiles(bare.run);
     // Camlark's capture file goes into the scratch folder too. Once Stop has copied it, the graph
     // runs again and its recording branch rewrites it, so cp copies the copy: the same bytes.
-    Recorded camlark
-        = RecordOneSide("camlark", options, extra, timeout, { "TMPDIR=" + scratch.path() });
+    Recorded camlark = RecordOneSide(
+        "camlark", options, extra, timeout, { "TMPDIR=" + scratch.path() }, display);
     ChildRun cp;
     std::string copied = camlark.run.Note(kRecordedFile);
     if (!copied.empty() && fs::exists(copied))
@@ -128,7 +160,7 @@ void CompareRecordings(const Options& options) {
     else
         cp.failure = "no copied file";
     RemoveFiles(camlark.run);
-    PrintRecording(mode, camlark, bare, cp);
+    PrintRecording(mode, camlark, bare, cp, display);
 }
 
 } // namespace

@@ -12,6 +12,8 @@ int RunBareRecording(const Options& options);
 namespace recording_keys {
 inline constexpr const char* kSeconds = "record_seconds";
 inline constexpr const char* kCpu = "record_cpu_seconds";
+// The X server's CPU over the same time, with --x11 (NaN without).
+inline constexpr const char* kXServerCpu = "record_x_server_cpu_seconds";
 // Frames the camera produced while recording (Camlark: from Capture › Start to Capture › Stop;
 // bare: from playing to the end of stream).
 inline constexpr const char* kFramesDelivered = "frames_delivered";

@@ -12,6 +12,7 @@
 #include "bench/support/folder_watch.h"
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
+#include "bench/support/x_server.h"
 
 namespace bench {
 namespace {
@@ -51,8 +52,11 @@ int RunBareStills(const Options& options) {
     fs::create_directories(shots);
 
     StartGStreamer();
-    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! "
-        + PreviewConversion(mode) + " ! appsink name=newest sync=true max-buffers=1 drop=true");
+    std::string newest
+        = PreviewConversion(mode) + " ! appsink name=newest sync=true max-buffers=1 drop=true";
+    // With --x11 the camera is also shown as a user would watch it, beside the newest frame.
+    std::string display = options.Has("--x11") ? ReferenceDisplay(mode) + " t. ! queue ! " : "";
+    BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + display + newest);
     NewestFrame frames(pipeline.Element("newest"));
     pipeline.Play();
     for (int wait = 0; wait < 3000; ++wait) {
@@ -84,6 +88,7 @@ int RunBareStills(const Options& options) {
     long residentAfter100 = 0;
     double intervalStart = BootClockSeconds();
     double intervalCpu = CpuSeconds();
+    double intervalXServerCpu = XServerCpuSeconds(options);
     Clock::time_point due = Clock::now() + kShortestPeriod;
     for (int tick = 1; tick <= ticks; ++tick) {
         std::this_thread::sleep_until(due);
@@ -94,6 +99,7 @@ int RunBareStills(const Options& options) {
     }
     double intervalEnd = BootClockSeconds();
     double intervalCpuEnd = CpuSeconds();
+    double intervalXServerCpuEnd = XServerCpuSeconds(options);
     long residentAtEnd = ResidentKiB();
     long files = written.closedAfterWriting();
     pipeline.Stop();
@@ -106,6 +112,7 @@ int RunBareStills(const Options& options) {
     ReportFigure(kBaselineCpu, baselineCpuEnd - baselineCpu);
     ReportFigure(kIntervalSeconds, intervalEnd - intervalStart);
     ReportFigure(kIntervalCpu, intervalCpuEnd - intervalCpu);
+    ReportFigure(kIntervalXServerCpu, intervalXServerCpuEnd - intervalXServerCpu);
     ReportFigure(kTicks, ticks);
     ReportFigure(kFilesWritten, static_cast<double>(files));
     ReportFigure(kResidentAfter100, static_cast<double>(residentAfter100));

@@ -9,6 +9,7 @@
 #include "bench/support/folder_watch.h"
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
+#include "bench/support/x_server.h"
 #include "platform/testing/test_clock.h"
 #include "resources/resource.h"
 
@@ -51,11 +52,13 @@ void QueueZeroInterval(ScriptedUser& user) {
 struct Mark {
     double seconds = 0;
     double cpu = 0;
+    double xServerCpu = 0;
     int ticks = 0;
     long files = 0;
-    void Take(const FolderWatch* written) {
+    void Take(const FolderWatch* written, const Options& options) {
         seconds = BootClockSeconds();
         cpu = CpuSeconds();
+        xServerCpu = XServerCpuSeconds(options);
         ticks = TicksSoFar();
         files = written ? written->closedAfterWriting() : 0;
     }
@@ -86,22 +89,22 @@ int RunCamlarkStills(const Options& options) {
         QueueZeroInterval(user);
         user.Do([&] {
             intervalMs = dialog.m_intervalMs;
-            baselineStart.Take(nullptr);
+            baselineStart.Take(nullptr, options);
         });
         user.Wait(static_cast<int>(baseline * 1000));
-        user.Do([&] { baselineEnd.Take(nullptr); });
+        user.Do([&] { baselineEnd.Take(nullptr, options); });
         // Interval › Start makes the folder; the count of written files starts once it exists.
         user.AnswerSaveDialog(PathOf(shots)).Command(ID_INTERVAL_START);
         user.Do([&] {
             written = std::make_unique<FolderWatch>(shots.string());
-            intervalStart.Take(written.get());
+            intervalStart.Take(written.get(), options);
         });
         user.WaitUntil([&] { return TicksSoFar() - intervalStart.ticks >= 100; }, 60000);
         user.Do([&] { residentAfter100 = ResidentKiB(); });
         user.WaitUntil(
             [&] { return TicksSoFar() - intervalStart.ticks >= ticks; }, 60000 + ticks * 200);
         user.Do([&] {
-            intervalEnd.Take(written.get());
+            intervalEnd.Take(written.get(), options);
             residentAtEnd = ResidentKiB();
         });
         user.Command(ID_INTERVAL_STOP).PressEscape();
@@ -118,6 +121,7 @@ int RunCamlarkStills(const Options& options) {
     ReportFigure(kBaselineCpu, baselineEnd.cpu - baselineStart.cpu);
     ReportFigure(kIntervalSeconds, intervalEnd.seconds - intervalStart.seconds);
     ReportFigure(kIntervalCpu, intervalEnd.cpu - intervalStart.cpu);
+    ReportFigure(kIntervalXServerCpu, intervalEnd.xServerCpu - intervalStart.xServerCpu);
     ReportFigure(kTicks, intervalEnd.ticks - intervalStart.ticks);
     ReportFigure(kFilesWritten, static_cast<double>(intervalEnd.files - intervalStart.files));
     ReportFigure(kResidentAfter100, static_cast<double>(residentAfter100));

@@ -1,13 +1,18 @@
 // bench_stills: Capture › Snapshot latency at 1920x1080 and interval capture at the shortest
 // period, Camlark against writing the same bytes from the bare pipeline's newest frame.
 //
-//   bench_stills [--ticks N] [--snapshots N] [--baseline-seconds S] [--size WxH]
+//   bench_stills [--ticks N] [--snapshots N] [--baseline-seconds S] [--size WxH] [--x11]
+//
+// With --x11 both sides run on a private Xvfb and the bare side also shows the camera through
+// videoconvert ! ximagesink; the X server's CPU is added to each side's.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "bench/stills/stills_sides.h"
 #include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
+#include "bench/support/x_server.h"
 
 namespace bench {
 namespace {
@@ -34,6 +39,23 @@ IntervalFigures IntervalOf(const ChildRun& run) {
     return figures;
 }
 
+// The rows of X11 mode: the X server's CPU over the interval window added to each side's.
+void AddXServerRows(
+    ComparisonTable& table, const ChildRun& camlark, const ChildRun& bare, const XServer& server) {
+    auto perFile = [](const ChildRun& run, double cpu) {
+        double files = run.Figure(kFilesWritten);
+        return files > 0 ? cpu * 1000 / files : NAN;
+    };
+    double x = camlark.Figure(kIntervalXServerCpu);
+    double bareX = bare.Figure(kIntervalXServerCpu);
+    table.Compare("X server CPU per file (ms)", perFile(camlark, x), perFile(bare, bareX), 2);
+    table.Compare("CPU per file, all, program + X server (ms)",
+        perFile(camlark, camlark.Figure(kIntervalCpu) + x),
+        perFile(bare, bare.Figure(kIntervalCpu) + bareX), 2);
+    table.Fact("bare side",
+        "the newest frame written beside videoconvert ! ximagesink, on Xvfb " + server.display());
+}
+
 double MiB(double kib) {
     return kib / 1024;
 }
@@ -46,7 +68,17 @@ void CompareStills(const Options& options) {
     std::vector<std::string> extra = ModeArguments(mode);
     extra.insert(extra.end(), { "--scratch", scratch.path() });
     std::printf("bench_stills: snapshots, then %d interval ticks at the shortest period\n", ticks);
-    SideRuns runs = RunBothSides(options, extra, 300 + ticks * 0.2);
+    std::optional<XServer> server;
+    if (options.Has("--x11")) {
+        server.emplace();
+        if (!server->running()) {
+            std::printf("bench_stills: no X server: %s\n", server->failure().c_str());
+            return;
+        }
+        std::printf("bench_stills: both sides on Xvfb %s\n", server->display().c_str());
+    }
+    SideRuns runs
+        = RunBothSides(options, extra, 300 + ticks * 0.2, {}, server ? &*server : nullptr);
     const ChildRun& camlark = runs.camlark;
     const ChildRun& bare = runs.bare;
     auto compare = [&](ComparisonTable& table, const char* label, const char* key, int decimals,
@@ -75,6 +107,8 @@ void CompareStills(const Options& options) {
     interval.Compare("CPU per file, all (ms)", ours.cpuPerFileMs, theirs.cpuPerFileMs, 2);
     interval.Compare("CPU per file, beyond the preview (ms)", ours.addedCpuPerFileMs,
         theirs.addedCpuPerFileMs, 2);
+    if (server)
+        AddXServerRows(interval, camlark, bare, *server);
     interval.Compare("resident after 100 ticks (MiB)", MiB(camlark.Figure(kResidentAfter100)),
         MiB(bare.Figure(kResidentAfter100)), 1);
     interval.Compare("resident after " + std::to_string(ticks) + " ticks (MiB)",

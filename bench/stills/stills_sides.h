@@ -23,6 +23,8 @@ inline constexpr const char* kBaselineSeconds = "baseline_seconds";
 inline constexpr const char* kBaselineCpu = "baseline_cpu_seconds";
 inline constexpr const char* kIntervalSeconds = "interval_seconds";
 inline constexpr const char* kIntervalCpu = "interval_cpu_seconds";
+// The X server's CPU over the interval window, with --x11 (NaN without).
+inline constexpr const char* kIntervalXServerCpu = "interval_x_server_cpu_seconds";
 inline constexpr const char* kTicks = "ticks";
 inline constexpr const char* kFilesWritten = "files_written";
 inline constexpr const char* kResidentAfter100 = "resident_after_100_kib";

@@ -34,6 +34,19 @@ void StartGStreamer() {
     StartCountingSourceFrames();
 }
 
+long SinkRenderedFrames(GstElement* sink) {
+    if (!sink)
+        return 0;
+    GstStructure* stats = nullptr;
+    g_object_get(sink, "stats", &stats, nullptr);
+    if (!stats)
+        return 0;
+    guint64 rendered = 0;
+    gst_structure_get_uint64(stats, "rendered", &rendered);
+    gst_structure_free(stats);
+    return static_cast<long>(rendered);
+}
+
 BarePipeline::BarePipeline(const std::string& description) {
     GError* failure = nullptr;
     GstElement* made = gst_parse_launch(description.c_str(), &failure);

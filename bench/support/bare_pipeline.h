@@ -14,6 +14,10 @@ namespace bench {
 // Initialises GStreamer once for this process, and counts the camera's frames from then on.
 void StartGStreamer();
 
+// Frames the sink `sink` has rendered so far by its own count (GstBaseSink's "stats"): a sink
+// drops a frame that comes too late for its time, and only the others are drawn.
+long SinkRenderedFrames(GstElement* sink);
+
 // A pipeline built from a gst-launch description; owns its one reference to it.
 class BarePipeline {
 public:

@@ -47,4 +47,9 @@ std::string PreviewConversion(const CameraMode& mode) {
         + "videoconvert ! video/x-raw,format=BGR ! videoflip method=vertical-flip";
 }
 
+std::string ReferenceDisplay(const CameraMode& mode) {
+    return std::string(mode.format == "MJPEG" ? "jpegdec ! " : "")
+        + "videoconvert ! ximagesink name=display";
+}
+
 } // namespace bench

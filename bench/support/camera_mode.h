@@ -25,5 +25,8 @@ std::string SourceDescription(const CameraMode& mode);
 // The preview's work after the camera: one conversion to bottom-up 24-bit BGR (after decoding,
 // for an MJPEG camera).
 std::string PreviewConversion(const CameraMode& mode);
+// What a user would run instead to watch the camera on an X server: the decoding an MJPEG camera
+// needs, videoconvert and "ximagesink name=display", synchronised as it is by default.
+std::string ReferenceDisplay(const CameraMode& mode);
 
 } // namespace bench

@@ -4,20 +4,22 @@
 #include <chrono>
 
 #include "bench/support/process_usage.h"
+#include "bench/support/push_watch.h"
 
 namespace bench {
 namespace {
 
-// How old `buffer` is on `element`'s clock, in milliseconds; 0 when that cannot be told.
-double AgeMs(GstElement* element, GstPad* pad, GstBuffer* buffer) {
-    if (!GST_BUFFER_PTS_IS_VALID(buffer))
+// How old a frame stamped `pts` is on `element`'s clock, in milliseconds, with the segment that
+// `pad` carries; 0 when that cannot be told.
+double AgeMs(GstElement* element, GstPad* pad, GstClockTime pts) {
+    if (!GST_CLOCK_TIME_IS_VALID(pts))
         return 0;
     GstClock* clock = gst_element_get_clock(element);
     if (!clock)
         return 0;
     GstClockTime now = gst_clock_get_time(clock) - gst_element_get_base_time(element);
     gst_object_unref(clock);
-    GstClockTime captured = GST_BUFFER_PTS(buffer);
+    GstClockTime captured = pts;
     if (GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0)) {
         const GstSegment* segment = nullptr;
         gst_event_parse_segment(event, &segment);
@@ -40,6 +42,11 @@ FramePoint::~FramePoint() {
         gst_pad_remove_probe(pad_, probe_);
         gst_object_unref(pad_);
     }
+    if (pushedPad_) {
+        UnwatchPushes(pushedPad_);
+        gst_object_unref(pushedPad_);
+        gst_object_unref(returnSink_);
+    }
 }
 
 void FramePoint::AtRender(GstElement* sink) {
@@ -58,29 +65,48 @@ void FramePoint::AtPad(GstElement* element, const char* padName) {
         probe_ = gst_pad_add_probe(pad_, GST_PAD_PROBE_TYPE_BUFFER, OnBuffer, this, nullptr);
 }
 
+void FramePoint::AtReturnFrom(GstElement* sink) {
+    if (!sink || pushedPad_)
+        return;
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    if (!sinkPad)
+        return;
+    pushedPad_ = gst_pad_get_peer(sinkPad);
+    gst_object_unref(sinkPad);
+    if (!pushedPad_)
+        return;
+    returnSink_ = GST_ELEMENT(gst_object_ref(sink));
+    WatchPushes(pushedPad_, OnReturned, this);
+}
+
+void FramePoint::OnReturned(GstPad* pad, GstClockTime pts, void* self) {
+    auto* point = static_cast<FramePoint*>(self);
+    point->Count(AgeMs(point->returnSink_, pad, pts));
+}
+
 void FramePoint::OnHandoff(GstElement* sink, GstBuffer* buffer, GstPad* pad, gpointer self) {
-    static_cast<FramePoint*>(self)->Count(sink, pad, buffer);
+    static_cast<FramePoint*>(self)->Count(AgeMs(sink, pad, GST_BUFFER_PTS(buffer)));
 }
 
 GstPadProbeReturn FramePoint::OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self) {
     GstElement* element = gst_pad_get_parent_element(pad);
     if (element) {
-        static_cast<FramePoint*>(self)->Count(element, pad, GST_PAD_PROBE_INFO_BUFFER(info));
+        GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+        static_cast<FramePoint*>(self)->Count(AgeMs(element, pad, pts));
         gst_object_unref(element);
     }
     return GST_PAD_PROBE_OK;
 }
 
-void FramePoint::Count(GstElement* element, GstPad* pad, GstBuffer* buffer) {
-    double age = AgeMs(element, pad, buffer);
+void FramePoint::Count(double ageMs) {
     double now = BootClockSeconds();
     {
         std::lock_guard guard(lock_);
         if (tally_.firstBootSeconds < 0)
             tally_.firstBootSeconds = now;
         ++tally_.frames;
-        tally_.latencySumMs += age;
-        tally_.latencyMaxMs = std::max(tally_.latencyMaxMs, age);
+        tally_.latencySumMs += ageMs;
+        tally_.latencyMaxMs = std::max(tally_.latencyMaxMs, ageMs);
     }
     passed_.notify_all();
 }

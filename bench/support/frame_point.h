@@ -27,6 +27,9 @@ public:
 
     // Counts what fakesink `sink` renders (its handoff comes after it waited for the frame's time).
     void AtRender(GstElement* sink);
+    // Counts what `sink` renders as its chain returns to the element before it, after the sink
+    // waited for the frame's time and drew it: for a sink without a handoff (ximagesink).
+    void AtReturnFrom(GstElement* sink);
     // Counts the buffers leaving pad `padName` of `element`.
     void AtPad(GstElement* element, const char* padName);
 
@@ -39,7 +42,8 @@ public:
 private:
     static void OnHandoff(GstElement* sink, GstBuffer* buffer, GstPad* pad, gpointer self);
     static GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
-    void Count(GstElement* element, GstPad* pad, GstBuffer* buffer);
+    static void OnReturned(GstPad* pad, GstClockTime pts, void* self);
+    void Count(double ageMs);
 
     mutable std::mutex lock_;
     mutable std::condition_variable passed_;
@@ -48,6 +52,8 @@ private:
     gulong handoff_ = 0;
     GstPad* pad_ = nullptr; // a reference while the probe is attached
     gulong probe_ = 0;
+    GstPad* pushedPad_ = nullptr; // a reference while its pushes are watched
+    GstElement* returnSink_ = nullptr; // a reference while its pushes are watched
 };
 
 } // namespace bench

@@ -3,7 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 namespace bench {
 namespace {
@@ -18,6 +21,27 @@ double CpuSeconds() {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+double ProcessCpuSeconds(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return NAN;
+    // The command name may hold spaces: the fields are counted after its closing parenthesis,
+    // from the third on (utime is the 14th, stime the 15th).
+    size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos)
+        return NAN;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field)
+        fields >> skipped;
+    long long userTicks = 0;
+    long long systemTicks = 0;
+    if (!(fields >> userTicks >> systemTicks))
+        return NAN;
+    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long ResidentKiB() {

@@ -11,6 +11,9 @@ using platform::system::ProcessStartBootSeconds;
 
 // User plus system CPU seconds of every thread of this process.
 double CpuSeconds();
+// User plus system CPU seconds that process `pid` has used so far, from /proc; NaN when it cannot
+// be read.
+double ProcessCpuSeconds(int pid);
 // Resident memory now, in KiB.
 long ResidentKiB();
 

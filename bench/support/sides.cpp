@@ -18,27 +18,45 @@ void AddFailure(ComparisonTable& table, const std::string& side, const ChildRun&
     }
 }
 
+bool SetsPlatform(const std::vector<std::string>& variables) {
+    for (const std::string& variable : variables) {
+        if (variable.rfind("QT_QPA_PLATFORM=", 0) == 0)
+            return true;
+    }
+    return std::getenv("QT_QPA_PLATFORM") != nullptr;
+}
+
 } // namespace
 
 ChildRun RunOneSide(const std::string& side, const Options& options,
     const std::vector<std::string>& extra, double timeoutSeconds,
-    const std::vector<std::string>& environment) {
+    const std::vector<std::string>& environment, const XServer* server) {
     std::vector<std::string> arguments { SelfExecutable() };
     arguments.insert(arguments.end(), options.arguments().begin(), options.arguments().end());
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     arguments.push_back("--side");
     arguments.push_back(side);
     std::vector<std::string> variables = environment;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+    if (server) {
+        std::vector<std::string> more = XServerArguments(*server);
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        more = XServerEnvironment(*server, side == "camlark");
+        variables.insert(variables.end(), more.begin(), more.end());
+    }
+    if (!SetsPlatform(variables))
         variables.push_back("QT_QPA_PLATFORM=offscreen");
-    return RunChild(arguments, variables, timeoutSeconds);
+    double serverStart = server ? server->CpuSeconds() : 0;
+    ChildRun run = RunChild(arguments, variables, timeoutSeconds);
+    if (server)
+        run.figures[kXServerWholeCpu] = server->CpuSeconds() - serverStart;
+    return run;
 }
 
 SideRuns RunBothSides(const Options& options, const std::vector<std::string>& extra,
-    double timeoutSeconds, const std::vector<std::string>& environment) {
+    double timeoutSeconds, const std::vector<std::string>& environment, const XServer* server) {
     SideRuns runs;
-    runs.bare = RunOneSide("bare", options, extra, timeoutSeconds, environment);
-    runs.camlark = RunOneSide("camlark", options, extra, timeoutSeconds, environment);
+    runs.bare = RunOneSide("bare", options, extra, timeoutSeconds, environment, server);
+    runs.camlark = RunOneSide("camlark", options, extra, timeoutSeconds, environment, server);
     return runs;
 }
 

@@ -9,6 +9,7 @@
 #include "bench/support/child_process.h"
 #include "bench/support/comparison_table.h"
 #include "bench/support/options.h"
+#include "bench/support/x_server.h"
 
 namespace bench {
 
@@ -17,17 +18,21 @@ struct SideRuns {
     ChildRun bare;
 };
 
+// The figure the parent adds to a side run on an X server: the server's CPU over the whole child.
+inline constexpr const char* kXServerWholeCpu = "x_server_whole_cpu_seconds";
+
 // Runs side `side` ("camlark" or "bare") with this program's arguments plus `extra`, on Qt's
-// offscreen platform unless QT_QPA_PLATFORM says otherwise; killed after `timeoutSeconds`.
+// offscreen platform unless QT_QPA_PLATFORM says otherwise; killed after `timeoutSeconds`. With a
+// `server`, the side runs on it (Camlark's on Qt's X11 platform), is told its process, and the
+// server's CPU from the child's start to its end is added to the side's figures.
 ChildRun RunOneSide(const std::string& side, const Options& options,
     const std::vector<std::string>& extra, double timeoutSeconds,
-    const std::vector<std::string>& environment = {});
+    const std::vector<std::string>& environment = {}, const XServer* server = nullptr);
 
-// Runs the bare side and then Camlark's, each with this program's arguments plus `extra`, on Qt's
-// offscreen platform unless QT_QPA_PLATFORM says otherwise; a side still running after
-// `timeoutSeconds` is killed.
+// Runs the bare side and then Camlark's as RunOneSide does.
 SideRuns RunBothSides(const Options& options, const std::vector<std::string>& extra,
-    double timeoutSeconds, const std::vector<std::string>& environment = {});
+    double timeoutSeconds, const std::vector<std::string>& environment = {},
+    const XServer* server = nullptr);
 
 // Prints `table` with a row added for each side that did not end well, and for each note a side
 // left about failed steps.
