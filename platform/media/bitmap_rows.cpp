@@ -1,6 +1,9 @@
 #include "platform/media/bitmap_rows.h"
 
+#include <climits>
 #include <cstring>
+
+#include <libyuv/convert_from_argb.h>
 
 namespace platform::media {
 
@@ -30,6 +33,15 @@ void CopyPixelsBottomUp(const uint8_t* source, size_t sourceStride, size_t sourc
         return;
     if (sourcePixelBytes == 3) {
         CopyRowsBottomUp(source, sourceStride, target, targetStride, rowBytes, rows);
+        return;
+    }
+    if (sourcePixelBytes == 4 && sourceStride <= INT_MAX && targetStride <= INT_MAX) {
+        // A negative height reads the source from its last row up.
+        libyuv::ARGBToRGB24(source, static_cast<int>(sourceStride), target,
+            static_cast<int>(targetStride), width, -rows);
+        for (int row = 0; row < rows; ++row)
+            std::memset(target + static_cast<size_t>(row) * targetStride + rowBytes, 0,
+                targetStride - rowBytes);
         return;
     }
     for (int row = 0; row < rows; ++row) {

@@ -1,5 +1,7 @@
 #include "platform/media/gst/gst_runtime.h"
 
+#include "platform/media/gst/yuv_to_bgrx.h"
+
 #include <gst/gst.h>
 
 #include <cstdio>
@@ -12,7 +14,7 @@ bool EnsureGstreamer() {
     static bool ready = false;
     std::call_once(started, [] {
         GError* error = nullptr;
-        ready = gst_init_check(nullptr, nullptr, &error);
+        ready = gst_init_check(nullptr, nullptr, &error) && RegisterYuvToBgrx();
         if (!ready) {
             std::fprintf(
                 stderr, "camlark: GStreamer cannot start: %s\n", error ? error->message : "?");

@@ -1,5 +1,7 @@
 #include "platform/media/gst/sample_grabber.h"
 
+#include "platform/media/gst/yuv_to_bgrx.h"
+
 #include <cstring>
 
 #include "platform/com/com.h"
@@ -32,15 +34,18 @@ SampleGrabber::~SampleGrabber() {
 bool SampleGrabber::Build() {
     bin_
         = ElementHandle::Adopt(static_cast<GstElement*>(gst_object_ref_sink(gst_bin_new(nullptr))));
-    converter_ = MakeElement("videoconvert");
+    // The camera's YUV is converted by the fast converter; anything else passes it for
+    // videoconvert.
+    ElementHandle fast = MakeElement(kYuvToBgrxElement);
+    ElementHandle converter = MakeElement("videoconvert");
     ElementHandle format = MakeElement("capsfilter");
-    if (!converter_ || !format)
+    if (!fast || !converter || !format)
         return false;
     g_object_set(format.get(), "caps", BgrCaps().get(), nullptr);
-    gst_bin_add_many(GST_BIN(bin_.get()), converter_.get(), format.get(), nullptr);
-    if (!gst_element_link(converter_.get(), format.get()))
+    gst_bin_add_many(GST_BIN(bin_.get()), fast.get(), converter.get(), format.get(), nullptr);
+    if (!gst_element_link_many(fast.get(), converter.get(), format.get(), nullptr))
         return false;
-    PadHandle input = PadHandle::Adopt(gst_element_get_static_pad(converter_.get(), "sink"));
+    PadHandle input = PadHandle::Adopt(gst_element_get_static_pad(fast.get(), "sink"));
     PadHandle output = PadHandle::Adopt(gst_element_get_static_pad(format.get(), "src"));
     inputTemplate_ = CapsHandle::Adopt(gst_pad_get_pad_template_caps(input.get()));
     gst_element_add_pad(bin_.get(), gst_ghost_pad_new("sink", input.get()));

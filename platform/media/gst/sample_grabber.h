@@ -47,7 +47,6 @@ private:
     void Negotiated(GstCaps* caps);
 
     ElementHandle bin_;
-    ElementHandle converter_;
     CapsHandle inputTemplate_;
     std::optional<StreamFormat> connected_;
     std::atomic<bool> buffering_ { false };
