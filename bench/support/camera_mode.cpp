@@ -37,7 +37,8 @@ std::string SourceDescription(const CameraMode& mode) {
     if (UsesEmulatedV4l2Camera())
         return "v4l2src name=camera device=/dev/video0 ! image/jpeg," + size;
     bool mjpeg = mode.format == "MJPEG";
-    std::string format = mjpeg ? "I420" : mode.format == "RGB24" ? "BGR" : mode.format;
+    // A virtual MJPEG camera draws RGB for its encoder, as Camlark's own virtual camera does.
+    std::string format = mjpeg ? "RGB" : mode.format == "RGB24" ? "BGR" : mode.format;
     return "videotestsrc name=camera is-live=true " + PatternProperties(mode.pattern)
         + " ! video/x-raw,format=" + format + "," + size + (mjpeg ? " ! jpegenc" : "");
 }

@@ -6,6 +6,7 @@
 #include "platform/window/video_surface.h"
 
 namespace platform::media::gst {
+
 std::unique_ptr<NativeVideoSink> NativeVideoSink::Create() {
     if (!platform::window::VideoSurface::NativeSurfacesAvailable())
         return nullptr;
