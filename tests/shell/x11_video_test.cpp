@@ -108,11 +108,7 @@ TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterTheWindowWasCovere
     PrivateXServer server;
     if (!server.connection())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
-    FaultChildRun child({ "until-ended" },
-        { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", server.display() },
-            { "ASAN_OPTIONS", options } });
+    FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
     fs::path captureFile = child.WaitFor("capture-file", 20000);
     ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
     auto window = static_cast<xcb_window_t>(std::stoul(child.WaitFor("window", 1000)));

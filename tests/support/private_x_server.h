@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <map>
 #include <string>
 
 namespace camlark::test {
@@ -42,6 +44,14 @@ public:
     }
     xcb_connection_t* connection() const { return connection_; }
     const std::string& display() const { return display_; }
+    // The environment of a child that runs on this server through Qt's X11 platform. Qt's X11 side
+    // leaves a block of the D-Bus library behind at exit; leaks are not what such a child is run
+    // for.
+    std::map<std::string, std::string> ChildEnvironment() const {
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        return { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", display_ },
+            { "ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0" } };
+    }
 
 private:
     pid_t pid_ = -1;
