@@ -61,8 +61,13 @@ CapsHandle SourceCaps(const CameraDescription& camera) {
 ElementHandle MakeSourceElement(const CameraDescription& camera) {
     if (camera.kind == CameraDescription::Kind::V4l2) {
         ElementHandle source = MakeElement("v4l2src");
-        if (source)
-            g_object_set(source.get(), "device", camera.node.c_str(), nullptr);
+        if (!source)
+            return source;
+        g_object_set(source.get(), "device", camera.node.c_str(), nullptr);
+        // Every reader of the frames is the CPU. Buffers the driver exports as DMA-BUF would be
+        // mapped again, and their pages faulted in again, on every read of every frame; the
+        // driver's own memory-mapped buffers are mapped once.
+        gst_util_set_object_arg(G_OBJECT(source.get()), "io-mode", "mmap");
         return source;
     }
     ElementHandle source = MakeElement("videotestsrc");
