@@ -37,6 +37,7 @@ int RunBarePreview(const Options& options) {
         return 1;
     }
     FrameTally before = display.Read();
+    std::this_thread::sleep_for(std::chrono::duration<double>(WarmUpSeconds(options)));
     long renderedStart = SinkRenderedFrames(pipeline.Element("display"));
     display.Reset();
     source.Reset();

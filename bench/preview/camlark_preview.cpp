@@ -32,6 +32,7 @@ int RunCamlarkPreview(const Options& options) {
     long producedEnd = 0;
     bool ok = RunMainDialog([&](CCaptureDialog&, ScriptedUser& user) {
         WaitForPaints(user, 1);
+        user.Wait(static_cast<int>(WarmUpSeconds(options) * 1000));
         user.Do([&] {
             before = GetRenderStatistics();
             platform::testing::ResetRenderStatistics();

@@ -1,7 +1,7 @@
 // bench_preview: previewing a virtual camera at 1280x720 and 1920x1080, Camlark against the bare
 // preview pipeline.
 //
-//   bench_preview [--seconds N] [--size WxH] [--pattern NAME] [--fps N]
+//   bench_preview [--seconds N] [--warm-up S] [--size WxH] [--pattern NAME] [--fps N]
 //   bench_preview --emulated-v4l2 [--seconds N]   the emulated 1080p MJPEG UVC camera instead,
 //                                                 read by v4l2src on both sides
 //   bench_preview --x11 [...]                     both sides on a private Xvfb, Camlark's window
@@ -17,6 +17,11 @@
 #include "bench/support/x_server.h"
 
 namespace bench {
+
+double WarmUpSeconds(const Options& options) {
+    return options.Number("--warm-up", 1);
+}
+
 namespace {
 
 double PerFrameMs(double cpuSeconds, double frames) {
@@ -132,7 +137,8 @@ void ComparePreviews(const Options& options) {
         std::printf("bench_preview: both sides on Xvfb %s\n", server->display().c_str());
     }
     std::printf(
-        "bench_preview: %.0f s of preview per size after the first painted frame\n", seconds);
+        "bench_preview: %.0f s of preview per size, from %.1f s after the first painted frame\n",
+        seconds, WarmUpSeconds(options));
     for (const CameraMode& mode : modes)
         Compare(options, mode, seconds, environment, server ? &*server : nullptr);
 }

@@ -1,5 +1,6 @@
 #include "platform/testing/scripted_user.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QApplication>
@@ -249,10 +250,12 @@ ScriptedUser& ScriptedUser::SpinDown(UINT templateId, int controlId) {
 
 ScriptedUser& ScriptedUser::Wait(int ms) {
     auto clock = std::make_shared<QElapsedTimer>();
-    return Add("wait " + std::to_string(ms) + " ms", [clock, ms] {
+    return Add("wait " + std::to_string(ms) + " ms", [this, clock, ms] {
         if (!clock->isValid())
             clock->start();
-        return clock->elapsed() >= ms;
+        qint64 left = ms - clock->elapsed();
+        state_->restMs = static_cast<int>(std::max<qint64>(left, 0));
+        return left <= 0;
     });
 }
 

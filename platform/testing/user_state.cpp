@@ -34,7 +34,7 @@ std::u16string FileNameOf(const std::u16string& path) {
 ScriptedUser::State::State() {
     platform::window::SetUserStandIn(this);
     sinceProgress.start();
-    ScheduleTick();
+    ScheduleTick(TickMs);
 }
 
 ScriptedUser::State::~State() {
@@ -42,22 +42,30 @@ ScriptedUser::State::~State() {
         platform::window::SetUserStandIn(nullptr);
 }
 
-void ScriptedUser::State::ScheduleTick() {
+void ScriptedUser::State::ScheduleTick(int delayMs) {
     // A fresh single-shot timer for every tick: a timer does not fire again while its own tick is
     // still being handled, and a step may open a modal loop in which the next steps must run.
-    QTimer::singleShot(TickMs, &context, [this] { Tick(); });
+    unsigned generation = ++tickGeneration;
+    QTimer::singleShot(delayMs, &context, [this, generation] {
+        if (generation == tickGeneration)
+            Tick();
+    });
 }
 
 void ScriptedUser::State::Tick() {
-    ScheduleTick();
+    ScheduleTick(TickMs);
     if (boxesUp > 0 || platform::window::BackgroundWorkRunning())
         return;
     if (!steps.empty()) {
         Step step = std::move(steps.front());
         steps.pop_front();
+        restMs = 0;
         bool done = step.run();
-        if (!done)
+        if (!done) {
             steps.push_front(std::move(step));
+            if (restMs > TickMs)
+                ScheduleTick(restMs);
+        }
         sinceProgress.restart();
         return;
     }

@@ -28,7 +28,8 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     ~State() override;
 
     void Tick();
-    void ScheduleTick();
+    // Runs Tick after `delayMs`, in place of any tick scheduled before.
+    void ScheduleTick(int delayMs);
     void Fail(const std::string& what) { failures.push_back(what); }
 
     int AnswerMessageBox(
@@ -46,6 +47,10 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     int holdMs = 0;
     int boxesUp = 0;
     int watchdogMs = 60000;
+    // Set by a step that is not done and has nothing to do for this long (a wait): the next tick
+    // comes then, so that a long wait does not wake the program every few milliseconds.
+    int restMs = 0;
+    unsigned tickGeneration = 0;
     QElapsedTimer sinceProgress;
     QObject context; // owns the runner's pending ticks
 };
