@@ -16,9 +16,10 @@ std::unique_ptr<NativeVideoSink> NativeVideoSink::Create() {
     if (!sink->sink_)
         return nullptr;
     // The window is the picture's size: nothing to scale or to keep in proportion. Input events
-    // are the window framework's.
+    // are the window framework's. The sink keeps its own current picture for exposes; a last
+    // sample besides would be a deep copy of a whole frame whenever its pool is drained.
     g_object_set(sink->sink_.get(), "sync", FALSE, "handle-events", FALSE, "force-aspect-ratio",
-        FALSE, nullptr);
+        FALSE, "enable-last-sample", FALSE, nullptr);
     PadHandle input = PadHandle::Adopt(gst_element_get_static_pad(sink->sink_.get(), "sink"));
     gst_pad_add_probe(input.get(),
         GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM), OnData,

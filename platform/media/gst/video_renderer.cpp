@@ -51,7 +51,7 @@ ElementHandle VideoRenderer::MakePaintedSink() {
         return sink;
     CapsHandle bgr = CapsHandle::Adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
     g_object_set(sink.get(), "caps", bgr.get(), "sync", FALSE, "max-buffers", 1u, "drop", TRUE,
-        "emit-signals", FALSE, nullptr);
+        "emit-signals", FALSE, "enable-last-sample", FALSE, nullptr);
     GstAppSinkCallbacks callbacks {};
     callbacks.new_sample = OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);

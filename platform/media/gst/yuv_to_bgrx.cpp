@@ -1,6 +1,8 @@
 #include "platform/media/gst/yuv_to_bgrx.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -129,23 +131,34 @@ int Stride(GstVideoFrame* frame, int plane) {
     return GST_VIDEO_FRAME_PLANE_STRIDE(frame, plane);
 }
 
-// Packed 4:2:2 in a matrix YUY2ToARGB does not know: into planar rows, then converted.
+// Packed 4:2:2 in a matrix YUY2ToARGB does not know: a band of rows at a time into planar rows,
+// then converted, so that the planar rows stay small and in the cache.
 int PackedThroughPlanar(YuvToBgrx* self, GstVideoFrame* in, uint8_t* bgrx, int bgrxStride,
     int width, int height, bool uyvy) {
+    constexpr int BandRows = 16;
     const int chromaWidth = (width + 1) / 2;
     std::vector<uint8_t>& planar = *self->planar;
-    planar.resize(static_cast<size_t>(width + 2 * chromaWidth) * static_cast<size_t>(height));
+    planar.resize(static_cast<size_t>(width + 2 * chromaWidth) * BandRows);
     uint8_t* y = planar.data();
-    uint8_t* u = y + static_cast<size_t>(width) * height;
-    uint8_t* v = u + static_cast<size_t>(chromaWidth) * height;
-    int split = uyvy ? libyuv::UYVYToI422(Plane(in, 0), Stride(in, 0), y, width, u, chromaWidth, v,
-                    chromaWidth, width, height)
-                     : libyuv::YUY2ToI422(Plane(in, 0), Stride(in, 0), y, width, u, chromaWidth, v,
-                         chromaWidth, width, height);
-    if (split != 0)
-        return split;
-    return libyuv::I422ToARGBMatrix(
-        y, width, u, chromaWidth, v, chromaWidth, bgrx, bgrxStride, self->matrix, width, height);
+    uint8_t* u = y + static_cast<size_t>(width) * BandRows;
+    uint8_t* v = u + static_cast<size_t>(chromaWidth) * BandRows;
+    const uint8_t* packed = Plane(in, 0);
+    const int packedStride = Stride(in, 0);
+    for (int top = 0; top < height; top += BandRows) {
+        const int rows = std::min(BandRows, height - top);
+        const uint8_t* source = packed + static_cast<ptrdiff_t>(top) * packedStride;
+        int split = uyvy ? libyuv::UYVYToI422(
+                        source, packedStride, y, width, u, chromaWidth, v, chromaWidth, width, rows)
+                         : libyuv::YUY2ToI422(source, packedStride, y, width, u, chromaWidth, v,
+                             chromaWidth, width, rows);
+        if (split != 0)
+            return split;
+        int converted = libyuv::I422ToARGBMatrix(y, width, u, chromaWidth, v, chromaWidth,
+            bgrx + static_cast<ptrdiff_t>(top) * bgrxStride, bgrxStride, self->matrix, width, rows);
+        if (converted != 0)
+            return converted;
+    }
+    return 0;
 }
 
 GstFlowReturn TransformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {

@@ -15,12 +15,13 @@
 namespace {
 
 // The one BGRx frame `converter` makes of a picture of the solid colour `argb` in `format` and
-// `colorimetry`. Solid colours, since the two round a chroma edge differently.
+// `colorimetry`. Solid colours, since the two round a chroma edge differently; a height that is
+// not a whole number of the converter's bands of rows.
 std::vector<uint8_t> Convert(const std::string& converter, const std::string& format,
     const std::string& colorimetry, uint32_t argb) {
     const std::string description
         = "videotestsrc num-buffers=1 pattern=solid-color foreground-color=" + std::to_string(argb)
-        + " ! video/x-raw,format=" + format + ",width=66,height=48,colorimetry=" + colorimetry
+        + " ! video/x-raw,format=" + format + ",width=66,height=50,colorimetry=" + colorimetry
         + " ! " + converter + " ! video/x-raw,format=BGRx ! appsink name=out sync=false";
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
