@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/media/v4l2/v4l2_cameras.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 
 namespace platform::media::gst {
@@ -67,7 +68,8 @@ ElementHandle MakeSourceElement(const CameraDescription& camera) {
         // Every reader of the frames is the CPU. Buffers the driver exports as DMA-BUF would be
         // mapped again, and their pages faulted in again, on every read of every frame; the
         // driver's own memory-mapped buffers are mapped once.
-        gst_util_set_object_arg(G_OBJECT(source.get()), "io-mode", "mmap");
+        if (OffersV4l2Streaming(camera.node))
+            gst_util_set_object_arg(G_OBJECT(source.get()), "io-mode", "mmap");
         return source;
     }
     ElementHandle source = MakeElement("videotestsrc");

@@ -97,11 +97,13 @@ std::string StablePathOf(const std::string& node) {
     return node;
 }
 
+uint32_t NodeCaps(const v4l2_capability& capability) {
+    return (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps
+                                                            : capability.capabilities;
+}
+
 bool IsVideoCapture(const v4l2_capability& capability) {
-    const uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS)
-        ? capability.device_caps
-        : capability.capabilities;
-    return caps & V4L2_CAP_VIDEO_CAPTURE;
+    return NodeCaps(capability) & V4L2_CAP_VIDEO_CAPTURE;
 }
 
 bool OffersSize(const V4l2Node& node, uint32_t fourcc, int width, int height) {
@@ -234,6 +236,13 @@ bool IsV4l2NodeBusy(const std::string& node) {
     none.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     none.memory = V4L2_MEMORY_MMAP;
     return !device.Ask(VIDIOC_REQBUFS, &none) && errno == EBUSY;
+}
+
+bool OffersV4l2Streaming(const std::string& node) {
+    const V4l2Node device(node);
+    v4l2_capability capability {};
+    return device.IsOpen() && device.Ask(VIDIOC_QUERYCAP, &capability)
+        && (NodeCaps(capability) & V4L2_CAP_STREAMING);
 }
 
 } // namespace platform::media

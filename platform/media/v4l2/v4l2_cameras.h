@@ -24,4 +24,8 @@ std::optional<CaptureMode> ChooseV4l2Mode(const std::string& node);
 // driver then refuses to give this one buffers (EBUSY).
 bool IsV4l2NodeBusy(const std::string& node);
 
+// Whether V4L2 node `node` offers streaming I/O (buffers of the driver's, mapped into the reader);
+// a node without it can only be read().
+bool OffersV4l2Streaming(const std::string& node);
+
 } // namespace platform::media

@@ -30,6 +30,8 @@ TEST_F(V4l2CamerasTest, ListsEachCaptureNodeInNodeOrderWithItsCardBusAndStableNa
     EXPECT_EQ(cameras[1].description, "uvcvideo usb-0000:00:14.0-7");
     EXPECT_EQ(cameras[1].devicePath, "/dev/video2") << "without a by-path link, the node itself";
     EXPECT_EQ(cameras[1].node, "/dev/video2");
+    EXPECT_TRUE(OffersV4l2Streaming("/dev/video0"));
+    EXPECT_FALSE(OffersV4l2Streaming("/dev/video4")) << "no such node";
 }
 
 struct ModeCase {
