@@ -136,9 +136,12 @@ HRESULT VideoRenderer::put_Owner(OAHWND owner) {
         if (!window_)
             return E_INVALIDARG;
     }
-    if (native_)
-        native_->DrawInto(window_->NativeHandle());
     PlaceWindow();
+    // A stopped sink is told at the next run, once the window has its place: told now, it would
+    // keep the size the window has now, and a window resized later would have the whole stream
+    // negotiated again at its first expose.
+    if (native_ && GST_STATE(sink_.get()) >= GST_STATE_PAUSED)
+        native_->DrawInto(window_->NativeHandle());
     return S_OK;
 }
 

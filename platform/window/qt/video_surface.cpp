@@ -3,12 +3,16 @@
 // native child window that the media framework draws into itself.
 #include "platform/window/video_surface.h"
 
+#include <cstdlib>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 
 #include "platform/window/qt/native_window.h"
 
@@ -66,6 +70,16 @@ private:
     std::function<void()> onExpose_;
 };
 
+// The media framework reads a native window's size through a connection of its own: the window
+// system must have the placement made so far, or the first expose finds the size changed and the
+// whole stream is negotiated again. A round trip on the toolkit's connection makes sure of that,
+// without handling any of the toolkit's events.
+void WaitForWindowSystem() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 class QtVideoSurface final : public VideoSurface {
 public:
     explicit QtVideoSurface(QWidget* widget, bool native) : widget_(widget), native_(native) {
@@ -83,7 +97,11 @@ public:
         return true;
     }
     uintptr_t NativeHandle() const override {
-        return native_ && widget_ ? static_cast<uintptr_t>(widget_->winId()) : 0;
+        if (!native_ || !widget_)
+            return 0;
+        const WId handle = widget_->winId();
+        WaitForWindowSystem();
+        return static_cast<uintptr_t>(handle);
     }
     void SetPlacement(int left, int top, int width, int height) override {
         if (widget_)
