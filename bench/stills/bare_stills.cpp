@@ -23,11 +23,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kShortestPeriod = std::chrono::milliseconds(10);
 
-bool WriteNewest(const NewestFrame& frames, const fs::path& path) {
+bool WriteNewest(const NewestFrame& frames, const fs::path& path, bool durable) {
     GstSample* sample = frames.Take();
     if (!sample)
         return false;
-    bool written = WriteBitmapFile(path.c_str(), sample);
+    bool written = WriteBitmapFile(path.c_str(), sample, durable);
     gst_sample_unref(sample);
     return written;
 }
@@ -48,6 +48,7 @@ int RunBareStills(const Options& options) {
     int snapshots = options.Integer("--snapshots", 20);
     int ticks = options.Integer("--ticks", 1000);
     double baseline = options.Number("--baseline-seconds", 5);
+    bool durable = options.Has("--bare-durable");
     fs::path shots = scratch / "bare-shots";
     fs::create_directories(shots);
 
@@ -70,7 +71,7 @@ int RunBareStills(const Options& options) {
     Durations taken;
     for (int i = 0; i < snapshots; ++i) {
         double start = BootClockSeconds();
-        if (WriteNewest(frames, scratch / ("bare-shot-" + std::to_string(i) + ".bmp")))
+        if (WriteNewest(frames, scratch / ("bare-shot-" + std::to_string(i) + ".bmp"), durable))
             taken.Add((BootClockSeconds() - start) * 1000);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -92,7 +93,7 @@ int RunBareStills(const Options& options) {
     Clock::time_point due = Clock::now() + kShortestPeriod;
     for (int tick = 1; tick <= ticks; ++tick) {
         std::this_thread::sleep_until(due);
-        WriteNewest(frames, target);
+        WriteNewest(frames, target, durable);
         if (tick == 100)
             residentAfter100 = ResidentKiB();
         due = NextTick(due);

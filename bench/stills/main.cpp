@@ -2,12 +2,16 @@
 // period, Camlark against writing the same bytes from the bare pipeline's newest frame.
 //
 //   bench_stills [--ticks N] [--snapshots N] [--baseline-seconds S] [--size WxH] [--x11]
+//                [--bare-durable]
 //
 // With --x11 both sides run on a private Xvfb and the bare side also shows the camera through
-// videoconvert ! ximagesink; the X server's CPU is added to each side's.
+// videoconvert ! ximagesink; the X server's CPU is added to each side's. With --bare-durable the
+// bare side writes each file as durably as Camlark does: beside the name, flushed to the disk,
+// renamed over the name, and the folder flushed.
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "bench/stills/stills_sides.h"
 #include "bench/support/benchmark_main.h"
@@ -56,6 +60,12 @@ void AddXServerRows(
         "the newest frame written beside videoconvert ! ximagesink, on Xvfb " + server.display());
 }
 
+std::string BareWriting(const Options& options) {
+    return options.Has("--bare-durable")
+        ? "durably: beside the name, fsync, rename over it, fsync of the folder"
+        : "in place: open with O_TRUNC, write, close";
+}
+
 double MiB(double kib) {
     return kib / 1024;
 }
@@ -91,8 +101,10 @@ void CompareStills(const Options& options) {
     ComparisonTable snapshot("Capture > Snapshot, " + Describe(mode));
     compare(snapshot, "snapshots taken", kSnapshotCount, 0);
     compare(snapshot, "file size (bytes)", kSnapshotBytes, 0);
-    compare(snapshot, "command to closed file, mean (ms)", kSnapshotMeanMs, 2, period);
+    compare(snapshot, "command to closed file, mean (ms)", kSnapshotMeanMs, 2,
+        std::string(period) + ", ratio <= 1.0");
     compare(snapshot, "command to closed file, max (ms)", kSnapshotMaxMs, 2);
+    snapshot.Fact("bare side writes", BareWriting(options));
     PrintComparison(snapshot, runs);
 
     IntervalFigures ours = IntervalOf(camlark);
@@ -106,7 +118,7 @@ void CompareStills(const Options& options) {
     interval.Compare("files per second", ours.filesPerSecond, theirs.filesPerSecond, 1);
     interval.Compare("CPU per file, all (ms)", ours.cpuPerFileMs, theirs.cpuPerFileMs, 2);
     interval.Compare("CPU per file, beyond the preview (ms)", ours.addedCpuPerFileMs,
-        theirs.addedCpuPerFileMs, 2);
+        theirs.addedCpuPerFileMs, 2, "ratio <= 1.2");
     if (server)
         AddXServerRows(interval, camlark, bare, *server);
     interval.Compare("resident after 100 ticks (MiB)", MiB(camlark.Figure(kResidentAfter100)),
@@ -119,6 +131,7 @@ void CompareStills(const Options& options) {
     interval.Compare("peak memory, ru_maxrss (MiB)",
         MiB(static_cast<double>(camlark.peakResidentKiB)),
         MiB(static_cast<double>(bare.peakResidentKiB)), 1);
+    interval.Fact("bare side writes", BareWriting(options));
     PrintComparison(interval, runs);
 }
 

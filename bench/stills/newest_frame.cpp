@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace bench {
 namespace {
@@ -21,6 +22,32 @@ void Put32(uint8_t* at, uint32_t value) {
 
 bool WriteAll(int fd, const void* data, size_t size) {
     return write(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+bool FlushFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool flushed = fsync(fd) == 0;
+    close(fd);
+    return flushed;
+}
+
+// The three writes, into `path` itself or, durably, into a new file renamed over it.
+bool WriteParts(const std::string& path, bool durable, const uint8_t* fileHeader,
+    const uint8_t* infoHeader, const GstMapInfo& pixels) {
+    const std::string written = durable ? path + ".new" : path;
+    int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool complete = WriteAll(fd, fileHeader, 14) && WriteAll(fd, infoHeader, 40)
+        && WriteAll(fd, pixels.data, pixels.size) && (!durable || fsync(fd) == 0);
+    complete = close(fd) == 0 && complete;
+    if (!durable)
+        return complete;
+    return complete && rename(written.c_str(), path.c_str()) == 0 && FlushFolderOf(path);
 }
 
 } // namespace
@@ -58,7 +85,7 @@ GstSample* NewestFrame::Take() const {
     return newest_ ? gst_sample_ref(newest_) : nullptr;
 }
 
-bool WriteBitmapFile(const char* path, GstSample* sample) {
+bool WriteBitmapFile(const char* path, GstSample* sample, bool durable) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstStructure* format = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
     int width = 0;
@@ -80,14 +107,7 @@ bool WriteBitmapFile(const char* path, GstSample* sample) {
     Put16(infoHeader + 12, 1);
     Put16(infoHeader + 14, 24);
     Put32(infoHeader + 20, frameBytes);
-    bool complete = false;
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        complete = WriteAll(fd, fileHeader, sizeof fileHeader)
-            && WriteAll(fd, infoHeader, sizeof infoHeader)
-            && WriteAll(fd, pixels.data, pixels.size);
-        close(fd);
-    }
+    bool complete = WriteParts(path, durable, fileHeader, infoHeader, pixels);
     gst_buffer_unmap(buffer, &pixels);
     return complete;
 }

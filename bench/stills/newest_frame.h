@@ -27,6 +27,9 @@ private:
 
 // Writes `sample`'s frame as a bitmap file: the 14-byte file header, the 40-byte information header
 // and the rows as they are (bottom-up 24-bit BGR), in three writes. False when a part did not go.
-bool WriteBitmapFile(const char* path, GstSample* sample);
+// `durable`: written beside `path`, flushed to the disk and renamed over it, and the folder
+// flushed, so that a crash leaves the old file or the new one whole; otherwise written over `path`
+// in place.
+bool WriteBitmapFile(const char* path, GstSample* sample, bool durable);
 
 } // namespace bench
