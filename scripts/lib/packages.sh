@@ -47,11 +47,13 @@ CAMLARK_BUILD_PACKAGES=(
 )
 
 # What the tests and benchmarks need beyond the build: the test frameworks, the readers that check
-# the files Camlark writes, and an X server for the tests that want one.
+# the files Camlark writes, an X server for the tests that want one, and a headless Wayland
+# compositor with XWayland for the video window's test there.
 CAMLARK_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libxcb1-dev
     gstreamer1.0-tools ffmpeg imagemagick
     xvfb xauth
+    weston xwayland
 )
 
 # What the emulated V4L2 cameras need beyond the build: the JPEG encoder of their MJPEG frames.

@@ -1,7 +1,8 @@
 // The video window on an X server, where the renderer's sink draws into a native child window of
 // the main window from its own thread: the camera's picture reaches the screen, comes back after
 // another window covered it, and the main window destroyed from outside still ends the program
-// with the take finished.
+// with the take finished; and the same picture in the main window under XWayland, where a
+// compositor draws the windows.
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -15,6 +16,7 @@
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
 #include "tests/support/private_x_server.h"
+#include "tests/support/private_xwayland.h"
 
 namespace camlark::test {
 namespace {
@@ -26,10 +28,9 @@ struct Point {
     int y;
 };
 
-// The colour 0xRRGGBB on the screen at `at`, or -1 when it cannot be read.
-long ScreenColourAt(xcb_connection_t* connection, Point at) {
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+// The colour 0xRRGGBB at `at` in `window`, or -1 when it cannot be read.
+long ColourAt(xcb_connection_t* connection, xcb_window_t window, Point at) {
+    xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
         static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), 1, 1, ~0u);
     std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
         xcb_get_image_reply(connection, cookie, nullptr), &std::free);
@@ -37,6 +38,11 @@ long ScreenColourAt(xcb_connection_t* connection, Point at) {
         return -1;
     const uint8_t* pixel = xcb_get_image_data(reply.get());
     return (long(pixel[2]) << 16) | (long(pixel[1]) << 8) | long(pixel[0]);
+}
+
+// The colour 0xRRGGBB on the screen at `at`, or -1 when it cannot be read.
+long ScreenColourAt(xcb_connection_t* connection, Point at) {
+    return ColourAt(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root, at);
 }
 
 // Whether `colour` is the virtual camera's solid blue, after its trip through YUV.
@@ -77,12 +83,15 @@ std::vector<xcb_window_t> ShownTopLevels(xcb_connection_t* connection) {
     return shown;
 }
 
-// Polls the screen for up to `milliseconds` until `at` shows `wanted`.
+// Polls `window` (the whole screen unless given) for up to `milliseconds` until `at` in it shows
+// `wanted`.
 template <class Wanted>
-long WaitForColour(xcb_connection_t* connection, Point at, Wanted wanted, int milliseconds) {
+long WaitForColour(xcb_connection_t* connection, Point at, Wanted wanted, int milliseconds,
+    xcb_window_t window = XCB_NONE) {
     long colour = -1;
     for (int waited = 0; waited <= milliseconds; waited += 20) {
-        colour = ScreenColourAt(connection, at);
+        colour = window == XCB_NONE ? ScreenColourAt(connection, at)
+                                    : ColourAt(connection, window, at);
         if (wanted(colour))
             return colour;
         usleep(20000);
@@ -126,6 +135,31 @@ TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterTheWindowWasCovere
     EXPECT_TRUE(IsBlue(WaitForColour(connection, centre, IsBlue, 3000)));
 
     // The video window goes with the main window while the sink still draws into it.
+    xcb_destroy_window(connection, window);
+    xcb_flush(connection);
+    EXPECT_EQ(child.Finish(20000), 0);
+    EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
+    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
+    fs::remove(captureFile);
+    fs::remove(captureFile.parent_path());
+}
+
+// The compositor keeps each window's picture, so covering shows nothing here; the picture must
+// reach the main window, and the program must end as on X11 when the window is destroyed. The
+// window manager frames the window: the window's outer frame takes the picture's size, so its
+// client area is smaller than a 640x480 picture, and the point read lies well inside both.
+TEST(X11VideoTest, ThePictureReachesTheMainWindowUnderXWayland) {
+    PrivateXWayland server;
+    if (!server.connection())
+        GTEST_SKIP() << "no XWayland server could be started (weston, Xwayland)";
+    FaultChildRun child({ "until-ended", "640x480" }, server.ChildEnvironment());
+    fs::path captureFile = child.WaitFor("capture-file", 20000);
+    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    auto window = static_cast<xcb_window_t>(std::stoul(child.WaitFor("window", 1000)));
+    xcb_connection_t* connection = server.connection();
+
+    EXPECT_TRUE(IsBlue(WaitForColour(connection, Point { 120, 120 }, IsBlue, 5000, window)));
+
     xcb_destroy_window(connection, window);
     xcb_flush(connection);
     EXPECT_EQ(child.Finish(20000), 0);

@@ -6,7 +6,7 @@
 // a fault), message (each message box) and ended (the dialog's loop is over).
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
-//   fault_child until-ended
+//   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
 #include <sys/resource.h>
 
 #include <csignal>
@@ -55,8 +55,8 @@ public:
     BOOL InitInstance() override {
         platform::testing::VirtualCamera camera;
         camera.name = "Front";
-        camera.width = 160;
-        camera.height = 120;
+        camera.width = width_;
+        camera.height = height_;
         camera.pattern = "blue";
         platform::testing::SetVirtualCameras({ camera });
         ScriptedUser user;
@@ -79,6 +79,8 @@ public:
 
     std::string mode_;
     std::u16string saveTo_;
+    int width_ = 160;
+    int height_ = 120;
 
 private:
     void UntilFull(ScriptedUser& user, CCaptureDialog& dialog) {
@@ -128,6 +130,8 @@ int main(int argc, char** argv) {
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         theApp.saveTo_ = CString::FromUtf8(argv[3]).str();
+    } else if (argc >= 3 && std::sscanf(argv[2], "%dx%d", &theApp.width_, &theApp.height_) != 2) {
+        return 2;
     }
     return AfxWinMain(argc, argv);
 }
