@@ -107,6 +107,7 @@ int RunBareStills(const Options& options) {
 
     ReportFigure(kSnapshotCount, static_cast<double>(taken.count()));
     ReportFigure(kSnapshotMeanMs, taken.meanMs());
+    ReportFigure(kSnapshotMedianMs, taken.medianMs());
     ReportFigure(kSnapshotMaxMs, taken.maxMs());
     ReportFigure(kSnapshotBytes, missing ? 0 : static_cast<double>(bytes));
     ReportFigure(kBaselineSeconds, baselineEnd - baselineStart);

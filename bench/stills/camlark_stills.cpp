@@ -115,6 +115,7 @@ int RunCamlarkStills(const Options& options) {
     ReportFigure("interval_ms", intervalMs);
     ReportFigure(kSnapshotCount, static_cast<double>(taken.count()));
     ReportFigure(kSnapshotMeanMs, taken.meanMs());
+    ReportFigure(kSnapshotMedianMs, taken.medianMs());
     ReportFigure(kSnapshotMaxMs, taken.maxMs());
     ReportFigure(kSnapshotBytes, missing ? 0 : static_cast<double>(bytes));
     ReportFigure(kBaselineSeconds, baselineEnd.seconds - baselineStart.seconds);

@@ -103,6 +103,7 @@ void CompareStills(const Options& options) {
     compare(snapshot, "file size (bytes)", kSnapshotBytes, 0);
     compare(snapshot, "command to closed file, mean (ms)", kSnapshotMeanMs, 2,
         std::string(period) + ", ratio <= 1.0");
+    compare(snapshot, "command to closed file, median (ms)", kSnapshotMedianMs, 2);
     compare(snapshot, "command to closed file, max (ms)", kSnapshotMaxMs, 2);
     snapshot.Fact("bare side writes", BareWriting(options));
     PrintComparison(snapshot, runs);

@@ -17,6 +17,7 @@ int RunBareStills(const Options& options);
 namespace stills_keys {
 inline constexpr const char* kSnapshotCount = "snapshot_count";
 inline constexpr const char* kSnapshotMeanMs = "snapshot_mean_ms";
+inline constexpr const char* kSnapshotMedianMs = "snapshot_median_ms";
 inline constexpr const char* kSnapshotMaxMs = "snapshot_max_ms";
 inline constexpr const char* kSnapshotBytes = "snapshot_file_bytes";
 inline constexpr const char* kBaselineSeconds = "baseline_seconds";

@@ -1,4 +1,4 @@
-// A series of measured durations and its mean and maximum.
+// A series of measured durations and its mean, median, minimum and maximum.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +15,16 @@ public:
         return values_.empty() ? 0
                                : std::accumulate(values_.begin(), values_.end(), 0.0)
                 / static_cast<double>(values_.size());
+    }
+    // The middle value (the mean of the two middle ones for an even count): unlike the mean, not
+    // moved by the few first runs that find caches and pages cold.
+    double medianMs() const {
+        if (values_.empty())
+            return 0;
+        std::vector<double> sorted = values_;
+        std::sort(sorted.begin(), sorted.end());
+        size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
     double minMs() const {
         return values_.empty() ? 0 : *std::min_element(values_.begin(), values_.end());
