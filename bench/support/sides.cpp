@@ -45,6 +45,8 @@ ChildRun RunOneSide(const std::string& side, const Options& options,
     }
     if (!SetsPlatform(variables))
         variables.push_back("QT_QPA_PLATFORM=offscreen");
+    // The other side's files must not still be on their way to the disk while this side writes.
+    sync();
     double serverStart = server ? server->CpuSeconds() : 0;
     ChildRun run = RunChild(arguments, variables, timeoutSeconds);
     if (server)
