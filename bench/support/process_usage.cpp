@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,7 +24,28 @@ double CpuSeconds() {
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-double ProcessCpuSeconds(int pid) {
+namespace {
+
+// The time the scheduler has run the threads of process `pid`, counted to the nanosecond
+// (/proc/<pid>/task/*/schedstat); NaN when it cannot be read.
+double ScheduledSeconds(int pid) {
+    std::error_code unreadable;
+    double total = 0;
+    bool any = false;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, unreadable)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long nanoseconds = 0;
+        if (schedstat >> nanoseconds) {
+            total += static_cast<double>(nanoseconds) / 1e9;
+            any = true;
+        }
+    }
+    return any ? total : NAN;
+}
+
+// The same from /proc/<pid>/stat, in whole clock ticks (10 ms).
+double TickedSeconds(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!std::getline(stat, line))
@@ -42,6 +64,15 @@ double ProcessCpuSeconds(int pid) {
     if (!(fields >> userTicks >> systemTicks))
         return NAN;
     return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double ProcessCpuSeconds(int pid) {
+    // A process that runs in short bursts, as an X server does, uses a few ticks in a window of
+    // seconds: counted in ticks, its figure would be off by a tenth or more.
+    double scheduled = ScheduledSeconds(pid);
+    return std::isnan(scheduled) ? TickedSeconds(pid) : scheduled;
 }
 
 long ResidentKiB() {

@@ -11,8 +11,8 @@ using platform::system::ProcessStartBootSeconds;
 
 // User plus system CPU seconds of every thread of this process.
 double CpuSeconds();
-// User plus system CPU seconds that process `pid` has used so far, from /proc; NaN when it cannot
-// be read.
+// The CPU seconds that the live threads of process `pid` have used so far, to the nanosecond from
+// the scheduler's count where the kernel keeps it, else in clock ticks; NaN when it cannot be read.
 double ProcessCpuSeconds(int pid);
 // Resident memory now, in KiB.
 long ResidentKiB();
