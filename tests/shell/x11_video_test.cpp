@@ -113,6 +113,19 @@ xcb_window_t Cover(xcb_connection_t* connection, Point at) {
     return cover;
 }
 
+// Destroys the child's main window from outside: the program ends as File › Exit would, with the
+// take it was recording finished. The take and its folder are removed.
+void ExpectTheEndWhenTheWindowIsDestroyed(FaultChildRun& child, xcb_connection_t* connection,
+    xcb_window_t window, const fs::path& captureFile) {
+    xcb_destroy_window(connection, window);
+    xcb_flush(connection);
+    EXPECT_EQ(child.Finish(20000), 0);
+    EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
+    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
+    fs::remove(captureFile);
+    fs::remove(captureFile.parent_path());
+}
+
 TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterTheWindowWasCovered) {
     PrivateXServer server;
     if (!server.connection())
@@ -135,13 +148,7 @@ TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterTheWindowWasCovere
     EXPECT_TRUE(IsBlue(WaitForColour(connection, centre, IsBlue, 3000)));
 
     // The video window goes with the main window while the sink still draws into it.
-    xcb_destroy_window(connection, window);
-    xcb_flush(connection);
-    EXPECT_EQ(child.Finish(20000), 0);
-    EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
-    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
-    fs::remove(captureFile);
-    fs::remove(captureFile.parent_path());
+    ExpectTheEndWhenTheWindowIsDestroyed(child, connection, window, captureFile);
 }
 
 // The compositor keeps each window's picture, so covering shows nothing here; the picture must
@@ -159,14 +166,7 @@ TEST(X11VideoTest, ThePictureReachesTheMainWindowUnderXWayland) {
     xcb_connection_t* connection = server.connection();
 
     EXPECT_TRUE(IsBlue(WaitForColour(connection, Point { 120, 120 }, IsBlue, 5000, window)));
-
-    xcb_destroy_window(connection, window);
-    xcb_flush(connection);
-    EXPECT_EQ(child.Finish(20000), 0);
-    EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
-    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
-    fs::remove(captureFile);
-    fs::remove(captureFile.parent_path());
+    ExpectTheEndWhenTheWindowIsDestroyed(child, connection, window, captureFile);
 }
 
 } // namespace
