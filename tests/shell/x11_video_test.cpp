@@ -1,8 +1,8 @@
 // The video window on an X server, where the renderer's sink draws into a native child window of
 // the main window from its own thread: the camera's picture reaches the screen, comes back after
-// another window covered it, and the main window destroyed from outside still ends the program
-// with the take finished; and the same picture in the main window under XWayland, where a
-// compositor draws the windows.
+// another window covered it and after the window was minimised, and the main window destroyed
+// from outside still ends the program with the take finished; and the same picture in the main
+// window under XWayland, where a compositor draws the windows.
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -126,7 +126,7 @@ void ExpectTheEndWhenTheWindowIsDestroyed(FaultChildRun& child, xcb_connection_t
     fs::remove(captureFile.parent_path());
 }
 
-TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterTheWindowWasCovered) {
+TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterCoveringAndMinimising) {
     PrivateXServer server;
     if (!server.connection())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
@@ -144,6 +144,15 @@ TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterTheWindowWasCovere
                   connection, centre, [](long c) { return c == 0xffffff; }, 3000),
         0xffffff);
     xcb_destroy_window(connection, cover);
+    xcb_flush(connection);
+    EXPECT_TRUE(IsBlue(WaitForColour(connection, centre, IsBlue, 3000)));
+
+    // Minimised and restored, as a window manager does it: unmapped, then mapped again.
+    const auto notBlue = [](long c) { return c >= 0 && !IsBlue(c); };
+    xcb_unmap_window(connection, window);
+    xcb_flush(connection);
+    EXPECT_TRUE(notBlue(WaitForColour(connection, centre, notBlue, 3000)));
+    xcb_map_window(connection, window);
     xcb_flush(connection);
     EXPECT_TRUE(IsBlue(WaitForColour(connection, centre, IsBlue, 3000)));
 
