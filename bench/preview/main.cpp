@@ -128,14 +128,8 @@ void ComparePreviews(const Options& options) {
         std::printf("bench_preview: the emulated V4L2 camera\n");
     }
     std::optional<XServer> server;
-    if (options.Has("--x11")) {
-        server.emplace();
-        if (!server->running()) {
-            std::printf("bench_preview: no X server: %s\n", server->failure().c_str());
-            return;
-        }
-        std::printf("bench_preview: both sides on Xvfb %s\n", server->display().c_str());
-    }
+    if (!StartXServerIfAsked(options, "bench_preview", server))
+        return;
     std::printf(
         "bench_preview: %.0f s of preview per size, from %.1f s after the first painted frame\n",
         seconds, WarmUpSeconds(options));

@@ -138,14 +138,8 @@ void CompareRecordings(const Options& options) {
     std::printf("bench_recording: %.0f s of recording into %s\n", seconds, scratch.path().c_str());
     double timeout = seconds * 3 + 240;
     std::optional<XServer> server;
-    if (options.Has("--x11")) {
-        server.emplace();
-        if (!server->running()) {
-            std::printf("bench_recording: no X server: %s\n", server->failure().c_str());
-            return;
-        }
-        std::printf("bench_recording: both sides on Xvfb %s\n", server->display().c_str());
-    }
+    if (!StartXServerIfAsked(options, "bench_recording", server))
+        return;
     const XServer* display = server ? &*server : nullptr;
     Recorded bare = RecordOneSide("bare", options, extra, timeout, {}, display);
     RemoveFiles(bare.run);

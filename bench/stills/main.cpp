@@ -79,14 +79,8 @@ void CompareStills(const Options& options) {
     extra.insert(extra.end(), { "--scratch", scratch.path() });
     std::printf("bench_stills: snapshots, then %d interval ticks at the shortest period\n", ticks);
     std::optional<XServer> server;
-    if (options.Has("--x11")) {
-        server.emplace();
-        if (!server->running()) {
-            std::printf("bench_stills: no X server: %s\n", server->failure().c_str());
-            return;
-        }
-        std::printf("bench_stills: both sides on Xvfb %s\n", server->display().c_str());
-    }
+    if (!StartXServerIfAsked(options, "bench_stills", server))
+        return;
     SideRuns runs
         = RunBothSides(options, extra, 300 + ticks * 0.2, {}, server ? &*server : nullptr);
     const ChildRun& camlark = runs.camlark;

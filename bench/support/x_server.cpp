@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -132,6 +133,19 @@ std::vector<std::string> XServerEnvironment(const XServer& server, bool camlarkS
 
 std::vector<std::string> XServerArguments(const XServer& server) {
     return { "--x-server-pid", std::to_string(server.pid()) };
+}
+
+bool StartXServerIfAsked(
+    const Options& options, const char* program, std::optional<XServer>& server) {
+    if (!options.Has("--x11"))
+        return true;
+    server.emplace();
+    if (!server->running()) {
+        std::printf("%s: no X server: %s\n", program, server->failure().c_str());
+        return false;
+    }
+    std::printf("%s: both sides on Xvfb %s\n", program, server->display().c_str());
+    return true;
 }
 
 double XServerCpuSeconds(const Options& options) {

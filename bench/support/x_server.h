@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ private:
 std::vector<std::string> XServerEnvironment(const XServer& server, bool camlarkSide);
 // The options that tell a side the server's process ("--x-server-pid N").
 std::vector<std::string> XServerArguments(const XServer& server);
+
+// In a benchmark's parent: starts the server into `server` when the options ask for --x11, and says
+// on which display. False, with the reason printed under `program`'s name, when it was asked for
+// and did not start.
+bool StartXServerIfAsked(
+    const Options& options, const char* program, std::optional<XServer>& server);
 
 // In a side: the CPU time the X server named by --x-server-pid has used so far; NaN without one.
 double XServerCpuSeconds(const Options& options);
