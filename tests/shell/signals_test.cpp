@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
 #include "tests/support/private_x_server.h"
@@ -28,12 +27,8 @@ TEST(SignalsTest, EachEndingSignalEndsTheProgramAsExitDoesAndFinishesTheTake) {
         fs::path captureFile = child.WaitFor("capture-file", 20000);
         ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
         child.Signal(row.number);
-        EXPECT_EQ(child.Finish(20000), 0);
-        EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
+        ExpectEndedWithTheTakeFinished(child, captureFile);
         EXPECT_TRUE(child.Values("message").empty());
-        EXPECT_TRUE(IsFinishedAvi(captureFile, 20)); // 1.5 s at 30 frames a second
-        fs::remove(captureFile);
-        fs::remove(captureFile.parent_path()); // the run's own folder, empty now
     }
 }
 
@@ -48,11 +43,7 @@ TEST(SignalsTest, AMainWindowDestroyedFromOutsideEndsTheProgramAsExitDoes) {
     // What `xdotool windowclose` does.
     xcb_destroy_window(server.connection(), window);
     xcb_flush(server.connection());
-    EXPECT_EQ(child.Finish(20000), 0);
-    EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
-    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
-    fs::remove(captureFile);
-    fs::remove(captureFile.parent_path()); // the run's own folder, empty now
+    ExpectEndedWithTheTakeFinished(child, captureFile);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
 #include "tests/support/private_x_server.h"
@@ -114,16 +113,12 @@ xcb_window_t Cover(xcb_connection_t* connection, Point at) {
 }
 
 // Destroys the child's main window from outside: the program ends as File › Exit would, with the
-// take it was recording finished. The take and its folder are removed.
+// take it was recording finished.
 void ExpectTheEndWhenTheWindowIsDestroyed(FaultChildRun& child, xcb_connection_t* connection,
     xcb_window_t window, const fs::path& captureFile) {
     xcb_destroy_window(connection, window);
     xcb_flush(connection);
-    EXPECT_EQ(child.Finish(20000), 0);
-    EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
-    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
-    fs::remove(captureFile);
-    fs::remove(captureFile.parent_path());
+    ExpectEndedWithTheTakeFinished(child, captureFile);
 }
 
 TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterCoveringAndMinimising) {

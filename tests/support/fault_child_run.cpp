@@ -8,6 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/avi_probe.h"
+
 namespace camlark::test {
 
 FaultChildRun::FaultChildRun(const std::vector<std::string>& arguments,
@@ -114,6 +118,15 @@ std::vector<std::string> FaultChildRun::Values(const std::string& key) const {
             values.push_back(value);
     }
     return values;
+}
+
+void ExpectEndedWithTheTakeFinished(
+    FaultChildRun& child, const std::filesystem::path& captureFile) {
+    EXPECT_EQ(child.Finish(20000), 0);
+    EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
+    EXPECT_TRUE(IsFinishedAvi(captureFile, 20)); // 1.5 s at 30 frames a second
+    std::filesystem::remove(captureFile);
+    std::filesystem::remove(captureFile.parent_path());
 }
 
 } // namespace camlark::test

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,5 +37,10 @@ private:
     std::string pending_;
     std::vector<std::pair<std::string, std::string>> lines_;
 };
+
+// Checks that the child, told to end from outside, ended as File › Exit ends it: by itself within
+// 20 s, with its dialog's loop over and the take it was recording (`captureFile`) a finished AVI
+// file. Then removes the take and its folder, the run's own.
+void ExpectEndedWithTheTakeFinished(FaultChildRun& child, const std::filesystem::path& captureFile);
 
 } // namespace camlark::test
