@@ -3,22 +3,46 @@
 // virtual camera, driven by a scripted user. It prints what a test checks, one "key=value" a line:
 // capture-file (the temporary recording file), ready (the recording runs), window (the main
 // window's X11 id), menu-start and menu-stop (after a fault), frames-after (frames painted after
-// a fault), message (each message box) and ended (the dialog's loop is over).
+// a fault), progress-shown (Stop's progress window is up), placed (where the window stands once
+// the camera runs: x, y, width, height, topmost and shown), message (each message box), ended
+// (the dialog's loop is over) and steps-left (steps of the scripted user that never ran).
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
 //   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
+//   fault_child then-enter                   records, then presses Enter
+//   fault_child then-escape-after-menu       records, opens and closes the File menu, presses
+//                                            Escape twice (the first leaves the menu bar)
+//   fault_child end-while-saving <exit|sigterm> <path to save the take to>
+//                                            records, chooses Stop, and while the (slowed) copy
+//                                            shows its progress chooses File > Exit or is sent
+//                                            SIGTERM
+//   fault_child camera-later <busy|unplugged>
+//                                            (the V4L2 emulator preloaded) starts with its only
+//                                            camera busy or unplugged, frees or plugs it and
+//                                            chooses it in Select Capture Device
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTimer>
 #include <QWidget>
 
+#include "platform/testing/faults.h"
 #include "platform/testing/scripted_user.h"
+#include "platform/testing/v4l2_emulator/emulated_cameras.h"
 #include "platform/testing/virtual_cameras.h"
 #include "platform/window/app.h"
+#include "platform/window/qt/dialog_window.h"
 #include "platform/window/qt/window_impl.h"
 #include "resources/resource.h"
 #include "shell/capture_dialog.h"
@@ -50,9 +74,32 @@ void WaitForFrames(ScriptedUser& user, long frames) {
         10000);
 }
 
+// Opens the File menu of `dialog` as a click does and closes it with Escape; the menu bar keeps
+// the keyboard focus.
+void OpenAndCloseTheFileMenu(CCaptureDialog& dialog) {
+    auto* bar = qobject_cast<QMenuBar*>(dialog.impl()->AsDialog()->menuBar()->container());
+    bar->setActiveAction(bar->actions().front());
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(popup, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(popup, &release);
+    }
+}
+
+// Whether a progress window is the innermost modal window now.
+bool ProgressShown() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal->findChild<QProgressBar*>() != nullptr;
+}
+
 class FaultChildApp : public CWinApp {
 public:
     BOOL InitInstance() override {
+        if (mode_ == "camera-later") {
+            CameraLater();
+            return FALSE;
+        }
         platform::testing::VirtualCamera camera;
         camera.name = "Front";
         camera.width = width_;
@@ -67,22 +114,39 @@ public:
         user.Command(ID_CAPTURE_START);
         if (mode_ == "until-full")
             UntilFull(user, dialog);
+        else if (mode_ == "then-enter")
+            user.Wait(1500).PressEnter();
+        else if (mode_ == "then-escape-after-menu")
+            user.Wait(1500)
+                .Do([&] { OpenAndCloseTheFileMenu(dialog); })
+                .Wait(100)
+                .PressEscape() // the menu bar lets go of its highlighted menu
+                .Wait(100)
+                .PressEscape();
+        else if (mode_ == "end-while-saving")
+            EndWhileSaving(user, dialog);
         else
             UntilEnded(user, dialog);
-        dialog.DoModal();
-        m_pMainWnd = nullptr;
-        for (const auto& box : user.messageBoxes())
-            Print("message", OneLine(box.text));
-        Print("ended", "yes");
+        RunToTheEnd(user, dialog);
         return FALSE;
     }
 
     std::string mode_;
+    std::string how_;
     std::u16string saveTo_;
     int width_ = 160;
     int height_ = 120;
 
 private:
+    void RunToTheEnd(ScriptedUser& user, CCaptureDialog& dialog) {
+        dialog.DoModal();
+        m_pMainWnd = nullptr;
+        for (const auto& box : user.messageBoxes())
+            Print("message", OneLine(box.text));
+        Print("ended", "yes");
+        Print("steps-left", user.finished() ? "no" : "yes");
+    }
+
     void UntilFull(ScriptedUser& user, CCaptureDialog& dialog) {
         user.WaitUntil([&] { return !user.messageBoxes().empty(); }, 30000).Do([&] {
             Print("menu-start", StateOf(dialog, ID_CAPTURE_START));
@@ -108,6 +172,73 @@ private:
             })
             .Wait(60000);
     }
+
+    // Stop's copy is held for two seconds at its first report, so that its progress window
+    // comes up; the program is then told to end, by File › Exit or by SIGTERM.
+    void EndWhileSaving(ScriptedUser& user, CCaptureDialog& dialog) {
+        user.Wait(1500).Do([&] {
+            platform::testing::ObserveCall("ProgressReport", [] {
+                static std::atomic<bool> held { false };
+                if (!held.exchange(true))
+                    usleep(2000000);
+            });
+            auto* watch = new QTimer(&application());
+            QObject::connect(watch, &QTimer::timeout, watch, [this, watch, &dialog] {
+                if (!ProgressShown())
+                    return;
+                watch->stop();
+                Print("progress-shown", "yes");
+                if (how_ == "sigterm")
+                    std::raise(SIGTERM);
+                else
+                    dialog.impl()->AsDialog()->menuBar()->Find(ID_FILE_EXIT)->trigger();
+            });
+            watch->start(50);
+        });
+        user.AnswerSaveDialog(saveTo_).Command(ID_CAPTURE_STOP).Wait(60000);
+    }
+
+    // The only camera is an emulated V4L2 one, busy or unplugged at start-up; once freed or
+    // plugged in, it is chosen in Select Capture Device.
+    void CameraLater() {
+        platform::testing::ResetCameras();
+        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
+        platform::testing::EmulatedV4l2Cameras emulated("card=Camlark Later Webcam,colour=0000FF");
+        const bool busy = how_ == "busy";
+        if (busy && !emulated.StreamInAnotherProcess("/dev/video0"))
+            return;
+        if (!busy)
+            emulated.Unplug(0);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        m_pMainWnd = &dialog;
+        user.Wait(500)
+            .Do([&] {
+                if (busy)
+                    emulated.EndOtherProcess();
+                else
+                    emulated.Replug(0);
+            })
+            .Command(ID_DEVICE_SELECT)
+            .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+            .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
+            .Click(IDD_SELECT_DEVICE, IDOK);
+        WaitForFrames(user, 5);
+        user.Wait(500)
+            .Do([&] {
+                platform::testing::WindowFacts facts
+                    = platform::testing::GetWindowFacts(dialog.m_hWnd);
+                Print("placed",
+                    std::to_string(facts.x) + "," + std::to_string(facts.y) + ","
+                        + std::to_string(facts.width) + "," + std::to_string(facts.height) + ","
+                        + (facts.topmost ? "topmost" : "not-topmost") + ","
+                        + (facts.visible ? "shown" : "hidden"));
+            })
+            .PressEscape();
+        RunToTheEnd(user, dialog);
+    }
+
+    static QCoreApplication& application() { return *QCoreApplication::instance(); }
 };
 
 FaultChildApp theApp;
@@ -130,6 +261,15 @@ int main(int argc, char** argv) {
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         theApp.saveTo_ = CString::FromUtf8(argv[3]).str();
+    } else if (theApp.mode_ == "end-while-saving") {
+        if (argc < 4)
+            return 2;
+        theApp.how_ = argv[2];
+        theApp.saveTo_ = CString::FromUtf8(argv[3]).str();
+    } else if (theApp.mode_ == "camera-later") {
+        if (argc < 3)
+            return 2;
+        theApp.how_ = argv[2];
     } else if (argc >= 3 && std::sscanf(argv[2], "%dx%d", &theApp.width_, &theApp.height_) != 2) {
         return 2;
     }

@@ -53,6 +53,8 @@ bool Graph::Build() {
 Graph::~Graph() {
     if (!pipeline_)
         return;
+    // A recording that nobody stopped still ends as Stop ends it, with its header and index.
+    FinishRecordings();
     StopPipeline();
     errors_.reset();
     while (!connections_.empty())

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/com/fault_point.h"
 #include "platform/window/app.h"
 #include "platform/window/qt/window_impl.h"
 
@@ -103,7 +104,10 @@ void RunWithProgress(
     state->loop = &loop;
     ++runningWaits;
     std::thread worker([state, &work] {
-        work([state](int percent) { state->percent.store(percent); });
+        work([state](int percent) {
+            platform::RecordCall("ProgressReport");
+            state->percent.store(percent);
+        });
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [state] {

@@ -152,6 +152,26 @@ TEST_F(RecordingTest, ARemovedBranchWritesNothingMore) {
     EXPECT_EQ(ProbeVideo(file).codec, "rawvideo");
 }
 
+TEST_F(RecordingTest, AGraphReleasedWhileItRecordsFinishesTheFile) {
+    platform::testing::SetVirtualCameras({ Camera("Front Camera", 160, 120) });
+    fs::path file = folder_ / "TFR5.tmp";
+    {
+        PreviewGraph preview;
+        ASSERT_EQ(preview.control->Stop(), S_OK);
+        AddRecording(preview, file);
+        ASSERT_TRUE(SUCCEEDED(preview.Run()));
+        Pump(1000);
+        // Nobody stops it: the last reference goes with the graph still running.
+        captureBuilder_.Reset();
+        mux_.Reset();
+        sink_.Reset();
+    }
+    EXPECT_TRUE(HasIndex(file));
+    const int frames = HeaderFrameCount(file);
+    EXPECT_GE(frames, 10);
+    EXPECT_EQ(ProbeVideo(file).frames, frames);
+}
+
 TEST_F(RecordingTest, RunFailsWhenTheFileCannotBeTaken) {
     platform::testing::SetVirtualCameras({ Camera("Front Camera", 160, 120) });
     PreviewGraph preview;
