@@ -11,6 +11,7 @@
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
 #include "tests/support/private_x_server.h"
+#include "tests/support/x11_screen.h"
 
 namespace camlark::test {
 namespace {
@@ -31,6 +32,33 @@ TEST_F(WaysOutTest, EnterOrEscapeAfterAMenuWhileRecordingEndsWithTheTakeFinished
         ExpectEndedWithTheTakeFinished(child, captureFile);
         EXPECT_TRUE(child.Values("message").empty());
     }
+}
+
+TEST_F(WaysOutTest, ACameraBusyOrUnpluggedAtStartUpAndChosenLaterRunsInAWindowThatStays) {
+#ifndef CAMLARK_V4L2_PRELOAD
+    GTEST_SKIP() << "the V4L2 emulator is not built";
+#else
+    PrivateXServer server;
+    if (!server.connection())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    for (const char* how : { "busy", "unplugged" }) {
+        SCOPED_TRACE(how);
+        std::map<std::string, std::string> environment = server.ChildEnvironment();
+        environment["LD_PRELOAD"] = CAMLARK_V4L2_PRELOAD;
+        FaultChildRun child({ "camera-later", how }, environment);
+        const std::string window = child.WaitFor("window", 30000);
+        ASSERT_FALSE(window.empty()) << "the program ended before the camera was chosen";
+        xcb_connection_t* connection = server.connection();
+        const Point inPicture
+            = PicturePoint(connection, static_cast<xcb_window_t>(std::stoul(window)));
+        EXPECT_TRUE(IsBlue(WaitForColour(connection, inPicture, IsBlue, 2500)));
+        EXPECT_EQ(child.Finish(40000), 0);
+        EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
+        EXPECT_EQ(child.Values("steps-left"), std::vector<std::string> { "no" })
+            << "the program ended before the user did";
+        EXPECT_EQ(child.Values("placed"), std::vector<std::string> { "0,0,640,480,topmost,shown" });
+    }
+#endif
 }
 
 } // namespace

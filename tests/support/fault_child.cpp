@@ -36,6 +36,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/testing/faults.h"
 #include "platform/testing/scripted_user.h"
@@ -167,7 +168,7 @@ private:
     void UntilEnded(ScriptedUser& user, CCaptureDialog& dialog) {
         user.Wait(1500)
             .Do([&] {
-                Print("window", std::to_string(dialog.impl()->widget()->winId()));
+                Print("window", std::to_string(dialog.impl()->widget()->windowHandle()->winId()));
                 Print("ready", "yes");
             })
             .Wait(60000);
@@ -233,7 +234,9 @@ private:
                         + std::to_string(facts.width) + "," + std::to_string(facts.height) + ","
                         + (facts.topmost ? "topmost" : "not-topmost") + ","
                         + (facts.visible ? "shown" : "hidden"));
+                Print("window", std::to_string(dialog.impl()->widget()->windowHandle()->winId()));
             })
+            .Wait(3000) // the test reads the picture off the screen meanwhile
             .PressEscape();
         RunToTheEnd(user, dialog);
     }

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <array>
 #include <cerrno>
@@ -43,6 +44,15 @@ struct DestroyNotifyEvent {
 QWidget* MainWidget() {
     CWnd* main = AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr;
     return main != nullptr && main->impl() != nullptr ? main->impl()->widget() : nullptr;
+}
+
+// The window system's window of `widget` as it is now, or 0 when it has none. Qt replaces the
+// window of a shown widget whose stays-on-top flag changed by a new one, and destroys the old one,
+// while the widget's own winId() still names the old one.
+uint32_t LiveWindowOf(const QWidget* widget) {
+    const QWindow* window = widget->windowHandle();
+    return window != nullptr && window->handle() != nullptr ? static_cast<uint32_t>(window->winId())
+                                                            : 0;
 }
 
 } // namespace
@@ -96,8 +106,7 @@ bool ShutdownRequests::nativeEventFilter(const QByteArray& type, void* message, 
     const auto* event = static_cast<const DestroyNotifyEvent*>(message);
     QWidget* main = MainWidget();
     if ((event->responseType & 0x7F) != kDestroyNotify || main == nullptr
-        || !main->testAttribute(Qt::WA_WState_Created)
-        || event->window != static_cast<uint32_t>(main->winId()))
+        || event->window != LiveWindowOf(main))
         return false;
     attempts_ = 0;
     QTimer::singleShot(0, this, [this] { EndProgram(); });
