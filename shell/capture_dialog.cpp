@@ -5,6 +5,7 @@
 
 #include "platform/com/com.h"
 #include "platform/window/app.h"
+#include "platform/window/background_work.h"
 #include "recording/capture_file_cleanup.h"
 #include "resources/resource.h"
 #include "shell/about_dialog.h"
@@ -129,6 +130,12 @@ void CCaptureDialog::OnFileExit() {
 }
 
 void CCaptureDialog::OnCancel() {
+    // Stop's copy runs in a loop below this one and goes back to the graph when it is done: the
+    // program ends after it, with the take saved.
+    if (platform::window::BackgroundWorkRunning()) {
+        platform::window::EndProgramAfterBackgroundWork();
+        return;
+    }
     SafeRelease(&m_sampleGrabber);
     SafeRelease(&m_grabberFilter);
     if (m_mediaControl) {

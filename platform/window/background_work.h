@@ -23,4 +23,9 @@ void RunWithProgress(
 // meanwhile, as a real user's input is held.
 bool BackgroundWorkRunning();
 
+// Ends the program as SIGTERM does, once no work of RunWithProgress is under way: any dialog or
+// message box above the application's main window is cancelled, then the main window gets
+// WM_CLOSE. Returns at once; for an end asked for while such work runs in a loop below.
+void EndProgramAfterBackgroundWork();
+
 } // namespace platform::window

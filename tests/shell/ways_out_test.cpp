@@ -34,6 +34,26 @@ TEST_F(WaysOutTest, EnterOrEscapeAfterAMenuWhileRecordingEndsWithTheTakeFinished
     }
 }
 
+TEST_F(WaysOutTest, EndingWhileStopsCopyShowsItsProgressSavesTheTakeAndShowsNoBox) {
+    PrivateXServer server;
+    if (!server.connection())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    for (const char* how : { "exit", "sigterm" }) {
+        SCOPED_TRACE(how);
+        const fs::path saved = folder_ / (std::string(how) + ".avi");
+        FaultChildRun child({ "end-while-saving", how, saved.string() }, server.ChildEnvironment());
+        fs::path captureFile = child.WaitFor("capture-file", 20000);
+        ASSERT_FALSE(captureFile.empty());
+        EXPECT_EQ(child.WaitFor("progress-shown", 30000), "yes");
+        EXPECT_EQ(child.Finish(30000), 0);
+        EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
+        EXPECT_EQ(child.Values("message"), std::vector<std::string> {});
+        EXPECT_TRUE(IsFinishedAvi(saved, 20));
+        std::error_code ignored;
+        fs::remove(captureFile, ignored);
+    }
+}
+
 TEST_F(WaysOutTest, ACameraBusyOrUnpluggedAtStartUpAndChosenLaterRunsInAWindowThatStays) {
 #ifndef CAMLARK_V4L2_PRELOAD
     GTEST_SKIP() << "the V4L2 emulator is not built";

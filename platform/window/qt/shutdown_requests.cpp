@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "platform/window/app.h"
+#include "platform/window/background_work.h"
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/window_impl.h"
 
@@ -28,8 +29,13 @@ constexpr uint8_t kDestroyNotify = 17;
 // Windows above the main one are cancelled one a turn; past this many turns the main window is
 // closed whatever is still open.
 constexpr int kMostAttempts = 50;
+// How often an end waiting for background work looks again.
+constexpr int kWorkPollMs = 50;
 
 int signalPipe[2] = { -1, -1 };
+// Whether an end of the program is under way, and its turns so far.
+bool ending = false;
+int attempts = 0;
 std::array<struct sigaction, kEndingSignals.size()> previousActions {};
 
 // The leading fields of an X11 DestroyNotify event as xcb delivers it.
@@ -53,6 +59,34 @@ uint32_t LiveWindowOf(const QWidget* widget) {
     const QWindow* window = widget->windowHandle();
     return window != nullptr && window->handle() != nullptr ? static_cast<uint32_t>(window->winId())
                                                             : 0;
+}
+
+// One turn of ending the program. Work under RunWithProgress (Stop's copy) is waited for: it
+// needs the windows and the graph it works for. Then windows above the main one are cancelled one
+// a turn, and the main window is closed.
+void EndProgramStep() {
+    CWnd* main = AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr;
+    if (main == nullptr) {
+        ending = false;
+        return;
+    }
+    if (BackgroundWorkRunning()) {
+        QTimer::singleShot(kWorkPollMs, QCoreApplication::instance(), &EndProgramStep);
+        return;
+    }
+    const std::vector<CDialog*>& dialogs = RunningModalDialogs();
+    QWidget* modal = QApplication::activeModalWidget();
+    bool above = modal != nullptr && modal != MainWidget() && qobject_cast<QDialog*>(modal);
+    if (++attempts < kMostAttempts && (above || (!dialogs.empty() && dialogs.back() != main))) {
+        if (above)
+            static_cast<QDialog*>(modal)->reject();
+        else
+            dialogs.back()->SendMessage(WM_CLOSE);
+        QTimer::singleShot(0, QCoreApplication::instance(), &EndProgramStep);
+        return;
+    }
+    ending = false;
+    main->SendMessage(WM_CLOSE);
 }
 
 } // namespace
@@ -96,8 +130,7 @@ void ShutdownRequests::OnSignal(int number) {
 void ShutdownRequests::OnSignalRead() {
     char bytes[16];
     while (read(signalPipe[0], bytes, sizeof bytes) > 0) { }
-    attempts_ = 0;
-    EndProgram();
+    EndProgramAfterBackgroundWork();
 }
 
 bool ShutdownRequests::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
@@ -108,27 +141,16 @@ bool ShutdownRequests::nativeEventFilter(const QByteArray& type, void* message, 
     if ((event->responseType & 0x7F) != kDestroyNotify || main == nullptr
         || event->window != LiveWindowOf(main))
         return false;
-    attempts_ = 0;
-    QTimer::singleShot(0, this, [this] { EndProgram(); });
+    QTimer::singleShot(0, this, [] { EndProgramAfterBackgroundWork(); });
     return false;
 }
 
-void ShutdownRequests::EndProgram() {
-    CWnd* main = AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr;
-    if (main == nullptr)
-        return;
-    const std::vector<CDialog*>& dialogs = RunningModalDialogs();
-    QWidget* modal = QApplication::activeModalWidget();
-    bool above = modal != nullptr && modal != MainWidget() && qobject_cast<QDialog*>(modal);
-    if (++attempts_ < kMostAttempts && (above || (!dialogs.empty() && dialogs.back() != main))) {
-        if (above)
-            static_cast<QDialog*>(modal)->reject();
-        else
-            dialogs.back()->SendMessage(WM_CLOSE);
-        QTimer::singleShot(0, this, [this] { EndProgram(); });
-        return;
-    }
-    main->SendMessage(WM_CLOSE);
+void EndProgramAfterBackgroundWork() {
+    attempts = 0;
+    if (ending)
+        return; // the turns under way go on
+    ending = true;
+    EndProgramStep();
 }
 
 } // namespace platform::window

@@ -1,7 +1,8 @@
 // The ways the program is asked to end from outside its window: SIGTERM, SIGINT and SIGHUP (a
 // logout, a closed terminal), and the window system destroying the main window. Each ends the
-// program on the window thread as the close box does: any message box or dialog open above the
-// main window is cancelled first, then the main window gets WM_CLOSE.
+// program on the window thread as the close box does: once work under RunWithProgress is over, any
+// message box or dialog open above the main window is cancelled, then the main window gets
+// WM_CLOSE.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -25,11 +26,8 @@ public:
 private:
     static void OnSignal(int number);
     void OnSignalRead();
-    // Cancels the innermost window above the main one, or closes the main window when none is left.
-    void EndProgram();
 
     QSocketNotifier* notifier_ = nullptr;
-    int attempts_ = 0;
 };
 
 } // namespace platform::window
