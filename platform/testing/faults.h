@@ -5,6 +5,8 @@
 // the interface's name as argument ("IID_ISampleGrabber"), "CoCreateInstance" with the class's name
 // ("CLSID_FilterGraph"), "CoInitialize", "SetTimer" with the period in milliseconds ("500"), and
 // "LoadString" with the resource number ("101"). AddFilter's argument is the filter's name.
+// "ProgressReport" is each report of work under RunWithProgress (Stop's copy), made on the work's
+// own thread: an observer there can hold the work.
 #pragma once
 
 #include "platform/testing/seam_only.h"
