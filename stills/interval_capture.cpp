@@ -27,7 +27,7 @@ void CCaptureDialog::OnIntervalStart() {
         ShowError(DirectoryErrorText(errno));
         return;
     }
-    m_intervalFailureTold = false;
+    m_intervalFailures.Restart();
     m_timerId
         = static_cast<UINT>(SetTimer(kIntervalTimer, static_cast<UINT>(m_intervalMs), nullptr));
     if (m_timerId == 0)
@@ -40,12 +40,8 @@ void CCaptureDialog::OnIntervalStop() {
     SetIntervalStateMenu(false);
 }
 
-void CCaptureDialog::TellIntervalFailure(const CString& text) {
-    if (m_intervalFailureTold)
-        return;
-    // Set before the message box shows: ticks go on inside its message loop.
-    m_intervalFailureTold = true;
-    ShowError(text);
+void CCaptureDialog::TellIntervalFailure(const CString& cause, const CString& text) {
+    m_intervalFailures.Tell(*this, cause, text);
 }
 
 void CCaptureDialog::OnTimer(UINT_PTR) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/window/file_dialog.h"
 #include "resources/resource.h"
 #include "shell/file_extension.h"
 #include "stills/bitmap_file.h"
@@ -148,6 +149,40 @@ TEST_F(SnapshotTest, TheChosenNameGetsTheBitmapExtensionByItsLastFourLetters) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WithExtension(c.chosen, u".bmp"), CString(c.saved)) << CString(c.chosen).ToUtf8();
+}
+
+TEST_F(SnapshotTest, ANameThatIsTooLongOnlyWithTheExtensionIsAskedForAgain) {
+    UseCameras({ Camera("Front", "green") });
+    struct Case {
+        std::string chosen;
+        std::set<std::string> namesAfter;
+        bool toldTooLong;
+    } cases[] = {
+        // With ".bmp" the name has 256 bytes, one more than Linux takes.
+        { std::string(252, 'n'), { "again.bmp" }, true },
+        { std::string(251, 'n'), { std::string(251, 'n') + ".bmp" }, false },
+        { std::string(251, 'n') + ".BMP", { std::string(251, 'n') + ".BMP" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.size());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        user.AnswerSaveDialog(PathOf(c.chosen))
+            .AnswerSaveDialog(PathOf("again"))
+            .Command(ID_CAPTURE_SNAPSHOT)
+            .PressEscape();
+        RunModal(dialog, user);
+        EXPECT_EQ(Texts(user),
+            c.toldTooLong ? std::vector<std::u16string> { kPathTooLongText }
+                          : std::vector<std::u16string> {});
+        EXPECT_EQ(user.saveDialogs().size(), c.toldTooLong ? 2u : 1u);
+        EXPECT_EQ(NamesIn(folder_), c.namesAfter);
+        for (const std::string& name : c.namesAfter)
+            EXPECT_FALSE(QImage(QString::fromStdString((folder_ / name).string())).isNull());
+    }
 }
 
 TEST_F(SnapshotTest, AnExistingFileIsReplacedAfterTheOverwriteQuestionOnlyWhenNamedExactly) {
