@@ -24,7 +24,8 @@ void CCaptureDialog::OnIntervalStart() {
     bool isFolder
         = CFile::GetStatus(m_snapshotFolder, status) && (status.m_attribute & CFile::directory);
     if (!isFolder && _wmkdir(m_snapshotFolder) != 0) {
-        ShowError(DirectoryErrorText(errno));
+        const int error = errno;
+        ShowError(DirectoryErrorText(error, m_snapshotFolder));
         return;
     }
     m_intervalFailures.Restart();

@@ -145,6 +145,7 @@ TEST_F(IntervalTest, AFolderThatCannotBeCreatedIsToldAndTheMenuStaysIdle) {
     } cases[] = {
         { "missing/child", u"Directory not created.  Path not found." },
         { "a file", u"Directory not created.  File exists." },
+        { "a file/child", nullptr }, // told with the folder and Linux's reason
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.chosen);
@@ -156,7 +157,10 @@ TEST_F(IntervalTest, AFolderThatCannotBeCreatedIsToldAndTheMenuStaysIdle) {
             .Do([&] { startState = MenuState(dialog, ID_INTERVAL_START); })
             .PressEscape();
         RunModal(dialog, user);
-        EXPECT_EQ(Texts(user).back(), row.text);
+        const std::u16string told = row.text
+            ? std::u16string(row.text)
+            : u"Directory not created.  " + PathOf(row.chosen) + u": Not a directory.";
+        EXPECT_EQ(Texts(user).back(), told);
         EXPECT_EQ(startState, MF_ENABLED);
         EXPECT_EQ(dialog.m_timerId, 0u);
         // The folder is remembered even though it could not be made.
@@ -367,7 +371,8 @@ TEST(IntervalNamesTest, JoinsTheFolderAndTheTimeOfDay) {
     local.tm_min = 59;
     local.tm_sec = 7;
     EXPECT_EQ(IntervalSnapshotPath(u"rel", local), CString(u"rel/23-59-07.bmp"));
-    EXPECT_EQ(CString(DirectoryErrorText(EACCES)), CString(u"Directory not created."));
+    EXPECT_EQ(DirectoryErrorText(EACCES, u"/home/me/shots"),
+        CString(u"Directory not created.  /home/me/shots: Permission denied."));
 }
 
 } // namespace
