@@ -5,6 +5,7 @@
 #include "platform/media/devices.h"
 #include "platform/media/filters.h"
 #include "platform/window/dialog.h"
+#include "stills/interval_failures.h"
 
 // Posted by the graph each time it queues an event (IMediaEventEx::SetNotifyWindow).
 constexpr UINT WM_GRAPHNOTIFY = WM_APP + 1;
@@ -37,8 +38,9 @@ public:
     void RebuildPreviewGraph();
     // Writes the newest frame as a bitmap file to `path`; an empty path asks the user for a name.
     void SaveSnapshot(CString path);
-    // Tells `text` when an interval snapshot fails, once for each start of interval capture.
-    void TellIntervalFailure(const CString& text);
+    // Tells `text` when an interval snapshot fails, once for each `cause` and start of interval
+    // capture; the ticks go on meanwhile.
+    void TellIntervalFailure(const CString& cause, const CString& text);
 
     AM_MEDIA_TYPE m_mediaType;
     CString m_friendlyName;
@@ -64,8 +66,8 @@ public:
     HICON m_hIcon;
     CStringArray m_deviceNames;
     int32_t m_intervalMs;
-    // Whether a failed interval snapshot was told since interval capture started.
-    bool m_intervalFailureTold = false;
+    // The failed interval snapshots told since interval capture started.
+    CIntervalFailures m_intervalFailures;
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;

@@ -24,10 +24,11 @@ void CCaptureDialog::OnIntervalStart() {
     bool isFolder
         = CFile::GetStatus(m_snapshotFolder, status) && (status.m_attribute & CFile::directory);
     if (!isFolder && _wmkdir(m_snapshotFolder) != 0) {
-        ShowError(DirectoryErrorText(errno));
+        const int error = errno;
+        ShowError(DirectoryErrorText(error, m_snapshotFolder));
         return;
     }
-    m_intervalFailureTold = false;
+    m_intervalFailures.Restart();
     m_timerId
         = static_cast<UINT>(SetTimer(kIntervalTimer, static_cast<UINT>(m_intervalMs), nullptr));
     if (m_timerId == 0)
@@ -40,12 +41,8 @@ void CCaptureDialog::OnIntervalStop() {
     SetIntervalStateMenu(false);
 }
 
-void CCaptureDialog::TellIntervalFailure(const CString& text) {
-    if (m_intervalFailureTold)
-        return;
-    // Set before the message box shows: ticks go on inside its message loop.
-    m_intervalFailureTold = true;
-    ShowError(text);
+void CCaptureDialog::TellIntervalFailure(const CString& cause, const CString& text) {
+    m_intervalFailures.Tell(*this, cause, text);
 }
 
 void CCaptureDialog::OnTimer(UINT_PTR) {

@@ -1,6 +1,7 @@
 #include "stills/interval_names.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/system/path.h"
 #include "stills/still_format.h"
@@ -11,13 +12,14 @@ CString IntervalSnapshotPath(const CString& folder, const struct tm& local) {
     return folder + kPathSeparatorText + timeOfDay + kStillExtension;
 }
 
-const TCHAR* DirectoryErrorText(int errorNumber) {
+CString DirectoryErrorText(int errorNumber, const CString& folder) {
     switch (errorNumber) {
     case ENOENT:
         return u"Directory not created.  Path not found.";
     case EEXIST:
         return u"Directory not created.  File exists.";
     default:
-        return u"Directory not created.";
+        return u"Directory not created.  " + folder + u": "
+            + CString::FromUtf8(std::strerror(errorNumber)) + u".";
     }
 }

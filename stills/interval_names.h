@@ -8,5 +8,6 @@
 // folder + separator + "HH-MM-SS" + the still extension, from the local time `local`.
 CString IntervalSnapshotPath(const CString& folder, const struct tm& local);
 
-// The message for a folder that could not be created, by the run-time error number.
-const TCHAR* DirectoryErrorText(int errorNumber);
+// The message for `folder` that could not be created, by the run-time error number. A reason
+// other than a missing parent or an existing name is told with the folder and Linux's text for it.
+CString DirectoryErrorText(int errorNumber, const CString& folder);

@@ -1,5 +1,7 @@
 // Capture › Snapshot and the snapshot itself: the newest frame written as a bitmap file.
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/system/files.h"
 #include "platform/window/file_dialog.h"
@@ -19,29 +21,41 @@ bool WriteBitmap(HANDLE file, const BITMAPFILEHEADER& fileHeader,
         && WriteFile(file, pixels, pixelBytes, &written, nullptr);
 }
 
-// The message for a snapshot that failed, with the reason as a second sentence where it is known.
-CString SnapshotFailureText(const CString& target, const TCHAR* what, DWORD error) {
+// A snapshot that could not be saved: why, the same for every file that fails for that reason,
+// and the message that names the file.
+struct SnapshotFailure {
+    CString cause;
+    CString text;
+};
+
+SnapshotFailure NoPictureFailure() {
+    return { u"no picture", u"The snapshot could not be saved: the camera gave no picture." };
+}
+
+// The failure of the file `target` at step `what`, with the reason as a second sentence where it is
+// known.
+SnapshotFailure FileFailure(const CString& target, const TCHAR* what, DWORD error) {
     CString text = u"The snapshot could not be saved: the file " + target + what;
     const CString reason = FileErrorText(error);
     if (!reason.IsEmpty())
         text += u" " + reason;
-    return text;
+    return { CString(what) + CString::FromUtf8(std::to_string(error)), text };
 }
 
-// Writes the bitmap file at `target`; the text that tells why it failed, empty when it was written.
-// The file appears only when complete: a failure leaves whatever was at `target` as it was.
-CString WriteSnapshotFile(const CString& target, const BITMAPINFOHEADER& infoHeader,
-    const void* frame, DWORD frameBytes) {
+// Writes the bitmap file at `target`; why it failed, or nothing when it was written. The file
+// appears only when complete: a failure leaves whatever was at `target` as it was.
+std::optional<SnapshotFailure> WriteSnapshotFile(const CString& target,
+    const BITMAPINFOHEADER& infoHeader, const void* frame, DWORD frameBytes) {
     const BITMAPFILEHEADER fileHeader = MakeBitmapFileHeader(frameBytes);
     HANDLE file = CreateFile(
         target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return SnapshotFailureText(target, u" can not be created.", GetLastError());
+        return FileFailure(target, u" can not be created.", GetLastError());
     const bool written = WriteBitmap(file, fileHeader, infoHeader, frame, frameBytes);
     // Closing moves the complete file into place, so it can fail even when every write went.
     if (!CloseHandle(file) || !written)
-        return SnapshotFailureText(target, u" could not be written completely.", GetLastError());
-    return {};
+        return FileFailure(target, u" could not be written completely.", GetLastError());
+    return std::nullopt;
 }
 
 } // namespace
@@ -62,26 +76,29 @@ void CCaptureDialog::SaveSnapshot(CString path) {
         || m_sampleGrabber->GetCurrentBuffer(&frameBytes, static_cast<LONG*>(frame)) != S_OK) {
         std::free(frame);
         if (!userChoseName)
-            TellIntervalFailure(u"The snapshot could not be saved: the camera gave no picture.");
+            TellIntervalFailure(NoPictureFailure().cause, NoPictureFailure().text);
         return;
     }
     CString target = path;
     if (userChoseName) {
         CFileDialog saveDialog(
             FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+        // A name that fits only without the extension is asked for again, as any name too long.
+        saveDialog.SetSavedPath(
+            [](const CString& chosen) { return WithExtension(chosen, kStillExtension); });
         if (saveDialog.DoModal() != IDOK) {
             std::free(frame);
             return;
         }
         target = WithExtension(saveDialog.GetPathName(), kStillExtension);
     }
-    const CString failure
+    const std::optional<SnapshotFailure> failure
         = WriteSnapshotFile(target, *infoHeader, frame, static_cast<DWORD>(frameBytes));
     std::free(frame);
-    if (failure.IsEmpty())
+    if (!failure)
         return;
     if (userChoseName)
-        ShowError(failure);
+        ShowError(failure->text);
     else
-        TellIntervalFailure(failure);
+        TellIntervalFailure(failure->cause, failure->text);
 }

@@ -1,8 +1,10 @@
 // Files opened, written and closed through handles that wrap POSIX descriptors.
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 #include "platform/com/utf8.h"
@@ -20,6 +22,7 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 struct Replacement {
     ReplacementFile file;
     WriteFailure writeFailure = WriteFailure::None;
+    int writeErrorNumber = 0;
 };
 
 // The replacements open now, by descriptor.
@@ -28,7 +31,7 @@ std::map<int, std::unique_ptr<Replacement>>& Replacements() {
     return open;
 }
 
-DWORD ErrorOf(WriteFailure failure) {
+DWORD ErrorOf(WriteFailure failure, int errorNumber) {
     switch (failure) {
     case WriteFailure::None:
         return ERROR_SUCCESS;
@@ -43,7 +46,7 @@ DWORD ErrorOf(WriteFailure failure) {
     case WriteFailure::Other:
         break;
     }
-    return ERROR_GEN_FAILURE;
+    return errorNumber > 0 ? ERROR_LINUX_FLAG | static_cast<DWORD>(errorNumber) : ERROR_GEN_FAILURE;
 }
 
 WriteFailure FailureOf(DWORD error) {
@@ -63,9 +66,10 @@ WriteFailure FailureOf(DWORD error) {
     }
 }
 
-// Records `failure` for GetLastError and returns `result`.
-template <typename Result> Result Failed(WriteFailure failure, Result result) {
-    lastError = ErrorOf(failure);
+// Records `failure`, with the error number Linux gave for it when known, for GetLastError and
+// returns `result`.
+template <typename Result> Result Failed(WriteFailure failure, Result result, int errorNumber = 0) {
+    lastError = ErrorOf(failure, errorNumber);
     return result;
 }
 
@@ -104,15 +108,18 @@ int DispositionFlags(DWORD disposition) {
 BOOL WriteFailed(int fd, int errorNumber) {
     const WriteFailure failure = platform::system::WriteFailureOf(errorNumber);
     auto replacement = Replacements().find(fd);
-    if (replacement != Replacements().end())
+    if (replacement != Replacements().end()) {
         replacement->second->writeFailure = failure;
-    return Failed(failure, FALSE);
+        replacement->second->writeErrorNumber = errorNumber;
+    }
+    return Failed(failure, FALSE, errorNumber);
 }
 
 HANDLE OpenReplacement(const std::string& name) {
     auto replacement = std::make_unique<Replacement>();
     if (!replacement->file.Open(name))
-        return Failed(replacement->file.failure(), INVALID_HANDLE_VALUE);
+        return Failed(
+            replacement->file.failure(), INVALID_HANDLE_VALUE, replacement->file.errorNumber());
     const int fd = replacement->file.descriptor();
     Replacements()[fd] = std::move(replacement);
     return HandleOf(fd);
@@ -122,10 +129,10 @@ HANDLE OpenReplacement(const std::string& name) {
 BOOL CloseReplacement(std::unique_ptr<Replacement> replacement) {
     if (replacement->writeFailure != WriteFailure::None) {
         replacement->file.Abandon();
-        return Failed(replacement->writeFailure, FALSE);
+        return Failed(replacement->writeFailure, FALSE, replacement->writeErrorNumber);
     }
     if (!replacement->file.Commit())
-        return Failed(replacement->file.failure(), FALSE);
+        return Failed(replacement->file.failure(), FALSE, replacement->file.errorNumber());
     return TRUE;
 }
 
@@ -144,7 +151,7 @@ HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD /*shareMode*/,
         return Failed(WriteFailure::Other, INVALID_HANDLE_VALUE);
     const int fd = open(name.c_str(), AccessFlags(access) | creation | O_CLOEXEC, 0666);
     if (fd < 0)
-        return Failed(platform::system::WriteFailureOf(errno), INVALID_HANDLE_VALUE);
+        return Failed(platform::system::WriteFailureOf(errno), INVALID_HANDLE_VALUE, errno);
     return HandleOf(fd);
 }
 
@@ -194,5 +201,8 @@ DWORD GetLastError() {
 }
 
 CString FileErrorText(DWORD error) {
+    if (error & ERROR_LINUX_FLAG)
+        return CString::FromUtf8(
+            std::strerror(static_cast<int>(error & ~ERROR_LINUX_FLAG)) + std::string("."));
     return CString(platform::Utf8ToUtf16(platform::system::WriteFailureText(FailureOf(error))));
 }

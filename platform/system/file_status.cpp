@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "platform/system/files.h"
 #include "platform/com/utf8.h"
+#include "platform/system/files.h"
 
 namespace {
 

@@ -57,11 +57,14 @@ constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 // Not a regular file: a folder, device, FIFO or socket.
 constexpr DWORD ERROR_BAD_FILE_TYPE = 222;
+// A failure that none of the codes above stands for carries Linux's error number in its low bits,
+// behind the bit the original platform leaves to applications' own codes.
+constexpr DWORD ERROR_LINUX_FLAG = 0x20000000;
 
 // Why the last file call of this thread that failed did so.
 DWORD GetLastError();
-// A sentence telling the user why a file could not be written (such as "The disk is full."), or
-// an empty string when the reason is not one the user could act on.
+// A sentence telling the user why a file could not be written (such as "The disk is full.", or
+// Linux's own text for an ERROR_LINUX_FLAG code), or an empty string when no reason is known.
 CString FileErrorText(DWORD error);
 
 // The status of a path, as the framework's file class reads it.

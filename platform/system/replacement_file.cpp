@@ -128,6 +128,7 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::Open(const std::string& target) {
     Abandon();
     failure_ = WriteFailure::None;
+    errorNumber_ = 0;
     resolvedTarget_ = target;
     if (target.empty())
         return Fail(WriteFailure::Other);
@@ -263,11 +264,15 @@ void ReplacementFile::Abandon() {
 
 bool ReplacementFile::Fail(WriteFailure failure) {
     failure_ = failure;
+    errorNumber_ = 0;
     return false;
 }
 
 bool ReplacementFile::FailWithErrno() {
-    return Fail(WriteFailureOf(errno));
+    const int errorNumber = errno;
+    Fail(WriteFailureOf(errorNumber));
+    errorNumber_ = errorNumber;
+    return false;
 }
 
 } // namespace platform::system

@@ -1,8 +1,10 @@
 // The save dialog, owned by a window.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/window/wnd.h"
 
@@ -33,6 +35,12 @@ public:
     INT_PTR DoModal();
     // The full chosen path.
     CString GetPathName() const { return path_; }
+    // How the caller turns a chosen path into the path it writes (an extension appended, say):
+    // the platform's limit is checked on that path, and a chosen path that passes it only
+    // without the change is told and asked again. None by default: the chosen path is written.
+    void SetSavedPath(std::function<CString(const CString& chosen)> savedPath) {
+        savedPath_ = std::move(savedPath);
+    }
 
     BOOL isOpen() const { return open_; }
     DWORD flags() const { return flags_; }
@@ -46,4 +54,5 @@ private:
     DWORD flags_;
     CWnd* parent_;
     CString path_;
+    std::function<CString(const CString&)> savedPath_;
 };

@@ -222,5 +222,42 @@ TEST_F(EmulatedCameraTest, AnUnplugIsToldAndRefreshDropsTheCameraUntilItIsPlugge
     }
 }
 
+TEST_F(EmulatedCameraTest, AReadErrorNowAndThenIsRetriedWhileThePreviewAndTheTakeGoOn) {
+    // Every 20th read fails with EIO: at 30 frames a second, four of them in the take.
+    EmulatedV4l2Cameras emulated("card=Camlark Lossy Webcam,colour=0000FF,fail=20");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    long paintedAfterErrors = 0;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START).Wait(3000);
+    ResetPaints(user);
+    user.Wait(1000)
+        .Do([&] { paintedAfterErrors = platform::testing::GetRenderStatistics().framesPainted; })
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.messageBoxes().empty()) << CString(Texts(user).front()).ToUtf8();
+    EXPECT_GT(paintedAfterErrors, 10);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 60));
+}
+
+TEST_F(EmulatedCameraTest, ACameraWhoseReadsKeepFailingEndsThePreviewNamingLinuxsError) {
+    // The camera streams for a second, then every read fails.
+    EmulatedV4l2Cameras emulated("card=Camlark Dead Webcam,colour=0000FF,fail-from=30");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.WaitUntil([&] { return !user.messageBoxes().empty(); }, 10000).Wait(500);
+    ResetPaints(user);
+    user.Wait(500).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> {
+            u"The camera \"Camlark Dead Webcam\" has stopped working. Input/output error." }));
+    EXPECT_EQ(platform::testing::GetRenderStatistics().framesPainted, 0);
+}
+
 } // namespace
 } // namespace camlark::test

@@ -145,6 +145,7 @@ TEST_F(IntervalTest, AFolderThatCannotBeCreatedIsToldAndTheMenuStaysIdle) {
     } cases[] = {
         { "missing/child", u"Directory not created.  Path not found." },
         { "a file", u"Directory not created.  File exists." },
+        { "a file/child", nullptr }, // told with the folder and Linux's reason
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.chosen);
@@ -156,7 +157,10 @@ TEST_F(IntervalTest, AFolderThatCannotBeCreatedIsToldAndTheMenuStaysIdle) {
             .Do([&] { startState = MenuState(dialog, ID_INTERVAL_START); })
             .PressEscape();
         RunModal(dialog, user);
-        EXPECT_EQ(Texts(user).back(), row.text);
+        const std::u16string told = row.text
+            ? std::u16string(row.text)
+            : u"Directory not created.  " + PathOf(row.chosen) + u": Not a directory.";
+        EXPECT_EQ(Texts(user).back(), told);
         EXPECT_EQ(startState, MF_ENABLED);
         EXPECT_EQ(dialog.m_timerId, 0u);
         // The folder is remembered even though it could not be made.
@@ -276,6 +280,66 @@ INSTANTIATE_TEST_SUITE_P(Ticks, IntervalFailureTest,
             u" can not be created. It is not a regular file." }),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(IntervalTest, TicksGoOnWritingWhileTheBoxOfAFailedTickIsOpen) {
+    UseCameras({ Camera("Front", "red") });
+    platform::testing::SetClock(LocalTimeOf(14, 5, 9));
+    platform::testing::InjectFault(
+        "ISampleGrabber::GetCurrentBuffer", E_FAIL, { .argument = {}, .occurrence = 1 });
+    const fs::path name = folder_ / "shots" / "14-05-09.bmp";
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    int framesAsked = 0;
+    bool writtenWhileOpen = false;
+    WaitForFrames(user);
+    // At 500 ms, the two seconds the box is open hold three ticks at the least.
+    user.HoldMessageBoxes(2000)
+        .AnswerSaveDialog(PathOf("shots"))
+        .Command(ID_INTERVAL_START)
+        .WaitUntil([&] { return !user.messageBoxes().empty(); }, 10000)
+        .Do([&] {
+            framesAsked = platform::testing::CallCount("ISampleGrabber::GetCurrentBuffer");
+            writtenWhileOpen = !QImage(QString::fromStdString(name.string())).isNull();
+        })
+        .Command(ID_INTERVAL_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_GE(framesAsked, 4);
+    EXPECT_TRUE(writtenWhileOpen);
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> {
+            u"The snapshot could not be saved: the camera gave no picture." });
+}
+
+TEST_F(IntervalTest, EachCauseIsToldInOneBoxHoweverManyTicksItSpoils) {
+    UseCameras({ Camera("Front", "red") });
+    platform::testing::SetClock(LocalTimeOf(14, 5, 9));
+    platform::testing::InjectFault(
+        "ISampleGrabber::GetCurrentBuffer", E_FAIL, { .argument = {}, .occurrence = 1 });
+    fs::create_directory(folder_ / "shots");
+    const fs::path name = folder_ / "shots" / "14-05-09.bmp";
+    ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    // The first tick gets no frame; the ticks after it, while both boxes are open, meet the FIFO.
+    user.HoldMessageBoxes(1000)
+        .AnswerSaveDialog(PathOf("shots"))
+        .Command(ID_INTERVAL_START)
+        .WaitUntil([&] { return user.messageBoxes().size() >= 2; }, 10000)
+        .Wait(1200)
+        .Do([&] { fs::remove(name); })
+        .WaitUntil([&] { return !QImage(QString::fromStdString(name.string())).isNull(); }, 10000)
+        .Command(ID_INTERVAL_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> {
+            u"The snapshot could not be saved: the camera gave no picture.",
+            u"The snapshot could not be saved: the file " + PathOf("shots/14-05-09.bmp")
+                + u" can not be created. It is not a regular file." }));
+    EXPECT_GE(platform::testing::CallCount("ISampleGrabber::GetCurrentBuffer"), 6);
+}
+
 TEST_F(IntervalTest, TicksAreHandledWhileAnotherDialogIsOpen) {
     UseCameras({ Camera("Front", "blue") });
     platform::testing::SetClock(LocalTimeOf(7, 8, 9));
@@ -307,7 +371,8 @@ TEST(IntervalNamesTest, JoinsTheFolderAndTheTimeOfDay) {
     local.tm_min = 59;
     local.tm_sec = 7;
     EXPECT_EQ(IntervalSnapshotPath(u"rel", local), CString(u"rel/23-59-07.bmp"));
-    EXPECT_EQ(CString(DirectoryErrorText(EACCES)), CString(u"Directory not created."));
+    EXPECT_EQ(DirectoryErrorText(EACCES, u"/home/me/shots"),
+        CString(u"Directory not created.  /home/me/shots: Permission denied."));
 }
 
 } // namespace

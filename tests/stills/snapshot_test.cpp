@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/window/file_dialog.h"
 #include "resources/resource.h"
 #include "shell/file_extension.h"
 #include "stills/bitmap_file.h"
@@ -148,6 +149,40 @@ TEST_F(SnapshotTest, TheChosenNameGetsTheBitmapExtensionByItsLastFourLetters) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WithExtension(c.chosen, u".bmp"), CString(c.saved)) << CString(c.chosen).ToUtf8();
+}
+
+TEST_F(SnapshotTest, ANameThatIsTooLongOnlyWithTheExtensionIsAskedForAgain) {
+    UseCameras({ Camera("Front", "green") });
+    struct Case {
+        std::string chosen;
+        std::set<std::string> namesAfter;
+        bool toldTooLong;
+    } cases[] = {
+        // With ".bmp" the name has 256 bytes, one more than Linux takes.
+        { std::string(252, 'n'), { "again.bmp" }, true },
+        { std::string(251, 'n'), { std::string(251, 'n') + ".bmp" }, false },
+        { std::string(251, 'n') + ".BMP", { std::string(251, 'n') + ".BMP" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.size());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        user.AnswerSaveDialog(PathOf(c.chosen))
+            .AnswerSaveDialog(PathOf("again"))
+            .Command(ID_CAPTURE_SNAPSHOT)
+            .PressEscape();
+        RunModal(dialog, user);
+        EXPECT_EQ(Texts(user),
+            c.toldTooLong ? std::vector<std::u16string> { kPathTooLongText }
+                          : std::vector<std::u16string> {});
+        EXPECT_EQ(user.saveDialogs().size(), c.toldTooLong ? 2u : 1u);
+        EXPECT_EQ(NamesIn(folder_), c.namesAfter);
+        for (const std::string& name : c.namesAfter)
+            EXPECT_FALSE(QImage(QString::fromStdString((folder_ / name).string())).isNull());
+    }
 }
 
 TEST_F(SnapshotTest, AnExistingFileIsReplacedAfterTheOverwriteQuestionOnlyWhenNamedExactly) {
@@ -296,6 +331,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, SnapshotTargetTest,
             "x.bmp", "x.bmp", RLIM_INFINITY, u" can not be created. It is not a regular file.",
             { "x.bmp" },
             [](const fs::path& f) { EXPECT_EQ(KindOf(f / "x.bmp"), mode_t { S_IFCHR }); } },
+        TargetCase { "a_file_where_the_folder_should_be", false,
+            [](const fs::path& f) { std::ofstream(f / "plain") << "a file"; }, "plain/shot.bmp",
+            "plain/shot.bmp", RLIM_INFINITY, u" can not be created. Not a directory.", { "plain" },
+            [](const fs::path& f) { EXPECT_EQ(ContentOf(f / "plain"), "a file"); } },
         TargetCase { "folder", false,
             [](const fs::path& f) { fs::create_directory(f / "dir.bmp"); }, "dir.bmp", "dir.bmp",
             RLIM_INFINITY, u" can not be created. It is not a regular file.", { "dir.bmp" },

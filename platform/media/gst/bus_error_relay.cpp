@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/media/gst/camera_read_retry.h"
+
 namespace platform::media::gst {
 namespace {
 
@@ -19,6 +21,31 @@ BusNotice ErrorNotice(GstMessage* message) {
         GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), notice.text.c_str());
     g_clear_error(&error);
     g_free(debug);
+    return notice;
+}
+
+// An error's notice: a failed camera read is told by what Linux gave for it, or, when it is to be
+// retried, as such; none for the camera source's own report that follows the failed read.
+std::optional<BusNotice> CameraOrErrorNotice(GstMessage* message) {
+    const CameraReadError read = ClassifyCameraReadError(message);
+    switch (read.kind) {
+    case CameraReadError::Kind::None:
+        return ErrorNotice(message);
+    case CameraReadError::Kind::Follows:
+        return std::nullopt;
+    case CameraReadError::Kind::Retry:
+    case CameraReadError::Kind::Fatal:
+        break;
+    }
+    BusNotice notice;
+    const bool retry = read.kind == CameraReadError::Kind::Retry;
+    notice.kind = retry ? BusNotice::Kind::CameraReadFailed : BusNotice::Kind::Error;
+    notice.text = read.reason;
+    notice.domain = GST_RESOURCE_ERROR;
+    notice.code = GST_RESOURCE_ERROR_READ;
+    std::fprintf(stderr, "camlark: camera read failed on %s: %s%s\n",
+        GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), notice.text.c_str(),
+        retry ? "; opening it again" : "");
     return notice;
 }
 
@@ -52,7 +79,7 @@ BusErrorRelay::~BusErrorRelay() {
 GstBusSyncReply BusErrorRelay::OnMessage(GstBus*, GstMessage* message, gpointer self) {
     std::optional<BusNotice> notice;
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-        notice = ErrorNotice(message);
+        notice = CameraOrErrorNotice(message);
     else if (IsRecordingEnded(message))
         notice = RecordingEndedNotice(message);
     if (notice) {

@@ -17,7 +17,8 @@ namespace platform::media::gst {
 
 // One report from the bus.
 struct BusNotice {
-    enum class Kind { Error, RecordingEnded };
+    // CameraReadFailed: a camera's read failed once; its source is to be opened again.
+    enum class Kind { Error, RecordingEnded, CameraReadFailed };
     Kind kind = Kind::Error;
     ElementHandle source; // the element that posted it
     std::string text; // an error's message

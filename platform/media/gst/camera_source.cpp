@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/media/gst/camera_read_retry.h"
 #include "platform/media/v4l2/v4l2_cameras.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 
@@ -70,6 +71,7 @@ ElementHandle MakeSourceElement(const CameraDescription& camera) {
         // driver's own memory-mapped buffers are mapped once.
         if (OffersV4l2Streaming(camera.node))
             gst_util_set_object_arg(G_OBJECT(source.get()), "io-mode", "mmap");
+        WatchCameraReads(source.get());
         return source;
     }
     ElementHandle source = MakeElement("videotestsrc");

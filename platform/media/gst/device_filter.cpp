@@ -37,6 +37,20 @@ GstPadProbeReturn DropFrame(GstPad*, GstPadProbeInfo*, gpointer) {
     return GST_PAD_PROBE_DROP;
 }
 
+// A V4L2 camera streams into the few buffers its driver lends. A recording keeps frames far
+// longer than the preview, in its queue and in the multiplexer, which holds the last one until
+// the next comes: with the driver's own buffers the camera would stall behind a slow disk, and
+// could not be opened again after a failed read while the recording holds one. The recording
+// gets copies, and the driver its buffers back at once.
+GstPadProbeReturn CopyDriverFrame(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstBuffer* lent = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!lent || !lent->pool)
+        return GST_PAD_PROBE_OK;
+    GST_PAD_PROBE_INFO_DATA(info) = gst_buffer_copy_deep(lent);
+    gst_buffer_unref(lent);
+    return GST_PAD_PROBE_OK;
+}
+
 // The filters alive now, for the test seam's camera failures.
 std::mutex liveLock;
 std::vector<DeviceFilter*>& LiveFilters() {
@@ -131,6 +145,9 @@ bool DeviceFilter::BuildOutput(Output& output) {
     std::string name = "output_" + std::to_string(outputsMade_++);
     output.pad = gst_ghost_pad_new(name.c_str(), lastOutput.get());
     gst_pad_link(output.teePad.get(), queueInput.get());
+    if (output.kind == OutputKind::Capture && camera_.kind == CameraDescription::Kind::V4l2)
+        gst_pad_add_probe(
+            queueInput.get(), GST_PAD_PROBE_TYPE_BUFFER, CopyDriverFrame, nullptr, nullptr);
     if (GST_STATE(bin_.get()) > GST_STATE_NULL)
         gst_pad_set_active(output.pad, TRUE);
     gst_element_add_pad(bin_.get(), output.pad);

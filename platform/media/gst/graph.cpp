@@ -4,6 +4,7 @@
 
 #include "platform/com/fault_point.h"
 #include "platform/com/utf8.h"
+#include "platform/media/gst/camera_read_retry.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/file_writer.h"
 #include "platform/media/gst/gst_runtime.h"
@@ -216,6 +217,11 @@ void Graph::OnNotice(const BusNotice& notice) {
     }
     if (aborted_ || GST_STATE_TARGET(pipeline_.get()) != GST_STATE_PLAYING)
         return; // a failure of this run was handled already, or the graph was stopped since
+    if (notice.kind == BusNotice::Kind::CameraReadFailed) {
+        if (!RetryCameraRead(notice.source.get()))
+            AbortAfterFailure(notice);
+        return;
+    }
     if (InRecordingBranch(MemberHolding(notice.source.get()), notice.source.get()))
         EndRecordingAfterWriteError(notice);
     else

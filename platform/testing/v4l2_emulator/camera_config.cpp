@@ -192,8 +192,9 @@ std::optional<CameraConfig> ParseEntry(const std::string& entry, int number, std
     }
     if (!TakeCount(*fields, "corrupt", config.corruptEvery)
         || !TakeCount(*fields, "broken", config.brokenEvery)
-        || !TakeCount(*fields, "fail", config.failEvery)) {
-        why = "corrupt, broken and fail take a count";
+        || !TakeCount(*fields, "fail", config.failEvery)
+        || !TakeCount(*fields, "fail-from", config.failFrom)) {
+        why = "corrupt, broken, fail and fail-from take a count";
         return std::nullopt;
     }
     if (!fields->empty()) {

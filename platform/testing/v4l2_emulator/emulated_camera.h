@@ -5,6 +5,7 @@
 // lock on <capture node name>.lock).
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,9 @@ public:
     // The frames of the current format and size, made on first use.
     std::shared_ptr<const FrameSet> Frames(uint32_t fourcc, uint32_t width, uint32_t height);
 
+    // Counts one frame made, in any stream of this camera; its number, from 1.
+    uint32_t CountFrame() { return ++framesMade_; }
+
     // Takes the right to stream the camera: an open descriptor of the lock file that holds the
     // lock, or -1 when another open file (in any process) holds it.
     int TakeStreamingLock() const;
@@ -58,6 +62,7 @@ private:
     std::string lockFile_;
     mutable std::mutex lock_;
     CurrentFormat current_;
+    std::atomic<uint32_t> framesMade_ { 0 };
     std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::shared_ptr<const FrameSet>> frames_;
 };
 

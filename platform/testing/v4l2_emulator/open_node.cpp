@@ -551,7 +551,9 @@ void OpenNode::FillBuffer(uint32_t index, const FrameSet& frames, uint32_t seque
     }
     if (IsEvery(config.brokenEvery, n))
         buffer.flags |= V4L2_BUF_FLAG_ERROR;
-    buffer.failsDequeue = IsEvery(config.failEvery, n);
+    const uint32_t made = camera_->CountFrame();
+    buffer.failsDequeue
+        = IsEvery(config.failEvery, n) || (config.failFrom > 0 && made >= config.failFrom);
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     buffer.timestamp.tv_sec = now.tv_sec;

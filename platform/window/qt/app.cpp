@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,6 +9,7 @@
 #include "platform/window/qt/icons.h"
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/shutdown_requests.h"
+#include "platform/window/qt/toolkit_files.h"
 
 namespace {
 
@@ -38,32 +38,6 @@ const std::u16string& AppName() {
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != 0;
-}
-
-bool IsOwnFolder(const char* path) {
-    struct stat info { };
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid();
-}
-
-bool IsFolder(const char* path) {
-    struct stat info { };
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Qt keeps its runtime files in $XDG_RUNTIME_DIR. Without it, Qt makes a "runtime-<user>" folder
-// in the temporary-files folder, and at the file system's root when $TMPDIR names no folder (its
-// temporary path is then empty). The user's own runtime folder is named where the system made one;
-// failing that, a $TMPDIR that names no folder is dropped, so that Qt falls back to /tmp.
-void KeepQtRuntimeFilesInTheirPlace() {
-    if (IsSet("XDG_RUNTIME_DIR"))
-        return;
-    const std::string own = "/run/user/" + std::to_string(getuid());
-    if (IsOwnFolder(own.c_str())) {
-        setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
-        return;
-    }
-    if (IsSet("TMPDIR") && !IsFolder(std::getenv("TMPDIR")))
-        unsetenv("TMPDIR");
 }
 
 } // namespace
@@ -107,7 +81,7 @@ int AfxWinMain(int argc, char** argv) {
     // also offers X11 the program goes through XWayland.
     if (!IsSet("QT_QPA_PLATFORM") && IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-    KeepQtRuntimeFilesInTheirPlace();
+    platform::window::KeepToolkitFilesInTheirPlace();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // A signal or a main window destroyed from outside ends the program as its close box does.

@@ -114,7 +114,8 @@ INT_PTR CFileDialog::DoModal() {
         std::optional<std::u16string> chosen = Ask();
         if (!chosen || chosen->empty())
             return IDCANCEL;
-        if (FitsThePlatform(*chosen)) {
+        const CString saved = savedPath_ ? savedPath_(CString(*chosen)) : CString(*chosen);
+        if (FitsThePlatform(saved.str())) {
             path_ = CString(*chosen);
             return IDOK;
         }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -124,7 +125,7 @@ TEST(CreateFileRefusals, SayWhyForGetLastError) {
         { scratch / "pipe", ERROR_BAD_FILE_TYPE },
         { scratch.path().string(), ERROR_BAD_FILE_TYPE },
         { scratch / std::string(256, 'n'), ERROR_FILENAME_EXCED_RANGE },
-        { scratch / "missing/file", ERROR_GEN_FAILURE },
+        { scratch / "missing/file", ERROR_LINUX_FLAG | ENOENT },
     };
     for (const Case& c : cases) {
         const HANDLE file = CreateFile(Utf8ToUtf16(c.path).c_str(), GENERIC_WRITE, 0, nullptr,
@@ -133,6 +134,7 @@ TEST(CreateFileRefusals, SayWhyForGetLastError) {
         EXPECT_EQ(GetLastError(), c.error) << c.path;
     }
     EXPECT_EQ(FileErrorText(ERROR_DISK_FULL), CString(u"The disk is full."));
+    EXPECT_EQ(FileErrorText(ERROR_LINUX_FLAG | ENOENT), CString(u"No such file or directory."));
     EXPECT_TRUE(FileErrorText(ERROR_GEN_FAILURE).IsEmpty());
 }
 
