@@ -3,12 +3,20 @@
 // virtual camera, driven by a scripted user. It prints what a test checks, one "key=value" a line:
 // capture-file (the temporary recording file), ready (the recording runs), window (the main
 // window's X11 id), menu-start and menu-stop (after a fault), frames-after (frames painted after
-// a fault), message (each message box) and ended (the dialog's loop is over).
+// a fault), message (each message box) and ended (the dialog's loop is over); in paint mode also
+// snapshot (its path) and phase (the state it waits in).
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
 //   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
+//   fault_child paint <camera width>x<camera height> <snapshot path>
+//
+// paint shows a still pattern of colours, saves a snapshot, and then waits in each state for a
+// SIGUSR1: running (phase=running), the recording stopped with Stop's save dialog up
+// (phase=save-dialog), the copy failed with its message box up (phase=failed-save), the graph
+// left stopped after it (phase=stopped); then it ends.
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +24,7 @@
 
 #include <QWidget>
 
+#include "platform/testing/faults.h"
 #include "platform/testing/scripted_user.h"
 #include "platform/testing/virtual_cameras.h"
 #include "platform/window/app.h"
@@ -44,6 +53,12 @@ std::string StateOf(CCaptureDialog& dialog, UINT id) {
     return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND) == MF_ENABLED ? "enabled" : "greyed";
 }
 
+// How many times the test told the child to go on (SIGUSR1).
+std::atomic<int> advances { 0 };
+void Advance(int) {
+    advances.fetch_add(1);
+}
+
 void WaitForFrames(ScriptedUser& user, long frames) {
     user.WaitUntil(
         [frames] { return platform::testing::GetRenderStatistics().framesPainted >= frames; },
@@ -57,7 +72,7 @@ public:
         camera.name = "Front";
         camera.width = width_;
         camera.height = height_;
-        camera.pattern = "blue";
+        camera.pattern = mode_ == "paint" ? "colors" : "blue";
         platform::testing::SetVirtualCameras({ camera });
         ScriptedUser user;
         CCaptureDialog dialog;
@@ -67,6 +82,8 @@ public:
         user.Command(ID_CAPTURE_START);
         if (mode_ == "until-full")
             UntilFull(user, dialog);
+        else if (mode_ == "paint")
+            Paint(user, dialog);
         else
             UntilEnded(user, dialog);
         dialog.DoModal();
@@ -83,6 +100,9 @@ public:
     int height_ = 120;
 
 private:
+    int held_ = 0; // save dialogs and message boxes held and released so far
+    bool holding_ = false;
+
     void UntilFull(ScriptedUser& user, CCaptureDialog& dialog) {
         user.WaitUntil([&] { return !user.messageBoxes().empty(); }, 30000).Do([&] {
             Print("menu-start", StateOf(dialog, ID_CAPTURE_START));
@@ -97,6 +117,40 @@ private:
             .AnswerSaveDialog(saveTo_)
             .Command(ID_CAPTURE_STOP)
             .PressEscape();
+    }
+
+    // Waits in each state until the test, having looked at the window, tells the child to go on.
+    void Paint(ScriptedUser& user, CCaptureDialog& dialog) {
+        platform::testing::InjectFault("ICaptureGraphBuilder2::CopyCaptureFile", E_INVALIDARG);
+        user.AnswerSaveDialog(saveTo_)
+            .Command(ID_CAPTURE_SNAPSHOT)
+            .Do([&] {
+                Print("snapshot", CString(saveTo_).ToUtf8());
+                Print("window", std::to_string(dialog.impl()->widget()->winId()));
+                Print("phase", "running");
+                user.HoldUntil([this] { return Released(); });
+            })
+            .WaitUntil([] { return advances >= 1; }, 60000)
+            .AnswerSaveDialog(saveTo_ + u".avi")
+            .Command(ID_CAPTURE_STOP)
+            .Do([] { Print("phase", "stopped"); })
+            .WaitUntil([] { return advances >= 4; }, 60000)
+            .PressEscape();
+    }
+
+    // Whether the save dialog or message box held now may go: the first held is Stop's save
+    // dialog, the second the failed copy's message box.
+    bool Released() {
+        static const char* const phases[] = { "save-dialog", "failed-save" };
+        if (!holding_) {
+            holding_ = true;
+            Print("phase", held_ < 2 ? phases[held_] : "held");
+        }
+        if (advances < held_ + 2)
+            return false;
+        holding_ = false;
+        ++held_;
+        return true;
     }
 
     // Records until something from outside ends the program.
@@ -130,6 +184,11 @@ int main(int argc, char** argv) {
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         theApp.saveTo_ = CString::FromUtf8(argv[3]).str();
+    } else if (theApp.mode_ == "paint") {
+        if (argc < 4 || std::sscanf(argv[2], "%dx%d", &theApp.width_, &theApp.height_) != 2)
+            return 2;
+        theApp.saveTo_ = CString::FromUtf8(argv[3]).str();
+        std::signal(SIGUSR1, Advance);
     } else if (argc >= 3 && std::sscanf(argv[2], "%dx%d", &theApp.width_, &theApp.height_) != 2) {
         return 2;
     }
