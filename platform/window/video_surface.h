@@ -67,11 +67,11 @@ public:
     // The surface's size in the window system's own pixels: its placement's size times the
     // desktop's scale. What the media framework draws into a native surface is scaled to it.
     virtual void GetPixelSize(int* width, int* height) const = 0;
-    // What a native surface shows whenever it is exposed while the media framework does not draw
-    // into it (a stopped graph): `picture`, copied now and scaled to fill the surface; null for
-    // plain black. The window system paints it by itself, at once. A painted surface paints its
+    // What a native surface shows whenever it is exposed, painted by the window system itself at
+    // once: `picture`, copied now and scaled to fill the surface, shown now; plain black until the
+    // first. The media framework's frames cover it while they come. A painted surface paints its
     // source's pictures instead and ignores this.
-    virtual void SetStill(const VideoPicture* picture) = 0;
+    virtual void SetStill(const VideoPicture& picture) = 0;
     virtual void SetVisible(bool visible) = 0;
     // Puts the surface above its sibling windows.
     virtual void Raise() = 0;

@@ -174,6 +174,21 @@ VideoArea FindVideoArea(xcb_connection_t* connection, xcb_window_t main) {
     return area;
 }
 
+std::string DescribeTree(xcb_connection_t* connection, xcb_window_t main) {
+    std::vector<xcb_window_t> inside;
+    ShownDescendants(connection, main, &inside);
+    Rect outer = PlaceOf(connection, main);
+    std::string text = "main " + std::to_string(main) + " at " + std::to_string(outer.x) + ","
+        + std::to_string(outer.y) + " " + std::to_string(outer.width) + "x"
+        + std::to_string(outer.height);
+    for (xcb_window_t window : inside) {
+        Rect place = PlaceOf(connection, window);
+        text += "; " + std::to_string(window) + " " + std::to_string(place.width) + "x"
+            + std::to_string(place.height);
+    }
+    return text;
+}
+
 // Polls the screen for up to `milliseconds` until `area` shows `expected`; what it shows last.
 Picture WaitForPicture(
     xcb_connection_t* connection, Rect area, const Picture& expected, int milliseconds) {
@@ -244,7 +259,7 @@ public:
     void Advance() { child_->Signal(SIGUSR1); }
     // Goes through the states left and checks that the child ended by itself.
     void End() {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             Advance();
             usleep(100000);
         }
@@ -293,12 +308,12 @@ TEST(X11PaintTest, AStoppedGraphKeepsItsPictureWhenUncoveredAndWhenMappedAgain) 
     auto main = static_cast<xcb_window_t>(std::stoul(child.run().WaitFor("window", 1000)));
     usleep(300000); // a few frames on screen
     const Rect area = FindVideoArea(connection, main).shown;
-    ASSERT_GT(area.width * area.height, 0);
+    ASSERT_GT(area.width * area.height, 0) << DescribeTree(connection, main);
     const Picture running = Grab(connection, area);
     ASSERT_FALSE(running.pixels.empty());
 
     ExpectThePictureBackAfterExposes(connection, main, area, running, "running");
-    for (const std::string phase : { "save-dialog", "failed-save", "stopped" }) {
+    for (const std::string phase : { "save-dialog", "failed-save", "stopped", "failed-start" }) {
         child.Advance();
         ASSERT_TRUE(child.WaitForPhase(phase));
         const Picture shown = WaitForPicture(connection, area, running, 2000);
@@ -307,7 +322,7 @@ TEST(X11PaintTest, AStoppedGraphKeepsItsPictureWhenUncoveredAndWhenMappedAgain) 
         ExpectThePictureBackAfterExposes(connection, main, area, running, phase);
     }
     child.End();
-    EXPECT_EQ(child.run().Values("message").size(), 1u);
+    EXPECT_EQ(child.run().Values("message").size(), 2u); // the failed copy and the failed Start
 }
 
 // The desktop's scale, set as the X server's resources (GNOME and KDE on X11) or in Qt's

@@ -16,10 +16,12 @@
 // left stopped after it (phase=stopped); then it ends.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include <QWidget>
@@ -122,31 +124,46 @@ private:
     // Waits in each state until the test, having looked at the window, tells the child to go on.
     void Paint(ScriptedUser& user, CCaptureDialog& dialog) {
         platform::testing::InjectFault("ICaptureGraphBuilder2::CopyCaptureFile", E_INVALIDARG);
+        const auto hold = [&user, this] { user.HoldUntil([this] { return Released(); }); };
         user.AnswerSaveDialog(saveTo_)
             .Command(ID_CAPTURE_SNAPSHOT)
-            .Do([&] {
+            .Do([this, &dialog, hold] {
                 Print("snapshot", CString(saveTo_).ToUtf8());
                 Print("window", std::to_string(dialog.impl()->widget()->winId()));
                 Print("phase", "running");
-                user.HoldUntil([this] { return Released(); });
+                hold();
             })
             .WaitUntil([] { return advances >= 1; }, 60000)
             .AnswerSaveDialog(saveTo_ + u".avi")
             .Command(ID_CAPTURE_STOP)
             .Do([] { Print("phase", "stopped"); })
             .WaitUntil([] { return advances >= 4; }, 60000)
+            // Back to previewing, then a Start that fails once the graph has stopped.
+            .Do([&user] {
+                user.HoldUntil({});
+                platform::testing::InjectFault("ICaptureGraphBuilder2::SetFiltergraph", E_FAIL);
+            })
+            .CancelSaveDialog()
+            .Command(ID_CAPTURE_STOP)
+            .Wait(500)
+            .Do(hold)
+            .Command(ID_CAPTURE_START)
             .PressEscape();
     }
 
-    // Whether the save dialog or message box held now may go: the first held is Stop's save
-    // dialog, the second the failed copy's message box.
+    // Whether the save dialog or message box held now may go, once the test told the child to go
+    // on that often: Stop's save dialog, the failed copy's message box, the failed Start's.
     bool Released() {
-        static const char* const phases[] = { "save-dialog", "failed-save" };
+        static const struct {
+            const char* phase;
+            int after; // advances
+        } holds[] = { { "save-dialog", 2 }, { "failed-save", 3 }, { "failed-start", 5 } };
+        const auto& now = holds[std::min<size_t>(held_, std::size(holds) - 1)];
         if (!holding_) {
             holding_ = true;
-            Print("phase", held_ < 2 ? phases[held_] : "held");
+            Print("phase", now.phase);
         }
-        if (advances < held_ + 2)
+        if (advances < now.after)
             return false;
         holding_ = false;
         ++held_;

@@ -105,21 +105,19 @@ HRESULT VideoRenderer::PrepareToRun() {
     if (native_ && window_) {
         ScaleToWindow();
         native_->DrawInto(window_->NativeHandle());
-        // The still stays on screen until the first frame covers it; an expose before then
-        // finds black.
-        window_->SetStill(nullptr);
     }
     return S_OK;
 }
 
-// The sink let go of its frames and no longer draws: the window system keeps showing the last of
-// them by itself, uncovered or mapped again, until the graph runs again.
+// The sink let go of its frames and no longer draws: the window system shows the last of them by
+// itself whenever the window is exposed, until the frames of the next run cover it. The sink's
+// buffer is let go of now, while the sink has no connection to the X server open.
 void VideoRenderer::Stopped() {
     if (!native_)
         return;
     if (window_)
         native_->WithLastFrame(
-            [this](const platform::window::VideoPicture& picture) { window_->SetStill(&picture); });
+            [this](const platform::window::VideoPicture& picture) { window_->SetStill(picture); });
     native_->Forget();
 }
 

@@ -53,7 +53,7 @@ private:
 
 // Paints nothing itself: the media framework draws into its native window. Each paint the window
 // system asks for, and each change of size, is passed on as an expose. The window's background,
-// which the X server paints by itself wherever the window is exposed, is the still picture when
+// which the X server paints by itself wherever the window is exposed, is the still picture once
 // there is one, else black: the window never shows what another window left there, even while
 // nobody draws into it.
 class NativeVideoWidget final : public QWidget {
@@ -68,11 +68,10 @@ public:
     }
     QPaintEngine* paintEngine() const override { return nullptr; }
 
-    void SetStill(const VideoPicture* picture) {
-        still_ = picture ? QImage(picture->pixels, picture->width, picture->height, picture->stride,
-                     QImage::Format_RGB32)
-                               .copy()
-                         : QImage();
+    void SetStill(const VideoPicture& picture) {
+        still_ = QImage(
+            picture.pixels, picture.width, picture.height, picture.stride, QImage::Format_RGB32)
+                     .copy();
         ShowBackground();
     }
 
@@ -149,7 +148,7 @@ public:
         *width = qRound(widget_->width() * scale);
         *height = qRound(widget_->height() * scale);
     }
-    void SetStill(const VideoPicture* picture) override {
+    void SetStill(const VideoPicture& picture) override {
         if (native_ && widget_)
             static_cast<NativeVideoWidget*>(widget_.data())->SetStill(picture);
     }
