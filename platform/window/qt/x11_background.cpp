@@ -70,6 +70,11 @@ void SetPictureBackground(uint32_t window, const QImage& picture) {
     if (!connection || window == 0 || picture.isNull()
         || !GetGeometry(connection, window, &geometry))
         return;
+    // The picture's 32-bit pixels fit only a window of 24 or 32 bits a pixel.
+    if (geometry.depth != 24 && geometry.depth != 32) {
+        SetBlackBackground(window);
+        return;
+    }
     const QImage scaled = picture
                               .scaled(geometry.width, geometry.height, Qt::IgnoreAspectRatio,
                                   Qt::SmoothTransformation)
