@@ -301,6 +301,11 @@ ScriptedUser& ScriptedUser::HoldMessageBoxes(int ms) {
     return *this;
 }
 
+ScriptedUser& ScriptedUser::HoldUntil(std::function<bool()> release) {
+    state_->release = std::move(release);
+    return *this;
+}
+
 ScriptedUser& ScriptedUser::SetWatchdog(int ms) {
     state_->watchdogMs = ms;
     return *this;

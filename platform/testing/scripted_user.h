@@ -75,6 +75,9 @@ public:
     // How long a message box stays up (its loop running) before it is answered; 0 by default.
     // No step runs while a message box is up.
     ScriptedUser& HoldMessageBoxes(int ms);
+    // Save dialogs and message boxes stay up (their loops running) until `release`, asked every
+    // 20 ms while one is up, returns true; then they are answered as usual. No step runs meanwhile.
+    ScriptedUser& HoldUntil(std::function<bool()> release);
     // How long modal loops may run with no step left to do before the innermost is ended with
     // IDCANCEL and a failure recorded; 60 s by default.
     ScriptedUser& SetWatchdog(int ms);

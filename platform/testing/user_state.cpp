@@ -91,7 +91,22 @@ int ScriptedUser::State::RecordMessageBox(
         loop.exec(QEventLoop::DialogExec);
         --boxesUp;
     }
+    if (release)
+        HoldUntilReleased();
     return answer;
+}
+
+void ScriptedUser::State::HoldUntilReleased() {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (release())
+            loop.quit();
+    });
+    poll.start(20);
+    ++boxesUp;
+    loop.exec(QEventLoop::DialogExec);
+    --boxesUp;
 }
 
 int ScriptedUser::State::AnswerMessageBox(
@@ -102,6 +117,8 @@ int ScriptedUser::State::AnswerMessageBox(
 std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(
     HWND owner, bool open, DWORD flags) {
     saves.push_back({ owner, open, flags });
+    if (release)
+        HoldUntilReleased();
     while (!saveAnswers.empty()) {
         std::optional<std::u16string> answer = saveAnswers.front();
         saveAnswers.pop_front();

@@ -37,6 +37,8 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags) override;
     int RecordMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
         UINT type, int answer);
+    // Runs a loop for a save dialog or message box that stays up until `release` says so.
+    void HoldUntilReleased();
 
     std::deque<Step> steps;
     std::vector<MessageBoxRecord> boxes;
@@ -45,6 +47,7 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     std::deque<std::optional<std::u16string>> saveAnswers;
     int overwriteAnswer = IDYES;
     int holdMs = 0;
+    std::function<bool()> release; // keeps save dialogs and message boxes up until it is true
     int boxesUp = 0;
     int watchdogMs = 60000;
     // Set by a step that is not done and has nothing to do for this long (a wait): the next tick

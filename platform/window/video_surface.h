@@ -36,8 +36,9 @@ public:
     virtual void EndPaint() = 0;
 };
 
-// A child window in the client area of a framework window, below its menu bar, that paints its
-// source's pictures unscaled at its top-left corner.
+// A child window in the client area of a framework window, below its menu bar. Its placement is
+// in the desktop's logical pixels; a scaled desktop (200 %) gives it more pixels of the window
+// system's own, and its pictures are scaled to fill it.
 class VideoSurface {
 public:
     // A hidden surface in the client area of `owner`, painting `source`'s pictures; null for a
@@ -63,6 +64,14 @@ public:
     virtual uintptr_t NativeHandle() const = 0;
     // The surface's place in its owner's client area, in pixels.
     virtual void SetPlacement(int left, int top, int width, int height) = 0;
+    // The surface's size in the window system's own pixels: its placement's size times the
+    // desktop's scale. What the media framework draws into a native surface is scaled to it.
+    virtual void GetPixelSize(int* width, int* height) const = 0;
+    // What a native surface shows whenever it is exposed, painted by the window system itself at
+    // once: `picture`, copied now and scaled to fill the surface, shown now; plain black until the
+    // first. The media framework's frames cover it while they come. A painted surface paints its
+    // source's pictures instead and ignores this.
+    virtual void SetStill(const VideoPicture& picture) = 0;
     virtual void SetVisible(bool visible) = 0;
     // Puts the surface above its sibling windows.
     virtual void Raise() = 0;

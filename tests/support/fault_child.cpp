@@ -5,7 +5,8 @@
 // window's X11 id), menu-start and menu-stop (after a fault), frames-after (frames painted after
 // a fault), progress-shown (Stop's progress window is up), placed (where the window stands once
 // the camera runs: x, y, width, height, topmost and shown), message (each message box), ended
-// (the dialog's loop is over) and steps-left (steps of the scripted user that never ran).
+// (the dialog's loop is over) and steps-left (steps of the scripted user that never ran); in paint
+// mode also snapshot (its path) and phase (the state it waits in).
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
 //   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
@@ -20,13 +21,21 @@
 //                                            (the V4L2 emulator preloaded) starts with its only
 //                                            camera busy or unplugged, frees or plugs it and
 //                                            chooses it in Select Capture Device
+//   fault_child paint <camera width>x<camera height> <snapshot path>
+//
+// paint shows a still pattern of colours, saves a snapshot, and then waits in each state for a
+// SIGUSR1: running (phase=running), the recording stopped with Stop's save dialog up
+// (phase=save-dialog), the copy failed with its message box up (phase=failed-save), the graph
+// left stopped after it (phase=stopped); then it ends.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include <QAction>
@@ -69,6 +78,12 @@ std::string StateOf(CCaptureDialog& dialog, UINT id) {
     return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND) == MF_ENABLED ? "enabled" : "greyed";
 }
 
+// How many times the test told the child to go on (SIGUSR1).
+std::atomic<int> advances { 0 };
+void Advance(int) {
+    advances.fetch_add(1);
+}
+
 void WaitForFrames(ScriptedUser& user, long frames) {
     user.WaitUntil(
         [frames] { return platform::testing::GetRenderStatistics().framesPainted >= frames; },
@@ -105,7 +120,7 @@ public:
         camera.name = "Front";
         camera.width = width_;
         camera.height = height_;
-        camera.pattern = "blue";
+        camera.pattern = mode_ == "paint" ? "colors" : "blue";
         platform::testing::SetVirtualCameras({ camera });
         ScriptedUser user;
         CCaptureDialog dialog;
@@ -126,6 +141,8 @@ public:
                 .PressEscape();
         else if (mode_ == "end-while-saving")
             EndWhileSaving(user, dialog);
+        else if (mode_ == "paint")
+            Paint(user, dialog);
         else
             UntilEnded(user, dialog);
         RunToTheEnd(user, dialog);
@@ -147,6 +164,8 @@ private:
         Print("ended", "yes");
         Print("steps-left", user.finished() ? "no" : "yes");
     }
+    int held_ = 0; // save dialogs and message boxes held and released so far
+    bool holding_ = false;
 
     void UntilFull(ScriptedUser& user, CCaptureDialog& dialog) {
         user.WaitUntil([&] { return !user.messageBoxes().empty(); }, 30000).Do([&] {
@@ -162,6 +181,55 @@ private:
             .AnswerSaveDialog(saveTo_)
             .Command(ID_CAPTURE_STOP)
             .PressEscape();
+    }
+
+    // Waits in each state until the test, having looked at the window, tells the child to go on.
+    void Paint(ScriptedUser& user, CCaptureDialog& dialog) {
+        platform::testing::InjectFault("ICaptureGraphBuilder2::CopyCaptureFile", E_INVALIDARG);
+        const auto hold = [&user, this] { user.HoldUntil([this] { return Released(); }); };
+        user.AnswerSaveDialog(saveTo_)
+            .Command(ID_CAPTURE_SNAPSHOT)
+            .Do([this, &dialog, hold] {
+                Print("snapshot", CString(saveTo_).ToUtf8());
+                Print("window", std::to_string(dialog.impl()->widget()->winId()));
+                Print("phase", "running");
+                hold();
+            })
+            .WaitUntil([] { return advances >= 1; }, 60000)
+            .AnswerSaveDialog(saveTo_ + u".avi")
+            .Command(ID_CAPTURE_STOP)
+            .Do([] { Print("phase", "stopped"); })
+            .WaitUntil([] { return advances >= 4; }, 60000)
+            // Back to previewing, then a Start that fails once the graph has stopped.
+            .Do([&user] {
+                user.HoldUntil({});
+                platform::testing::InjectFault("ICaptureGraphBuilder2::SetFiltergraph", E_FAIL);
+            })
+            .CancelSaveDialog()
+            .Command(ID_CAPTURE_STOP)
+            .Wait(500)
+            .Do(hold)
+            .Command(ID_CAPTURE_START)
+            .PressEscape();
+    }
+
+    // Whether the save dialog or message box held now may go, once the test told the child to go
+    // on that often: Stop's save dialog, the failed copy's message box, the failed Start's.
+    bool Released() {
+        static const struct {
+            const char* phase;
+            int after; // advances
+        } holds[] = { { "save-dialog", 2 }, { "failed-save", 3 }, { "failed-start", 5 } };
+        const auto& now = holds[std::min<size_t>(held_, std::size(holds) - 1)];
+        if (!holding_) {
+            holding_ = true;
+            Print("phase", now.phase);
+        }
+        if (advances < now.after)
+            return false;
+        holding_ = false;
+        ++held_;
+        return true;
     }
 
     // Records until something from outside ends the program.
@@ -273,6 +341,11 @@ int main(int argc, char** argv) {
         if (argc < 3)
             return 2;
         theApp.how_ = argv[2];
+    } else if (theApp.mode_ == "paint") {
+        if (argc < 4 || std::sscanf(argv[2], "%dx%d", &theApp.width_, &theApp.height_) != 2)
+            return 2;
+        theApp.saveTo_ = CString::FromUtf8(argv[3]).str();
+        std::signal(SIGUSR1, Advance);
     } else if (argc >= 3 && std::sscanf(argv[2], "%dx%d", &theApp.width_, &theApp.height_) != 2) {
         return 2;
     }

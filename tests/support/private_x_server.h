@@ -15,14 +15,15 @@ namespace camlark::test {
 // No connection() when Xvfb is missing or does not start.
 class PrivateXServer {
 public:
-    PrivateXServer() {
+    // A screen of `screen` (width x height x depth).
+    explicit PrivateXServer(const std::string& screen = "800x600x24") {
         if (access("/usr/bin/Xvfb", X_OK) != 0)
             return;
         display_ = ":" + std::to_string(90 + getpid() % 500);
         pid_ = fork();
         if (pid_ == 0) {
             execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", "-screen", "0",
-                "800x600x24", static_cast<char*>(nullptr));
+                screen.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int i = 0; i < 100 && !connection_; ++i) {

@@ -24,8 +24,9 @@ VideoRenderer::~VideoRenderer() {
 
 // A converter that passes the grabber's BGRx through untouched, then the sink: a live frame is
 // shown as soon as it arrives, not held back to its clock time. Where the window system has native
-// windows the sink draws into the video window itself; elsewhere it hands frames to the window's
-// paint, and a frame the window has not taken yet is replaced by a newer one.
+// windows the sink draws into the video window itself, each frame scaled to the window's pixels;
+// elsewhere it hands frames to the window's paint, which scales them, and a frame the window has
+// not taken yet is replaced by a newer one.
 bool VideoRenderer::Build() {
     bin_
         = ElementHandle::Adopt(static_cast<GstElement*>(gst_object_ref_sink(gst_bin_new(nullptr))));
@@ -37,8 +38,14 @@ bool VideoRenderer::Build() {
     if (!sink_)
         return false;
     gst_bin_add_many(GST_BIN(bin_.get()), converter.get(), sink_.get(), nullptr);
-    if (!gst_element_link(converter.get(), sink_.get()))
+    if (native_) {
+        gst_bin_add_many(GST_BIN(bin_.get()), native_->Scaler(), native_->ScaledSize(), nullptr);
+        if (!gst_element_link_many(
+                converter.get(), native_->Scaler(), native_->ScaledSize(), sink_.get(), nullptr))
+            return false;
+    } else if (!gst_element_link(converter.get(), sink_.get())) {
         return false;
+    }
     PadHandle input = PadHandle::Adopt(gst_element_get_static_pad(converter.get(), "sink"));
     inputTemplate_ = CapsHandle::Adopt(gst_pad_get_pad_template_caps(input.get()));
     gst_element_add_pad(bin_.get(), gst_ghost_pad_new("sink", input.get()));
@@ -85,6 +92,8 @@ void VideoRenderer::Connected(const StreamFormat& format) {
 void VideoRenderer::Disconnected() {
     connected_.reset();
     frames_->Clear();
+    if (native_)
+        native_->Forget();
 }
 
 HRESULT VideoRenderer::PrepareToRun() {
@@ -93,9 +102,23 @@ HRESULT VideoRenderer::PrepareToRun() {
     if (window_ && visible_)
         window_->SetVisible(true);
     // A stopped sink forgets the window it drew into: it is told again before every run.
-    if (native_ && window_)
+    if (native_ && window_) {
+        ScaleToWindow();
         native_->DrawInto(window_->NativeHandle());
+    }
     return S_OK;
+}
+
+// The sink let go of its frames and no longer draws: the window system shows the last of them by
+// itself whenever the window is exposed, until the frames of the next run cover it. The sink's
+// buffer is let go of now, while the sink has no connection to the X server open.
+void VideoRenderer::Stopped() {
+    if (!native_)
+        return;
+    if (window_)
+        native_->WithLastFrame(
+            [this](const platform::window::VideoPicture& picture) { window_->SetStill(picture); });
+    native_->Forget();
 }
 
 HRESULT VideoRenderer::get_Width(LONG* width) {
@@ -183,8 +206,22 @@ std::unique_ptr<platform::window::VideoSurface> VideoRenderer::MakeWindow(HWND o
     using platform::window::VideoSurface;
     if (!native_)
         return VideoSurface::Create(owner, frames_);
-    NativeVideoSink* sink = native_.get();
-    return VideoSurface::CreateNative(owner, [sink] { sink->Expose(); });
+    return VideoSurface::CreateNative(owner, [this] { Exposed(); });
+}
+
+// A window that changed its size in pixels (moved to a screen of another scale) gets frames of
+// its new size; the sink draws its last frame again.
+void VideoRenderer::Exposed() {
+    if (window_ && GST_STATE(sink_.get()) >= GST_STATE_PAUSED)
+        ScaleToWindow();
+    native_->Expose();
+}
+
+void VideoRenderer::ScaleToWindow() {
+    int width = 0;
+    int height = 0;
+    window_->GetPixelSize(&width, &height);
+    native_->ScaleTo(width, height);
 }
 
 void VideoRenderer::PlaceWindow() {

@@ -29,6 +29,8 @@ public:
     void Disconnected() override;
     // Shows the window on run once it has an owner.
     HRESULT PrepareToRun() override;
+    // A native window keeps showing the last frame.
+    void Stopped() override;
 
     HRESULT get_Width(LONG* width) override;
     HRESULT get_Height(LONG* height) override;
@@ -51,6 +53,9 @@ private:
     std::unique_ptr<platform::window::VideoSurface> MakeWindow(HWND owner);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     void PlaceWindow();
+    // A native window: its frames get its size in the window system's pixels.
+    void Exposed();
+    void ScaleToWindow();
     void DropWindow();
 
     ElementHandle bin_;

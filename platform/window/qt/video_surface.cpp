@@ -5,16 +5,17 @@
 
 #include <cstdlib>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
 #include "platform/window/qt/native_window.h"
+#include "platform/window/qt/x11_background.h"
 
 namespace platform::window {
 namespace {
@@ -42,7 +43,7 @@ protected:
         }
         QImage image(
             picture.pixels, picture.width, picture.height, picture.stride, QImage::Format_RGB32);
-        painter.drawImage(QPoint(0, 0), image);
+        painter.drawImage(rect(), image);
         source_->EndPaint();
     }
 
@@ -51,7 +52,10 @@ private:
 };
 
 // Paints nothing itself: the media framework draws into its native window. Each paint the window
-// system asks for is passed on as an expose.
+// system asks for, and each change of size, is passed on as an expose. The window's background,
+// which the X server paints by itself wherever the window is exposed, is the still picture once
+// there is one, else black: the window never shows what another window left there, even while
+// nobody draws into it.
 class NativeVideoWidget final : public QWidget {
 public:
     NativeVideoWidget(std::function<void()> onExpose, QWidget* parent)
@@ -60,14 +64,41 @@ public:
         setAttribute(Qt::WA_PaintOnScreen);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
+        ShowBackground();
     }
     QPaintEngine* paintEngine() const override { return nullptr; }
 
+    void SetStill(const VideoPicture& picture) {
+        still_ = QImage(
+            picture.pixels, picture.width, picture.height, picture.stride, QImage::Format_RGB32)
+                     .copy();
+        ShowBackground();
+    }
+
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange)
+            ShowBackground();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (!still_.isNull())
+            ShowBackground();
+        onExpose_();
+    }
     void paintEvent(QPaintEvent*) override { onExpose_(); }
 
 private:
+    void ShowBackground() {
+        const auto window = static_cast<uint32_t>(winId());
+        if (still_.isNull())
+            SetBlackBackground(window);
+        else
+            SetPictureBackground(window, still_);
+    }
+
     std::function<void()> onExpose_;
+    QImage still_; // what shows while nobody draws into the window; null for black
 };
 
 // The media framework reads a native window's size through a connection of its own: the window
@@ -75,8 +106,7 @@ private:
 // whole stream is negotiated again. A round trip on the toolkit's connection makes sure of that,
 // without handling any of the toolkit's events.
 void WaitForWindowSystem() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
+    if (xcb_connection_t* connection = X11Connection())
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
@@ -106,6 +136,21 @@ public:
     void SetPlacement(int left, int top, int width, int height) override {
         if (widget_)
             widget_->setGeometry(left, top, width, height);
+    }
+    void GetPixelSize(int* width, int* height) const override {
+        *width = 0;
+        *height = 0;
+        if (!widget_)
+            return;
+        if (native_ && GetWindowPixelSize(static_cast<uint32_t>(widget_->winId()), width, height))
+            return;
+        const qreal scale = widget_->devicePixelRatioF();
+        *width = qRound(widget_->width() * scale);
+        *height = qRound(widget_->height() * scale);
+    }
+    void SetStill(const VideoPicture& picture) override {
+        if (native_ && widget_)
+            static_cast<NativeVideoWidget*>(widget_.data())->SetStill(picture);
     }
     void SetVisible(bool visible) override {
         if (widget_)
