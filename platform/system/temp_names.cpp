@@ -1,7 +1,10 @@
 // The temporary-files folder (this process's private one) and unique temporary names in it.
+#include "platform/system/temp_names.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
@@ -65,9 +68,9 @@ UINT NextCandidate() {
     return number;
 }
 
-// Creates the file exclusively: 1 made, 0 the name is taken, -1 another failure.
-int CreateExclusive(const std::u16string& name) {
-    const std::string path = platform::Utf16ToUtf8(name);
+// Creates the file exclusively: 1 made, 0 the name is taken, -1 another failure (errno says
+// which).
+int CreateExclusive(const std::string& path) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == EEXIST ? 0 : -1;
@@ -101,7 +104,7 @@ UINT GetTempFileName(LPCTSTR folder, LPCTSTR prefix, UINT unique, LPTSTR name) {
         const std::u16string candidate = TempName(folder, prefix, number);
         if (candidate.size() >= MAX_PATH)
             return 0;
-        const int made = CreateExclusive(candidate);
+        const int made = CreateExclusive(platform::Utf16ToUtf8(candidate));
         if (made < 0)
             return 0;
         if (made > 0)
@@ -109,3 +112,36 @@ UINT GetTempFileName(LPCTSTR folder, LPCTSTR prefix, UINT unique, LPTSTR name) {
     }
     return 0;
 }
+
+namespace platform::system {
+
+TemporaryFile CreateTemporaryFile(const std::string& prefix) {
+    TemporaryFile file;
+    int error = 0;
+    const std::optional<std::string> folder = PrivateTempFolder(&error);
+    if (!folder) {
+        file.folder = TemporaryFilesBase();
+        file.reason = std::strerror(error);
+        return file;
+    }
+    file.folder = *folder;
+    for (UINT tries = 0; tries < kNumberMask; ++tries) {
+        const std::string candidate
+            = *folder + '/' + prefix + platform::Utf16ToUtf8(HexNumber(NextCandidate())) + ".tmp";
+        const int made = CreateExclusive(candidate);
+        if (made > 0) {
+            file.path = candidate;
+            return file;
+        }
+        if (made < 0) {
+            error = errno;
+            break;
+        }
+        error = EEXIST;
+    }
+    file.reason = std::strerror(error);
+    RemovePrivateTempFolderIfEmpty();
+    return file;
+}
+
+} // namespace platform::system

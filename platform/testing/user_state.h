@@ -44,6 +44,7 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     std::vector<std::string> failures;
     std::deque<std::optional<std::u16string>> saveAnswers;
     int overwriteAnswer = IDYES;
+    std::deque<int> questionAnswers;
     int holdMs = 0;
     int boxesUp = 0;
     int watchdogMs = 60000;
