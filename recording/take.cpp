@@ -8,8 +8,17 @@
 #include "platform/window/wnd.h"
 #include "recording/recording_texts.h"
 
+namespace {
+
+// The room a take needs to begin: the multiplexer's headers and a few small frames. A folder with
+// less is told at Start, rather than by a graph that cannot run or a take that ends at once.
+constexpr uint64_t kRoomToBegin = 64 * 1024;
+
+} // namespace
+
 bool CTake::Reserve(CString* failure) {
-    platform::system::TemporaryFile file = platform::system::CreateTemporaryFile("TFR");
+    platform::system::TemporaryFile file
+        = platform::system::CreateTemporaryFile("TFR", kRoomToBegin);
     if (file.path.empty()) {
         *failure
             = TakeFolderFailureText(CString::FromUtf8(file.folder), CString::FromUtf8(file.reason));

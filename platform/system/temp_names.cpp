@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/com/utf8.h"
@@ -115,7 +116,34 @@ UINT GetTempFileName(LPCTSTR folder, LPCTSTR prefix, UINT unique, LPTSTR name) {
 
 namespace platform::system {
 
-TemporaryFile CreateTemporaryFile(const std::string& prefix) {
+namespace {
+
+// Makes the file exclusively under a new name in `folder`: 0, or the error number.
+int CreateNamed(const std::string& folder, const std::string& prefix, std::string& path) {
+    for (UINT tries = 0; tries < kNumberMask; ++tries) {
+        path = folder + '/' + prefix + platform::Utf16ToUtf8(HexNumber(NextCandidate())) + ".tmp";
+        const int made = CreateExclusive(path);
+        if (made > 0)
+            return 0;
+        if (made < 0)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// Whether the file system of `folder` has `bytes` free for this user: 0, ENOSPC, or the error of
+// reading it.
+int CheckRoom(const std::string& folder, uint64_t bytes) {
+    struct statvfs system { };
+    if (statvfs(folder.c_str(), &system) != 0)
+        return errno;
+    const uint64_t free = static_cast<uint64_t>(system.f_bavail) * system.f_frsize;
+    return free < bytes ? ENOSPC : 0;
+}
+
+} // namespace
+
+TemporaryFile CreateTemporaryFile(const std::string& prefix, uint64_t roomBytes) {
     TemporaryFile file;
     int error = 0;
     const std::optional<std::string> folder = PrivateTempFolder(&error);
@@ -124,23 +152,18 @@ TemporaryFile CreateTemporaryFile(const std::string& prefix) {
         file.reason = std::strerror(error);
         return file;
     }
-    file.folder = *folder;
-    for (UINT tries = 0; tries < kNumberMask; ++tries) {
-        const std::string candidate
-            = *folder + '/' + prefix + platform::Utf16ToUtf8(HexNumber(NextCandidate())) + ".tmp";
-        const int made = CreateExclusive(candidate);
-        if (made > 0) {
-            file.path = candidate;
-            return file;
-        }
-        if (made < 0) {
-            error = errno;
-            break;
-        }
-        error = EEXIST;
+    std::string path;
+    error = CheckRoom(*folder, roomBytes);
+    if (error == 0)
+        error = CreateNamed(*folder, prefix, path);
+    if (error != 0) {
+        file.folder = TemporaryFilesBase();
+        file.reason = std::strerror(error);
+        RemovePrivateTempFolderIfEmpty();
+        return file;
     }
-    file.reason = std::strerror(error);
-    RemovePrivateTempFolderIfEmpty();
+    file.path = path;
+    file.folder = *folder;
     return file;
 }
 

@@ -220,5 +220,50 @@ TEST_F(ReservationTest, AnyTmpdirThatLinuxTakesHoldsTheTake) {
     }
 }
 
+TEST_F(ReservationTest, ATmpdirFullBeforeStartIsToldOnceWithItsPathAndTheMenuAgrees) {
+    const fs::path tmpdir = folder_ / "full";
+    fs::create_directories(tmpdir);
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    ASSERT_EQ(mount("tmpfs", tmpdir.c_str(), "tmpfs", 0, "size=4m"), 0);
+    {
+        std::ofstream filler(tmpdir / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    SetTmpdir(tmpdir.string());
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    UINT startAfter = 0, stopAfter = 0;
+    std::vector<std::string> leftAfter;
+    long paintedAfter = 0;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START).Do([&] {
+        startAfter = MenuState(dialog, ID_CAPTURE_START);
+        stopAfter = MenuState(dialog, ID_CAPTURE_STOP);
+        leftAfter = FolderListing(tmpdir);
+        platform::testing::ResetRenderStatistics();
+    });
+    WaitForFrames(user);
+    user.Do([&] {
+        paintedAfter = platform::testing::GetRenderStatistics().framesPainted;
+        fs::remove(tmpdir / "filler");
+    });
+    RecordInto(user, 600, "after the room was made");
+    user.PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(ErrorTexts(user),
+        std::vector<std::u16string> {
+            TakeFolderFailureText(CString::FromUtf8(tmpdir.string()), u"No space left on device")
+                .str() });
+    EXPECT_EQ(startAfter, MF_ENABLED);
+    EXPECT_EQ(stopAfter, MF_GRAYED) << "there is no take to save";
+    EXPECT_EQ(leftAfter, std::vector<std::string> { "filler" });
+    EXPECT_GE(paintedAfter, 3) << "the preview ran on";
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "after the room was made.avi", 10));
+    umount(tmpdir.c_str());
+}
+
 } // namespace
 } // namespace camlark::test
