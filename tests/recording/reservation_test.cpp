@@ -199,6 +199,7 @@ TEST_F(ReservationTest, AnyTmpdirThatLinuxTakesHoldsTheTake) {
             std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') },
         { "blanks and quotes", "my \"takes\" & 'clips'" },
         { "accented", "caf\xc3\xa9 cr\xc3\xa8me" },
+        { "not UTF-8", "\xff\xfe takes" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, TempPathTest,
         TempPathCase { "with_slash", "/spool/", true },
         TempPathCase { "without_slash", "/spool", true },
         TempPathCase { "non_ascii", "/caf\xc3\xa9", true },
-        TempPathCase { "not_utf8", "/\xff", false }),
+        TempPathCase { "not_utf8", "/\xff", true }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TempPathLength, TheLongestFolderIs255CharactersWithItsSlash) {
