@@ -128,6 +128,7 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::Open(const std::string& target) {
     Abandon();
     failure_ = WriteFailure::None;
+    error_ = 0;
     resolvedTarget_ = target;
     if (target.empty())
         return Fail(WriteFailure::Other);
@@ -267,7 +268,8 @@ bool ReplacementFile::Fail(WriteFailure failure) {
 }
 
 bool ReplacementFile::FailWithErrno() {
-    return Fail(WriteFailureOf(errno));
+    error_ = errno;
+    return Fail(WriteFailureOf(error_));
 }
 
 } // namespace platform::system

@@ -63,6 +63,8 @@ public:
 
     // Why the last Open, Write or Commit failed; None when none did.
     WriteFailure failure() const { return failure_; }
+    // The error number Linux gave for that failure; 0 when none did (a refusal of the file's own).
+    int error() const { return error_; }
 
 private:
     bool Fail(WriteFailure failure);
@@ -74,6 +76,7 @@ private:
     std::string resolvedTarget_;
     std::string newFile_;
     WriteFailure failure_ = WriteFailure::None;
+    int error_ = 0;
 };
 
 } // namespace platform::system

@@ -200,8 +200,10 @@ TEST_F(RecordingTest, ACopyThatCannotOpenItsTargetSaysSo) {
     Record(user, 500, "no/such/folder/clip");
     user.CancelSaveDialog().Command(ID_CAPTURE_STOP).PressEscape();
     RunModal(dialog, user);
-    EXPECT_EQ(
-        Texts(user), std::vector<std::u16string> { CopyCaptureFileErrorText(E_INVALIDARG).str() });
+    // The folder is missing: Linux's reason follows.
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> {
+            CopyCaptureFileErrorText(E_INVALIDARG, u"No such file or directory.").str() });
 }
 
 TEST_F(RecordingTest, StartAndStopWithoutAGraphTellThereIsNoPicture) {

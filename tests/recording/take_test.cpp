@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "recording/recording_texts.h"
 #include "resources/resource.h"
@@ -208,37 +211,50 @@ TEST_F(TakeTest, ATakeSavedAfterTheCameraFailedGreysStop) {
     EXPECT_TRUE(IsBlueTake(folder_ / "clip.avi", 20));
 }
 
-// Somewhere the copy cannot go, and its reason; false when this user cannot make it.
-struct UnwritableFolder {
+// Somewhere the copy cannot go, made at `place`, and the reason told; `spoil` is false when this
+// user cannot make it.
+struct UnwritablePlace {
     const char* label;
-    const char* mountOptions; // a tmpfs mounted there (root only); null: a folder of mode 0500
+    std::function<bool(const fs::path& place)> spoil;
+    std::function<void(const fs::path& place)> undo;
     std::u16string reason;
 };
+
+bool MountAt(const fs::path& place, unsigned long flags, const char* options) {
+    fs::create_directories(place);
+    return geteuid() == 0 && mount("tmpfs", place.c_str(), "tmpfs", flags, options) == 0;
+}
 
 TEST_F(TakeTest, AFailedSaveLetsThePictureRunAgainAndKeepsTheTakeOffered) {
     const std::u16string copyText
         = u"The system can not copy the valid media data from a capture file.  ";
-    const UnwritableFolder cases[] = {
-        { "read-only folder", geteuid() == 0 ? "ro" : nullptr,
-            u"Could not open the source file or destination file. Writing there is not "
-            u"allowed." },
-        { "full disk", "size=65536", u"The disk is full." },
+    const std::u16string openText = u"Could not open the source file or destination file. ";
+    const UnwritablePlace cases[] = {
+        { "read-only folder",
+            [](const fs::path& place) {
+                if (geteuid() == 0)
+                    return MountAt(place, MS_RDONLY, "size=1m");
+                fs::create_directories(place);
+                return chmod(place.c_str(), 0500) == 0;
+            },
+            [](const fs::path& place) {
+                umount(place.c_str());
+                chmod(place.c_str(), 0700);
+            },
+            openText + u"Writing there is not allowed." },
+        { "full disk", [](const fs::path& place) { return MountAt(place, 0, "size=65536"); },
+            [](const fs::path& place) { umount(place.c_str()); }, u"The disk is full." },
+        // A reason of no kind of its own is told in Linux's words.
+        { "a file where the folder should be",
+            [](const fs::path& place) { return !!(std::ofstream(place) << "text"); },
+            [](const fs::path&) {}, openText + u"Not a directory." },
     };
-    for (const UnwritableFolder& c : cases) {
+    for (const UnwritablePlace& c : cases) {
         SCOPED_TRACE(c.label);
-        const fs::path disk = folder_ / "disk";
-        fs::create_directories(disk);
-        bool mounted = false;
-        if (c.mountOptions) {
-            if (geteuid() != 0) {
-                std::printf("skipped the %s: mounting needs root\n", c.label);
-                continue;
-            }
-            unsigned long flags = std::string(c.mountOptions) == "ro" ? MS_RDONLY : 0;
-            ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", flags, c.mountOptions), 0);
-            mounted = true;
-        } else {
-            ASSERT_EQ(chmod(disk.c_str(), 0500), 0);
+        const fs::path place = folder_ / "place";
+        if (!c.spoil(place)) {
+            std::printf("skipped the %s: making it needs root\n", c.label);
+            continue;
         }
         ScriptedUser user;
         CCaptureDialog dialog;
@@ -246,7 +262,7 @@ TEST_F(TakeTest, AFailedSaveLetsThePictureRunAgainAndKeepsTheTakeOffered) {
         WaitForFrames(user);
         user.Command(ID_CAPTURE_START)
             .Wait(1500)
-            .AnswerSaveDialog(CString::FromUtf8((disk / "clip").string()).str())
+            .AnswerSaveDialog(CString::FromUtf8((place / "clip").string()).str())
             .Command(ID_CAPTURE_STOP)
             .Do([&] { take = TakeOf(dialog); });
         ExpectPreviewRuns(user, "after the failed save");
@@ -258,10 +274,9 @@ TEST_F(TakeTest, AFailedSaveLetsThePictureRunAgainAndKeepsTheTakeOffered) {
         EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { copyText + c.reason });
         EXPECT_TRUE(IsBlueTake(folder_ / "retried.avi", 30));
         EXPECT_FALSE(fs::exists(take)) << "the saved take is not kept";
-        if (mounted)
-            umount(disk.c_str());
-        chmod(disk.c_str(), 0700);
-        fs::remove_all(disk);
+        c.undo(place);
+        fs::remove_all(place);
+        fs::remove(folder_ / "retried.avi");
     }
 }
 
