@@ -13,8 +13,10 @@
 
 #include "recording/recording_texts.h"
 #include "resources/resource.h"
+#include "shell/fault_texts.h"
 #include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
+#include "tests/support/fault_child_run.h"
 
 namespace camlark::test {
 namespace {
@@ -264,6 +266,58 @@ TEST_F(ReservationTest, ATmpdirFullBeforeStartIsToldOnceWithItsPathAndTheMenuAgr
     EXPECT_GE(paintedAfter, 3) << "the preview ran on";
     EXPECT_TRUE(IsFinishedAvi(folder_ / "after the room was made.avi", 10));
     umount(tmpdir.c_str());
+}
+
+// The real program in a process of its own, run with such a $TMPDIR: it records until a file-size
+// limit ends the take and saves it, or it tells at Start why it cannot. It makes nothing outside
+// the take's folder, the runtime folder it is given and the file the user names.
+TEST_F(ReservationTest, TheProgramRunWithSuchATmpdirRecordsOrSaysWhyAndMakesNothingElse) {
+    struct Case {
+        const char* label;
+        std::string relative; // $TMPDIR inside this test's folder
+        bool made; // whether the folder is there
+    } cases[] = {
+        { "long", std::string(200, 'a') + "/" + std::string(200, 'b'), true },
+        { "not UTF-8", "\xff\xfe takes", true },
+        { "missing", "missing", false },
+    };
+    std::string full = RecordingStoppedText(HRESULT_FILE_TOO_LARGE).ToUtf8();
+    full.replace(full.find('\n'), 1, "\\n"); // the child prints a message on one line
+    const fs::path runtime = folder_ / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path tmpdir = folder_ / c.relative;
+        if (c.made)
+            fs::create_directories(tmpdir);
+        const std::string told = c.made ? full
+                                        : TakeFolderFailureText(CString::FromUtf8(tmpdir.string()),
+                                            u"No such file or directory")
+                                              .ToUtf8();
+        const fs::path saved = folder_ / "saved.avi";
+        const std::vector<std::string> rootBefore = FolderListing("/");
+        FaultChildRun child({ "until-full", std::to_string(600 * 1024), saved.string() },
+            { { "TMPDIR", tmpdir.string() }, { "QT_QPA_PLATFORM", "offscreen" },
+                { "XDG_RUNTIME_DIR", runtime.string() } });
+        const std::string take = child.WaitFor("capture-file", 20000);
+        EXPECT_EQ(child.Finish(60000), 0);
+        EXPECT_EQ(child.Values("message"), std::vector<std::string> { told });
+        EXPECT_EQ(FolderListing("/"), rootBefore);
+        if (c.made) {
+            EXPECT_EQ(take.compare(0, tmpdir.string().size() + 1, tmpdir.string() + "/"), 0)
+                << take;
+            EXPECT_TRUE(IsFinishedAvi(saved, 5)); // 38400 bytes a frame
+            EXPECT_TRUE(fs::is_empty(tmpdir)) << "the saved take is not kept";
+        } else {
+            EXPECT_EQ(take, "");
+            EXPECT_EQ(child.Values("menu-start"), std::vector<std::string> { "enabled" });
+            EXPECT_EQ(child.Values("menu-stop"), std::vector<std::string> { "greyed" });
+            EXPECT_FALSE(fs::exists(tmpdir));
+            EXPECT_FALSE(fs::exists(saved));
+        }
+        fs::remove(saved);
+    }
 }
 
 } // namespace
