@@ -76,10 +76,12 @@ TEST_F(TakeTest, AStartWhileATakeIsUnsavedAsksFirstAndDoesWhatTheAnswerSays) {
         const char* label;
         LeftUnsaved how;
         int answer;
+        bool saveCancelled = false; // Save chosen, then its save dialog cancelled
     } cases[] = {
         { "cancelled save, Save", LeftUnsaved::SaveCancelled, IDYES },
         { "cancelled save, Discard", LeftUnsaved::SaveCancelled, IDNO },
         { "cancelled save, Cancel", LeftUnsaved::SaveCancelled, IDCANCEL },
+        { "cancelled save, Save cancelled", LeftUnsaved::SaveCancelled, IDYES, true },
         { "failed save, Save", LeftUnsaved::SaveFailed, IDYES },
         { "failed camera, Save", LeftUnsaved::CameraFailed, IDYES },
         { "failed camera, Cancel", LeftUnsaved::CameraFailed, IDCANCEL },
@@ -116,37 +118,34 @@ TEST_F(TakeTest, AStartWhileATakeIsUnsavedAsksFirstAndDoesWhatTheAnswerSays) {
             firstBytes = fs::file_size(firstTake);
         });
         ExpectMenu(user, dialog, MF_ENABLED, MF_ENABLED, "with the take unsaved");
+        // Whether the first take is still there to save after the answer.
+        const bool kept = row.answer == IDCANCEL || row.saveCancelled;
         user.AnswerQuestionWith(row.answer);
-        if (row.answer == IDYES)
+        if (row.saveCancelled)
+            user.CancelSaveDialog();
+        else if (row.answer == IDYES)
             user.AnswerSaveDialog(PathOf("first"));
         user.Command(ID_CAPTURE_START).Do([&] {
-            switch (row.answer) {
-            case IDYES:
-                EXPECT_FALSE(fs::exists(firstTake)) << "a saved take is not kept";
-                break;
-            case IDNO:
-                EXPECT_FALSE(fs::exists(firstTake)) << "the take was discarded";
-                break;
-            default:
-                EXPECT_EQ(fs::file_size(firstTake), firstBytes) << "Cancel leaves the take";
+            if (kept) {
+                EXPECT_EQ(fs::file_size(firstTake), firstBytes) << "the take is left as it was";
                 EXPECT_TRUE(IsBlueTake(firstTake, 30));
                 EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED);
                 EXPECT_EQ(MenuState(dialog, ID_CAPTURE_STOP), MF_ENABLED);
-                break;
+            } else {
+                EXPECT_FALSE(fs::exists(firstTake)) << "a saved or discarded take is not kept";
             }
         });
         const bool cameraFine = row.how != LeftUnsaved::CameraFailed;
-        if (row.answer != IDCANCEL && cameraFine) {
+        if (!kept && cameraFine) {
             // The new take records on its own file.
             user.Wait(500).AnswerSaveDialog(PathOf("second")).Command(ID_CAPTURE_STOP);
-        } else if (row.answer == IDCANCEL) {
+        } else if (kept) {
             // Stop still saves the whole first take.
             user.AnswerSaveDialog(PathOf("first")).Command(ID_CAPTURE_STOP);
         }
         user.PressEscape();
         RunModal(dialog, user);
 
-        std::vector<std::u16string> texts = Texts(user);
         int questions = 0;
         for (const MessageBoxRecord& box : user.messageBoxes()) {
             if (box.text != kQuestion)
@@ -162,7 +161,7 @@ TEST_F(TakeTest, AStartWhileATakeIsUnsavedAsksFirstAndDoesWhatTheAnswerSays) {
         } else {
             EXPECT_TRUE(IsBlueTake(folder_ / "first.avi", 30));
         }
-        if (row.answer != IDCANCEL && cameraFine) {
+        if (!kept && cameraFine) {
             ProbedVideo second = ProbeVideo(folder_ / "second.avi");
             EXPECT_GE(second.frames, 5);
             EXPECT_LT(second.frames, 30) << "the second take holds only its own frames";
