@@ -1,9 +1,9 @@
 // A child process for the tests of faults that belong to a whole process (a file-size limit, a
 // signal, the window destroyed from outside): the real program's entry and main dialog on one
 // virtual camera, driven by a scripted user. It prints what a test checks, one "key=value" a line:
-// capture-file (the take, once the recording has started), ready (the recording runs), window (the
-// main window's X11 id), menu-start and menu-stop (after a fault), frames-after (frames painted
-// after a fault), message (each message box) and ended (the dialog's loop is over).
+// capture-file (the take, once Start ran), ready (the recording runs), window (the main
+// window's X11 id), menu-start and menu-stop (after a fault), frames-after (frames painted after
+// a fault), message (each message box) and ended (the dialog's loop is over).
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
 //   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
