@@ -92,8 +92,9 @@ void CCaptureDialog::UndoCaptureStart() {
 bool CCaptureDialog::SettleUnsavedTake() {
     switch (m_captureFile.AskBeforeNewTake(this)) {
     case TakeAnswer::Save:
-        OnCaptureStop();
-        return !m_captureFile.IsUnsaved();
+        // A graph that cannot run again (its camera has gone) has told why; a new recording
+        // would only tell it again.
+        return StopAndSave() && !m_captureFile.IsUnsaved();
     case TakeAnswer::Discard:
         m_captureFile.Discard();
         SetRecordingMenu();

@@ -25,19 +25,24 @@ void CCaptureDialog::RemoveRecordingBranch() {
 }
 
 void CCaptureDialog::OnCaptureStop() {
+    StopAndSave();
+}
+
+bool CCaptureDialog::StopAndSave() {
     if (!m_mediaControl || !m_previewBuilder) {
         ShowError(kNoPictureToRecordText);
-        return;
+        return false;
     }
     if (m_mediaControl->Stop() != S_OK) {
         ShowError(u"The system can not stop all the filters in the graph.");
-        return;
+        return false;
     }
     RemoveRecordingBranch();
     m_captureFile.EndRecording();
     SaveTake();
-    RunGraph();
+    bool running = RunGraph();
     SetRecordingMenu();
+    return running;
 }
 
 void CCaptureDialog::SaveTake() {

@@ -111,6 +111,9 @@ protected:
     void UndoCaptureStart();
     // Asks what becomes of the unsaved take before a new recording; true when one may start.
     bool SettleUnsavedTake();
+    // Capture › Stop: the graph stopped, the take saved where the user says, the graph run again;
+    // true when it runs.
+    bool StopAndSave();
     // Stop's save: asks for a name and copies the take there.
     void SaveTake();
     void RemoveRecordingBranch();

@@ -146,6 +146,7 @@ TEST_F(TakeTest, AStartWhileATakeIsUnsavedAsksFirstAndDoesWhatTheAnswerSays) {
         user.PressEscape();
         RunModal(dialog, user);
 
+        const std::vector<std::u16string> texts = Texts(user);
         int questions = 0;
         for (const MessageBoxRecord& box : user.messageBoxes()) {
             if (box.text != kQuestion)
@@ -156,6 +157,12 @@ TEST_F(TakeTest, AStartWhileATakeIsUnsavedAsksFirstAndDoesWhatTheAnswerSays) {
             EXPECT_EQ(box.owner, box.mainWindow);
         }
         EXPECT_EQ(questions, 1);
+        if (row.how == LeftUnsaved::CameraFailed && row.answer == IDYES) {
+            // The take is saved; that the graph cannot run is told once, not again by a Start.
+            ASSERT_GE(texts.size(), 2u);
+            EXPECT_EQ(texts[1], kQuestion);
+            EXPECT_EQ(texts.size(), 3u);
+        }
         if (row.answer == IDNO) {
             EXPECT_FALSE(fs::exists(folder_ / "first.avi"));
         } else {
