@@ -31,16 +31,17 @@ void CCaptureDialog::OnRecordingStopped(HRESULT result) {
         RemoveRecordingBranch();
         RunGraph();
     }
-    SetTakeEndedMenu();
+    m_captureFile.EndRecording();
+    SetRecordingMenu();
     ShowError(RecordingStoppedText(result));
 }
 
 // The graph has stopped, the recording's file finished first.
 void CCaptureDialog::OnGraphAborted(const CString& reason) {
-    bool recording = m_muxFilter != nullptr;
-    if (recording) {
+    if (m_muxFilter) {
         RemoveRecordingBranch();
-        SetTakeEndedMenu();
+        m_captureFile.EndRecording();
+        SetRecordingMenu();
     }
-    ShowError(CameraFailureText(m_friendlyName, reason, recording));
+    ShowError(CameraFailureText(m_friendlyName, reason, m_captureFile.IsUnsaved()));
 }

@@ -27,8 +27,10 @@ void CCaptureDialog::RebuildPreviewGraph() {
     // the menu then offers both a new recording and the copy of that take.
     bool recording = m_muxFilter != nullptr;
     ReleaseGraphReferences();
-    if (recording)
-        SetTakeEndedMenu();
+    if (recording) {
+        m_captureFile.EndRecording();
+        SetRecordingMenu();
+    }
     if (!CreatePreviewObjects())
         return;
     ScopedRelease<IEnumMoniker> devices(OpenVideoInputDevices());

@@ -1,5 +1,6 @@
-// Capture › Start: a recording branch from the device's capture output into the temporary file.
-// A Start that fails leaves the graph as it found it: the branch goes again and the preview runs.
+// Capture › Start: a recording branch from the device's capture output into a new take. A take
+// that waits to be saved is never overwritten: the user says first what becomes of it. A Start
+// that fails leaves the graph as it found it: the branch goes again and the preview runs.
 #include "platform/com/com.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
@@ -25,7 +26,15 @@ void CCaptureDialog::OnCaptureStart() {
         ShowError(kNoPictureToRecordText);
         return;
     }
+    if (m_captureFile.IsUnsaved() && !SettleUnsavedTake())
+        return;
+    CString failure;
+    if (!m_captureFile.Reserve(&failure)) {
+        ShowError(failure);
+        return;
+    }
     if (m_mediaControl->Stop() != S_OK) {
+        m_captureFile.Abandon();
         ShowError(
             u"The graph is preparing to run, but some filters have not completed the transition "
             u"to a running state.");
@@ -49,7 +58,7 @@ void CCaptureDialog::OnCaptureStart() {
         return;
     }
     if (m_captureBuilder->SetOutputFileName(
-            &kRecordingSubtype, m_captureFile, &m_muxFilter, &m_fileSink)
+            &kRecordingSubtype, m_captureFile.Path(), &m_muxFilter, &m_fileSink)
         != S_OK) {
         UndoCaptureStart();
         ShowError(CString());
@@ -63,7 +72,8 @@ void CCaptureDialog::OnCaptureStart() {
         return;
     }
     if (RunGraph()) {
-        SetGraphStateMenu(true);
+        m_captureFile.StartRecording();
+        SetRecordingMenu();
         return;
     }
     // RunGraph has told why; the graph is stopped (a writer that cannot open its file keeps it
@@ -74,6 +84,23 @@ void CCaptureDialog::OnCaptureStart() {
 
 void CCaptureDialog::UndoCaptureStart() {
     RemoveRecordingBranch();
-    if (RunGraph())
-        SetGraphStateMenu(false);
+    m_captureFile.Abandon();
+    RunGraph();
+    SetRecordingMenu();
+}
+
+bool CCaptureDialog::SettleUnsavedTake() {
+    switch (m_captureFile.AskBeforeNewTake(this)) {
+    case TakeAnswer::Save:
+        // A graph that cannot run again (its camera has gone) has told why; a new recording
+        // would only tell it again.
+        return StopAndSave() && !m_captureFile.IsUnsaved();
+    case TakeAnswer::Discard:
+        m_captureFile.Discard();
+        SetRecordingMenu();
+        return true;
+    case TakeAnswer::Cancel:
+        break;
+    }
+    return false;
 }

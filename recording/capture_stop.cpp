@@ -1,6 +1,6 @@
-// Capture › Stop: the recording ends, and its temporary file is copied to a file the user names.
+// Capture › Stop: the recording ends, and the take is copied to a file the user names. Whatever
+// the save comes to, the preview runs again; a take that was not saved stays offered.
 #include "platform/media/copy_failure.h"
-#include "platform/system/files.h"
 #include "platform/window/file_dialog.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
@@ -25,31 +25,40 @@ void CCaptureDialog::RemoveRecordingBranch() {
 }
 
 void CCaptureDialog::OnCaptureStop() {
+    StopAndSave();
+}
+
+bool CCaptureDialog::StopAndSave() {
     if (!m_mediaControl || !m_previewBuilder) {
         ShowError(kNoPictureToRecordText);
-        return;
+        return false;
     }
     if (m_mediaControl->Stop() != S_OK) {
         ShowError(u"The system can not stop all the filters in the graph.");
-        return;
+        return false;
     }
     RemoveRecordingBranch();
+    m_captureFile.EndRecording();
+    SaveTake();
+    bool running = RunGraph();
+    SetRecordingMenu();
+    return running;
+}
 
+void CCaptureDialog::SaveTake() {
     CFileDialog saveDialog(
         FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
-    if (saveDialog.DoModal() == IDOK) {
-        CString target = WithExtension(saveDialog.GetPathName(), kRecordingExtension);
-        HRESULT copied = m_previewBuilder->CopyCaptureFile(
-            const_cast<LPOLESTR>(static_cast<LPCOLESTR>(m_captureFile)),
+    if (saveDialog.DoModal() != IDOK)
+        return;
+    CString target = WithExtension(saveDialog.GetPathName(), kRecordingExtension);
+    CString take = m_captureFile.Path();
+    HRESULT copied
+        = m_previewBuilder->CopyCaptureFile(const_cast<LPOLESTR>(static_cast<LPCOLESTR>(take)),
             const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target)), FALSE, nullptr);
-        if (copied != S_OK) {
-            ShowError(CopyCaptureFileErrorText(copied, CaptureCopyFailureText()));
-            return;
-        }
-        // The take is saved: it is not needed again, the next recording starts a new one. The copy
-        // has consumed it already where it could.
-        DeleteFile(m_captureFile);
+    if (copied != S_OK) {
+        ShowError(CopyCaptureFileErrorText(copied, CaptureCopyFailureText()));
+        return;
     }
-    if (RunGraph())
-        SetGraphStateMenu(false);
+    // The copy has consumed the take already where it could; what is left of it goes.
+    m_captureFile.MarkSaved();
 }

@@ -42,3 +42,8 @@ CString CopyCaptureFileErrorText(HRESULT code, const CString& reason) {
     text += reason;
     return text;
 }
+
+CString TakeFolderFailureText(const CString& folder, const CString& reason) {
+    return CString(u"The system can not make the recording's temporary file in \"" + folder.str()
+        + u"\": " + reason.str() + u".");
+}

@@ -6,7 +6,6 @@
 #include "platform/com/com.h"
 #include "platform/window/app.h"
 #include "platform/window/background_work.h"
-#include "recording/capture_file_cleanup.h"
 #include "resources/resource.h"
 #include "shell/about_dialog.h"
 #include "shell/error_texts.h"
@@ -50,14 +49,13 @@ CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, paren
     m_timerId = 0;
     m_selectedDevice = 0;
     m_intervalMs = 500;
-    ReserveCaptureFileName();
 }
 
 // Enter ends the dialog without the shutdown of OnCancel; whatever is still held goes here, so that
 // the process ends cleanly.
 CCaptureDialog::~CCaptureDialog() {
     ReleaseAllReferences();
-    ReleaseCaptureFile(m_captureFile);
+    m_captureFile.Release();
 }
 
 void CCaptureDialog::DoDataExchange(CDataExchange* exchange) {
@@ -66,7 +64,7 @@ void CCaptureDialog::DoDataExchange(CDataExchange* exchange) {
 
 BOOL CCaptureDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetGraphStateMenu(false);
+    SetRecordingMenu();
     SetIntervalStateMenu(false);
 
     if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
@@ -165,20 +163,14 @@ void CCaptureDialog::ReleaseAllReferences() {
     FreeMediaType(m_mediaType);
 }
 
-void CCaptureDialog::SetGraphStateMenu(bool recording) {
+void CCaptureDialog::SetRecordingMenu() {
     CMenu* menu = GetMenu();
     if (!menu)
         return;
+    bool recording = m_captureFile.IsRecording();
+    bool stoppable = recording || m_captureFile.IsUnsaved();
     menu->EnableMenuItem(ID_CAPTURE_START, MF_BYCOMMAND | (recording ? MF_GRAYED : MF_ENABLED));
-    menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | (recording ? MF_ENABLED : MF_GRAYED));
-}
-
-void CCaptureDialog::SetTakeEndedMenu() {
-    CMenu* menu = GetMenu();
-    if (!menu)
-        return;
-    menu->EnableMenuItem(ID_CAPTURE_START, MF_BYCOMMAND | MF_ENABLED);
-    menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | MF_ENABLED);
+    menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | (stoppable ? MF_ENABLED : MF_GRAYED));
 }
 
 void CCaptureDialog::SetIntervalStateMenu(bool running) {

@@ -5,6 +5,7 @@
 #include "platform/media/devices.h"
 #include "platform/media/filters.h"
 #include "platform/window/dialog.h"
+#include "recording/take.h"
 #include "stills/interval_failures.h"
 
 // Posted by the graph each time it queues an event (IMediaEventEx::SetNotifyWindow).
@@ -61,7 +62,8 @@ public:
     ICaptureGraphBuilder2* m_captureBuilder;
     IBaseFilter* m_muxFilter;
     UINT m_timerId;
-    CString m_captureFile;
+    // The take: the temporary recording file, its name reserved at each Start.
+    CTake m_captureFile;
     CString m_snapshotFolder;
     HICON m_hIcon;
     CStringArray m_deviceNames;
@@ -100,17 +102,22 @@ protected:
     // null when there is no device.
     IEnumMoniker* OpenVideoInputDevices();
     void ReleaseGraphReferences();
-    void SetGraphStateMenu(bool recording);
+    // Start and Stop as the take stands: Start greyed while recording, Stop available while
+    // recording and while a take waits to be saved.
+    void SetRecordingMenu();
     void SetIntervalStateMenu(bool running);
-    // A take that ended without Capture › Stop: Start offers a new recording, Stop the copy of
-    // the take.
-    void SetTakeEndedMenu();
     // What a graph event means for the dialog.
     void OnRecordingStopped(HRESULT result);
     void OnGraphAborted(const CString& reason);
     // Takes a failed recording branch out and lets the preview run again.
     void UndoCaptureStart();
-    void ReserveCaptureFileName();
+    // Asks what becomes of the unsaved take before a new recording; true when one may start.
+    bool SettleUnsavedTake();
+    // Capture › Stop: the graph stopped, the take saved where the user says, the graph run again;
+    // true when it runs.
+    bool StopAndSave();
+    // Stop's save: asks for a name and copies the take there.
+    void SaveTake();
     void RemoveRecordingBranch();
     void ReleaseAllReferences();
 };

@@ -64,7 +64,7 @@ int RunCamlarkCopy(const Options& options) {
         user.Command(ID_CAPTURE_START)
             .Wait(500)
             .Do([&] {
-                grower = std::thread([&, take = dialog.m_captureFile.ToUtf8()] {
+                grower = std::thread([&, take = dialog.m_captureFile.Path().ToUtf8()] {
                     grewWell = GrowTake(take, megabytes);
                     grown = true;
                 });
@@ -74,7 +74,7 @@ int RunCamlarkCopy(const Options& options) {
             .AnswerSaveDialog(CString::FromUtf8(saved.string()).str())
             .Do([&] {
                 std::error_code missing;
-                takeBytes = fs::file_size(dialog.m_captureFile.ToUtf8(), missing);
+                takeBytes = fs::file_size(dialog.m_captureFile.Path().ToUtf8(), missing);
                 PaintPauses pauses;
                 const double start = BootClockSeconds();
                 dialog.SendMessage(WM_COMMAND, ID_CAPTURE_STOP);

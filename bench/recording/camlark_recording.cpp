@@ -59,7 +59,7 @@ int RunCamlarkRecording(const Options& options) {
             stopped = BootClockSeconds();
         });
         // Once the graph runs again its recording branch writes the capture file anew: leave soon.
-        user.Do([&] { captureFile = dialog.m_captureFile.ToUtf8(); });
+        user.Do([&] { captureFile = dialog.m_captureFile.Path().ToUtf8(); });
         user.PressEscape();
     });
 

@@ -4,6 +4,12 @@ namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// The unpaired low surrogates that stand for the bytes 0x80 to 0xFF that are not UTF-8.
+constexpr char32_t kEscapedByte = 0xDC00;
+
+bool IsEscapedByte(char32_t unit) {
+    return unit >= kEscapedByte + 0x80 && unit <= kEscapedByte + 0xFF;
+}
 
 bool IsHighSurrogate(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -40,9 +46,11 @@ void AppendUtf16(std::u16string& out, char32_t code) {
     out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
 }
 
-// Decodes one UTF-8 sequence at text[at]; sets `length` to the bytes it used (1 when malformed).
+// Decodes one UTF-8 sequence at text[at]; sets `length` to the bytes it used (1 when malformed,
+// and the lead byte escaped).
 char32_t DecodeUtf8(std::string_view text, size_t at, size_t& length) {
     const auto lead = static_cast<unsigned char>(text[at]);
+    const char32_t escaped = kEscapedByte + lead;
     length = 1;
     if (lead < 0x80)
         return lead;
@@ -56,18 +64,18 @@ char32_t DecodeUtf8(std::string_view text, size_t at, size_t& length) {
     } else if ((lead & 0xF8) == 0xF0) {
         extra = 3, code = lead & 0x07, minimum = 0x10000;
     } else {
-        return kReplacement;
+        return escaped;
     }
     if (at + extra >= text.size())
-        return kReplacement;
+        return escaped;
     for (size_t i = 1; i <= extra; ++i) {
         const auto next = static_cast<unsigned char>(text[at + i]);
         if ((next & 0xC0) != 0x80)
-            return kReplacement;
+            return escaped;
         code = (code << 6) | (next & 0x3F);
     }
     if (code < minimum || code > 0x10FFFF || IsHighSurrogate(code) || IsLowSurrogate(code))
-        return kReplacement;
+        return escaped;
     length = extra + 1;
     return code;
 }
@@ -82,6 +90,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             unit = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
+        } else if (IsEscapedByte(unit)) {
+            out += static_cast<char>(unit - kEscapedByte);
+            continue;
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
             unit = kReplacement;
         }

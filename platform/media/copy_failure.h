@@ -4,5 +4,6 @@
 #include "platform/com/cstring.h"
 
 // The reason the last CopyCaptureFile on this thread failed, as a sentence for the user ("The disk
-// is full."); empty when it succeeded or when the reason is not one the user could act on.
+// is full."), in Linux's words where it is of no kind the user could act on ("Input/output
+// error."); empty when it succeeded or Linux gave no reason.
 CString CaptureCopyFailureText();

@@ -25,11 +25,19 @@ struct Copy {
     int source;
     ReplacementFile& target;
     WriteFailure failure = WriteFailure::None;
+    int error = 0;
 
     HRESULT Fail(HRESULT result) {
-        if (failure == WriteFailure::None)
-            failure = WriteFailureOf(errno);
+        if (failure == WriteFailure::None) {
+            error = errno;
+            failure = WriteFailureOf(error);
+        }
         return result;
+    }
+    // The target's failure, taken as this copy's.
+    void TakeTargetFailure() {
+        failure = target.failure();
+        error = target.errorNumber();
     }
 };
 
@@ -76,7 +84,7 @@ Step CopyChunkThroughBuffer(Copy& copy, std::vector<uint8_t>& buffer, size_t& co
     if (got == 0)
         return Step::Done;
     if (!copy.target.Write(buffer.data(), static_cast<size_t>(got))) {
-        copy.failure = copy.target.failure();
+        copy.TakeTargetFailure();
         return Step::Failed;
     }
     copied = static_cast<size_t>(got);
@@ -131,7 +139,7 @@ HRESULT CopyChunks(Copy& copy, uint64_t total, const std::function<bool(int)>& p
 Step MoveTakeOver(Copy& copy, const std::string& from) {
     if (copy.target.CommitInstead(copy.source, from))
         return Step::Done;
-    copy.failure = copy.target.failure();
+    copy.TakeTargetFailure();
     if (copy.failure != WriteFailure::NotRegularFile && errno == EXDEV) {
         copy.failure = WriteFailure::None;
         return Step::NotSupported;
@@ -163,7 +171,7 @@ HRESULT CopyInto(Copy& copy, const std::string& from, const struct stat& source,
     if (result != S_OK)
         return result;
     if (!copy.target.Commit()) {
-        copy.failure = copy.target.failure();
+        copy.TakeTargetFailure();
         return E_FAIL;
     }
     return S_OK;
@@ -187,10 +195,13 @@ bool IsSameFile(const std::string& path, const struct stat& file) {
 } // namespace
 
 HRESULT CopyMediaFile(const std::string& from, const std::string& to,
-    const std::function<bool(int percent)>& progress, WriteFailure* failure) {
+    const std::function<bool(int percent)>& progress, WriteFailure* failure, int* error) {
     WriteFailure ignored;
     WriteFailure& why = failure ? *failure : ignored;
+    int ignoredError;
+    int& number = error ? *error : ignoredError;
     why = WriteFailure::None;
+    number = 0;
     std::string refusal;
     FileDescriptor source(OpenCaptureFileForReading(from, &refusal));
     struct stat sourceInfo { };
@@ -201,6 +212,7 @@ HRESULT CopyMediaFile(const std::string& from, const std::string& to,
     ReplacementFile target;
     if (!target.Open(to)) {
         why = target.failure();
+        number = target.errorNumber();
         return E_INVALIDARG;
     }
     if (IsSameFile(target.resolvedTarget(), sourceInfo))
@@ -210,6 +222,7 @@ HRESULT CopyMediaFile(const std::string& from, const std::string& to,
     if (result != S_OK) {
         target.Abandon();
         why = copy.failure;
+        number = copy.error;
     } else if (IsOwnTake(from)) {
         // A saved take is not kept. Freeing a large file takes a while, so it is done here, off the
         // window's thread.

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/com/utf8.h"
 #include "platform/system/files.h"
@@ -46,4 +47,12 @@ int _wmkdir(LPCTSTR path) {
         return -1;
     }
     return mkdir(platform::PathToUtf8(path).c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int _wrmdir(LPCTSTR path) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    return rmdir(platform::PathToUtf8(path).c_str()) == 0 ? 0 : -1;
 }

@@ -85,3 +85,5 @@ public:
 // Creates one directory level. 0 on success; -1 with errno set (ENOENT 2 when the parent is
 // missing, EEXIST 17 when the name exists) otherwise.
 int _wmkdir(LPCTSTR path);
+// Removes an empty directory. 0 on success; -1 with errno set (ENOTEMPTY when it holds anything).
+int _wrmdir(LPCTSTR path);

@@ -1,5 +1,6 @@
 #include "platform/system/private_temp_folder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
@@ -41,14 +42,21 @@ std::string TemporaryFilesBase() {
 }
 
 std::optional<std::string> PrivateTempFolder() {
+    return PrivateTempFolder(nullptr);
+}
+
+std::optional<std::string> PrivateTempFolder(int* error) {
     std::lock_guard guard(folderLock);
     const std::string base = TemporaryFilesBase();
     if (madeFolder.empty() || base != madeInBase || !IsPrivateFolder(madeFolder)) {
         madeFolder = MakeFolder(base);
         madeInBase = base;
     }
-    if (madeFolder.empty())
+    if (madeFolder.empty()) {
+        if (error)
+            *error = errno;
         return std::nullopt;
+    }
     return madeFolder;
 }
 

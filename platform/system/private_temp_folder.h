@@ -16,6 +16,9 @@ std::string TemporaryFilesBase();
 // when it is gone, or is no longer a folder owned by this user that only this user can enter, a new
 // one is made. Nothing when none can be made.
 std::optional<std::string> PrivateTempFolder();
+// The same; when no folder can be made, `error` (may be null) gets the error number that Linux
+// gave.
+std::optional<std::string> PrivateTempFolder(int* error);
 
 // The private folder when one has been made and is still private; nothing otherwise. Never makes
 // one.

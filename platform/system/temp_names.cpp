@@ -1,10 +1,14 @@
 // The temporary-files folder (this process's private one) and unique temporary names in it.
+#include "platform/system/temp_names.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/com/utf8.h"
@@ -65,9 +69,9 @@ UINT NextCandidate() {
     return number;
 }
 
-// Creates the file exclusively: 1 made, 0 the name is taken, -1 another failure.
-int CreateExclusive(const std::u16string& name) {
-    const std::string path = platform::Utf16ToUtf8(name);
+// Creates the file exclusively: 1 made, 0 the name is taken, -1 another failure (errno says
+// which).
+int CreateExclusive(const std::string& path) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == EEXIST ? 0 : -1;
@@ -101,7 +105,7 @@ UINT GetTempFileName(LPCTSTR folder, LPCTSTR prefix, UINT unique, LPTSTR name) {
         const std::u16string candidate = TempName(folder, prefix, number);
         if (candidate.size() >= MAX_PATH)
             return 0;
-        const int made = CreateExclusive(candidate);
+        const int made = CreateExclusive(platform::Utf16ToUtf8(candidate));
         if (made < 0)
             return 0;
         if (made > 0)
@@ -109,3 +113,58 @@ UINT GetTempFileName(LPCTSTR folder, LPCTSTR prefix, UINT unique, LPTSTR name) {
     }
     return 0;
 }
+
+namespace platform::system {
+
+namespace {
+
+// Makes the file exclusively under a new name in `folder`: 0, or the error number.
+int CreateNamed(const std::string& folder, const std::string& prefix, std::string& path) {
+    for (UINT tries = 0; tries < kNumberMask; ++tries) {
+        path = folder + '/' + prefix + platform::Utf16ToUtf8(HexNumber(NextCandidate())) + ".tmp";
+        const int made = CreateExclusive(path);
+        if (made > 0)
+            return 0;
+        if (made < 0)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// Whether the file system of `folder` has `bytes` free for this user: 0, ENOSPC, or the error of
+// reading it.
+int CheckRoom(const std::string& folder, uint64_t bytes) {
+    struct statvfs system { };
+    if (statvfs(folder.c_str(), &system) != 0)
+        return errno;
+    const uint64_t free = static_cast<uint64_t>(system.f_bavail) * system.f_frsize;
+    return free < bytes ? ENOSPC : 0;
+}
+
+} // namespace
+
+TemporaryFile CreateTemporaryFile(const std::string& prefix, uint64_t roomBytes) {
+    TemporaryFile file;
+    int error = 0;
+    const std::optional<std::string> folder = PrivateTempFolder(&error);
+    if (!folder) {
+        file.folder = TemporaryFilesBase();
+        file.reason = std::strerror(error);
+        return file;
+    }
+    std::string path;
+    error = CheckRoom(*folder, roomBytes);
+    if (error == 0)
+        error = CreateNamed(*folder, prefix, path);
+    if (error != 0) {
+        file.folder = TemporaryFilesBase();
+        file.reason = std::strerror(error);
+        RemovePrivateTempFolderIfEmpty();
+        return file;
+    }
+    file.path = path;
+    file.folder = *folder;
+    return file;
+}
+
+} // namespace platform::system

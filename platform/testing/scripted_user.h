@@ -72,6 +72,10 @@ public:
     ScriptedUser& CancelSaveDialog();
     // The answer to the save dialog's overwrite question (IDYES by default).
     ScriptedUser& AnswerOverwriteWith(int answer);
+    // Answers for the message boxes to come that ask a question (any but a lone OK button), used
+    // in order: IDYES, IDNO or IDCANCEL (Save, Discard and Cancel answer IDYES, IDNO and
+    // IDCANCEL). With none left a question gets its default button: Yes, or Save.
+    ScriptedUser& AnswerQuestionWith(int answer);
     // How long a message box stays up (its loop running) before it is answered; 0 by default.
     // No step runs while a message box is up.
     ScriptedUser& HoldMessageBoxes(int ms);

@@ -15,9 +15,10 @@ namespace {
 // How often the runner looks for the next step.
 constexpr int TickMs = 5;
 
-int AnswerFor(UINT type) {
+int DefaultAnswerFor(UINT type) {
     switch (type & MB_TYPEMASK) {
     case MB_YESNO:
+    case MB_SAVEDISCARDCANCEL:
         return IDYES;
     default:
         return IDOK;
@@ -111,7 +112,12 @@ void ScriptedUser::State::HoldUntilReleased() {
 
 int ScriptedUser::State::AnswerMessageBox(
     HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
-    return RecordMessageBox(owner, text, caption, type, AnswerFor(type));
+    int answer = DefaultAnswerFor(type);
+    if ((type & MB_TYPEMASK) != MB_OK && !questionAnswers.empty()) {
+        answer = questionAnswers.front();
+        questionAnswers.pop_front();
+    }
+    return RecordMessageBox(owner, text, caption, type, answer);
 }
 
 std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(

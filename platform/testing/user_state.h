@@ -46,6 +46,7 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     std::vector<std::string> failures;
     std::deque<std::optional<std::u16string>> saveAnswers;
     int overwriteAnswer = IDYES;
+    std::deque<int> questionAnswers;
     int holdMs = 0;
     std::function<bool()> release; // keeps save dialogs and message boxes up until it is true
     int boxesUp = 0;

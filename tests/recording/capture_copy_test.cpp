@@ -59,7 +59,7 @@ protected:
         CamlarkTest::TearDown();
     }
 
-    static fs::path TakeOf(CCaptureDialog& dialog) { return dialog.m_captureFile.ToUtf8(); }
+    static fs::path TakeOf(CCaptureDialog& dialog) { return dialog.m_captureFile.Path().ToUtf8(); }
 
     // Records for a moment, then stops with the save dialog answered by `path`.
     static void RecordAndStopInto(ScriptedUser& user, const std::u16string& path) {
@@ -217,12 +217,18 @@ TEST_F(CaptureCopyTest, OnlyATakeThatWasNotSavedOutlivesTheDialog) {
         {
             ScriptedUser user;
             CCaptureDialog dialog;
-            take = TakeOf(dialog);
             ending.script(user, PathOf("clip.avi"));
-            user.PressEscape();
+            user.Do([&] { take = TakeOf(dialog); }).PressEscape();
             RunModal(dialog, user);
         }
         const std::string told = testing::internal::GetCapturedStderr();
+        if (!ending.takeKept) {
+            EXPECT_TRUE(fs::is_empty(folder_ / "tmp")) << "no file and no private folder left";
+        }
+        if (take.empty()) {
+            EXPECT_TRUE(told.empty()) << told;
+            continue;
+        }
         const fs::path privateFolder = take.parent_path();
         EXPECT_EQ(fs::exists(take), ending.takeKept);
         EXPECT_EQ(fs::exists(privateFolder), ending.takeKept);

@@ -23,7 +23,9 @@ const std::u16string kKept
 
 class RecordingFaultsTest : public CamlarkTest {
 protected:
-    static fs::path CaptureFileOf(CCaptureDialog& dialog) { return dialog.m_captureFile.ToUtf8(); }
+    static fs::path CaptureFileOf(CCaptureDialog& dialog) {
+        return dialog.m_captureFile.Path().ToUtf8();
+    }
     // Checks, inside the loop, that the preview paints again from now on.
     static void ExpectPreviewRuns(ScriptedUser& user, const char* when) {
         user.Do([] { platform::testing::ResetRenderStatistics(); });
@@ -58,8 +60,10 @@ TEST_F(RecordingFaultsTest, AFailedStartTakesItsBranchOutAndThePreviewRunsAgain)
         CCaptureDialog dialog;
         ExpectPreviewRuns(user, "before the Start");
         user.Do([&] {
+                // The link goes in at the name Start has just reserved, before the writer opens it.
                 if (row.plantLink)
-                    fs::create_symlink(victim, CaptureFileOf(dialog));
+                    platform::testing::ObserveCall("ICaptureGraphBuilder2::SetOutputFileName",
+                        [&] { fs::create_symlink(victim, CaptureFileOf(dialog)); });
                 if (row.refuseBranch)
                     platform::testing::InjectFault(
                         "ICaptureGraphBuilder2::RenderStream", VFW_E_CANNOT_CONNECT);

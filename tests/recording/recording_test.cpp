@@ -36,7 +36,9 @@ long CentreColour(const fs::path& file) {
 
 class RecordingTest : public CamlarkTest {
 protected:
-    static fs::path CaptureFileOf(CCaptureDialog& dialog) { return dialog.m_captureFile.ToUtf8(); }
+    static fs::path CaptureFileOf(CCaptureDialog& dialog) {
+        return dialog.m_captureFile.Path().ToUtf8();
+    }
     // Records for `ms` while the preview runs, then stops and answers the save dialog with `name`.
     void Record(ScriptedUser& user, int ms, const std::string& name) {
         user.Command(ID_CAPTURE_START)
@@ -163,7 +165,7 @@ TEST_F(RecordingTest, EveryCopyFailureIsToldAndStopRetriesIt) {
         SCOPED_TRACE(std::string(row.text.begin(), row.text.end()));
         ScriptedUser user;
         CCaptureDialog dialog;
-        long paintedWhileStopped = -1;
+        long paintedAfterTheFailure = -1;
         UINT stopState = 0;
         WaitForFrames(user);
         user.Do([&] {
@@ -174,7 +176,7 @@ TEST_F(RecordingTest, EveryCopyFailureIsToldAndStopRetriesIt) {
         user.Do([] { platform::testing::ResetRenderStatistics(); })
             .Wait(400)
             .Do([&] {
-                paintedWhileStopped = platform::testing::GetRenderStatistics().framesPainted;
+                paintedAfterTheFailure = platform::testing::GetRenderStatistics().framesPainted;
                 stopState = MenuState(dialog, ID_CAPTURE_STOP);
             })
             .AnswerSaveDialog(PathOf("retried"))
@@ -183,7 +185,7 @@ TEST_F(RecordingTest, EveryCopyFailureIsToldAndStopRetriesIt) {
         user.PressEscape();
         RunModal(dialog, user);
         EXPECT_EQ(Texts(user), std::vector<std::u16string> { row.text });
-        EXPECT_EQ(paintedWhileStopped, 0); // the graph stayed stopped
+        EXPECT_GE(paintedAfterTheFailure, 3); // the picture runs again after the message
         EXPECT_EQ(stopState, MF_ENABLED);
         EXPECT_GT(ProbeVideo(folder_ / "retried.avi").frames, 5);
         fs::remove(folder_ / "retried.avi");
@@ -198,8 +200,10 @@ TEST_F(RecordingTest, ACopyThatCannotOpenItsTargetSaysSo) {
     Record(user, 500, "no/such/folder/clip");
     user.CancelSaveDialog().Command(ID_CAPTURE_STOP).PressEscape();
     RunModal(dialog, user);
-    EXPECT_EQ(
-        Texts(user), std::vector<std::u16string> { CopyCaptureFileErrorText(E_INVALIDARG).str() });
+    // The folder is missing: Linux's reason follows.
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> {
+            CopyCaptureFileErrorText(E_INVALIDARG, u"No such file or directory.").str() });
 }
 
 TEST_F(RecordingTest, StartAndStopWithoutAGraphTellThereIsNoPicture) {
@@ -291,7 +295,11 @@ TEST_F(RecordingTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
     ScriptedUser user;
     CCaptureDialog dialog;
     WaitForFrames(user);
-    user.Do([&] { fs::create_symlink(victim, CaptureFileOf(dialog)); })
+    // The link goes in at the name Start has just reserved, before the writer opens it.
+    user.Do([&] {
+            platform::testing::ObserveCall("ICaptureGraphBuilder2::SetOutputFileName",
+                [&] { fs::create_symlink(victim, CaptureFileOf(dialog)); });
+        })
         .Command(ID_CAPTURE_START)
         .Do([&] { EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED); })
         .PressEscape();

@@ -1,7 +1,7 @@
 // A child process for the tests of faults that belong to a whole process (a file-size limit, a
 // signal, the window destroyed from outside): the real program's entry and main dialog on one
 // virtual camera, driven by a scripted user. It prints what a test checks, one "key=value" a line:
-// capture-file (the temporary recording file), ready (the recording runs), window (the main
+// capture-file (the take, once Start ran), ready (the recording runs), window (the main
 // window's X11 id), menu-start and menu-stop (after a fault), frames-after (frames painted after
 // a fault), progress-shown (Stop's progress window is up), placed (where the window stands once
 // the camera runs: x, y, width, height, topmost and shown), message (each message box), ended
@@ -125,9 +125,10 @@ public:
         ScriptedUser user;
         CCaptureDialog dialog;
         m_pMainWnd = &dialog;
-        Print("capture-file", dialog.m_captureFile.ToUtf8());
         WaitForFrames(user, 3);
-        user.Command(ID_CAPTURE_START);
+        user.Command(ID_CAPTURE_START).Do([&] {
+            Print("capture-file", dialog.m_captureFile.Path().ToUtf8());
+        });
         if (mode_ == "until-full")
             UntilFull(user, dialog);
         else if (mode_ == "then-enter")

@@ -1,5 +1,7 @@
 #include "platform/media/gst/capture_graph_builder.h"
 
+#include <cstring>
+
 #include "platform/com/fault_point.h"
 #include "platform/com/utf8.h"
 #include "platform/media/copy_failure.h"
@@ -18,6 +20,7 @@ constexpr const char16_t* kCopyingText = u"Saving the recording...";
 
 // Why the last copy of this thread failed; see CaptureCopyFailureText.
 thread_local platform::system::WriteFailure lastCopyFailure = platform::system::WriteFailure::None;
+thread_local int lastCopyError = 0;
 
 // Whether the filters after a camera's output take what comes to each (each converts where it
 // can).
@@ -128,6 +131,7 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(
 HRESULT CaptureGraphBuilder::CopyCaptureFile(
     LPOLESTR oldFile, LPOLESTR newFile, int, IAMCopyCaptureFileProgress* progress) {
     lastCopyFailure = platform::system::WriteFailure::None;
+    lastCopyError = 0;
     if (auto injected = platform::InjectedResult("ICaptureGraphBuilder2::CopyCaptureFile"))
         return *injected;
     if (!oldFile || !newFile)
@@ -136,6 +140,7 @@ HRESULT CaptureGraphBuilder::CopyCaptureFile(
     const std::string to = platform::Utf16ToUtf8(newFile);
     HRESULT result = E_FAIL;
     platform::system::WriteFailure failure = platform::system::WriteFailure::None;
+    int error = 0;
     // The window goes on painting and its timers on ticking while the bytes move.
     platform::window::RunWithProgress(
         kCopyingText, [&](const platform::window::ProgressReport& shown) {
@@ -143,15 +148,19 @@ HRESULT CaptureGraphBuilder::CopyCaptureFile(
                 shown(percent);
                 return !progress || progress->Progress(percent) == S_OK;
             };
-            result = platform::system::CopyMediaFile(from, to, report, &failure);
+            result = platform::system::CopyMediaFile(from, to, report, &failure, &error);
         });
     lastCopyFailure = failure;
+    lastCopyError = error;
     return result;
 }
 
 } // namespace platform::media::gst
 
 CString CaptureCopyFailureText() {
-    return CString::FromUtf8(
-        platform::system::WriteFailureText(platform::media::gst::lastCopyFailure));
+    std::string text = platform::system::WriteFailureText(platform::media::gst::lastCopyFailure);
+    // A reason of no kind the user could act on is told in Linux's own words.
+    if (text.empty() && platform::media::gst::lastCopyError != 0)
+        text = std::string(std::strerror(platform::media::gst::lastCopyError)) + ".";
+    return CString::FromUtf8(text);
 }

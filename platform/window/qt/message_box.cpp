@@ -11,6 +11,8 @@ QMessageBox::StandardButtons ButtonsOf(UINT type) {
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MB_YESNO:
         return QMessageBox::Yes | QMessageBox::No;
+    case MB_SAVEDISCARDCANCEL:
+        return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     default:
         return QMessageBox::Ok;
     }
@@ -21,8 +23,10 @@ int ResultOf(int button) {
     case QMessageBox::Cancel:
         return IDCANCEL;
     case QMessageBox::Yes:
+    case QMessageBox::Save:
         return IDYES;
     case QMessageBox::No:
+    case QMessageBox::Discard:
         return IDNO;
     default:
         return IDOK;
@@ -44,6 +48,8 @@ int ShowMessageBox(
     box.setIcon(
         (type & MB_ICONMASK) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
     box.setStandardButtons(ButtonsOf(type));
+    if ((type & MB_TYPEMASK) == MB_SAVEDISCARDCANCEL)
+        box.setDefaultButton(QMessageBox::Save);
     return ResultOf(box.exec());
 }
 

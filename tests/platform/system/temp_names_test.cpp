@@ -8,6 +8,7 @@
 
 #include "platform/com/utf8.h"
 #include "platform/system/files.h"
+#include "platform/system/temp_names.h"
 #include "tests/platform/system/scratch.h"
 #include "tests/support/temp_folders.h"
 
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, TempPathTest,
         TempPathCase { "with_slash", "/spool/", true },
         TempPathCase { "without_slash", "/spool", true },
         TempPathCase { "non_ascii", "/caf\xc3\xa9", true },
-        TempPathCase { "not_utf8", "/\xff", false }),
+        TempPathCase { "not_utf8", "/\xff", true }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TempPathLength, TheLongestFolderIs255CharactersWithItsSlash) {
@@ -208,6 +209,57 @@ TEST_F(TempFileNameTest, AGivenNumberFormsTheNameWithoutCreatingIt) {
     EXPECT_EQ(GetTempFileName(Folder().c_str(), u"TFR", 0xBEEF, name), 0xBEEFu);
     EXPECT_EQ(Utf16ToUtf8(name), scratch_ / "TFRBEEF.tmp");
     EXPECT_FALSE(std::filesystem::exists(scratch_ / "TFRBEEF.tmp"));
+}
+
+} // namespace
+
+namespace {
+
+using platform::system::CreateTemporaryFile;
+using platform::system::TemporaryFile;
+
+TEST(CreateTemporaryFile, MakesAPrivateFileUnderAnyPathLinuxTakesOrSaysWhyNot) {
+    camlark::tests::ScratchFolder scratch;
+    const std::string base = scratch.path().string();
+    const std::string deep = base + "/" + std::string(200, 'a') + "/" + std::string(200, 'b');
+    std::filesystem::create_directories(deep);
+    struct Case {
+        const char* label;
+        std::string tmpdir;
+        uint64_t room;
+        std::string reason; // empty: the file is made
+    } cases[] = {
+        { "past the 260 units of a Windows path", deep, 0, "" },
+        { "not UTF-8", base + "/\xff\xfe", 0, "" },
+        { "missing", base + "/missing", 0, "No such file or directory" },
+        { "no room", base, uint64_t { 1 } << 62, "No space left on device" },
+    };
+    std::filesystem::create_directories(base + "/\xff\xfe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TmpdirScope scope(c.tmpdir.c_str());
+        const std::vector<std::filesystem::path> before = PrivateFoldersIn(c.tmpdir);
+        const TemporaryFile file = CreateTemporaryFile("TFR", c.room);
+        EXPECT_EQ(file.reason, c.reason);
+        if (!c.reason.empty()) {
+            EXPECT_TRUE(file.path.empty());
+            EXPECT_EQ(file.folder, c.tmpdir);
+            EXPECT_EQ(PrivateFoldersIn(c.tmpdir), before) << "no folder is left behind";
+            continue;
+        }
+        const std::string prefix = c.tmpdir + "/camlark-";
+        ASSERT_EQ(file.path.compare(0, prefix.size(), prefix), 0) << file.path;
+        EXPECT_TRUE(std::regex_match(
+            file.path.substr(prefix.size()), std::regex("[A-Za-z0-9]{6}/TFR[0-9A-F]{1,4}\\.tmp")))
+            << file.path;
+        EXPECT_EQ(file.folder, std::filesystem::path(file.path).parent_path().string());
+        struct stat info { };
+        ASSERT_EQ(lstat(file.path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_size, 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        std::filesystem::remove_all(file.folder);
+    }
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST(CStringTest, RightLowerCompareAndConcatenation) {
     EXPECT_EQ(CString(u"abcdef", 3), u"abc");
 }
 
-TEST(CStringTest, Utf8RoundTripsAndReplacesBrokenInput) {
+TEST(CStringTest, Utf8RoundTripsAndKeepsBrokenInputsBytes) {
     std::string text = "Kamera \xC3\xA4 \xE2\x82\xAC \xF0\x9F\x93\xB7"; // ä € and a camera emoji
     CString wide = CString::FromUtf8(text);
     EXPECT_EQ(wide.GetLength(), 13); // the emoji takes two code units
@@ -65,8 +65,10 @@ TEST(CStringTest, Utf8RoundTripsAndReplacesBrokenInput) {
     EXPECT_EQ(CString::FromUtf8("a\xFF"
                                 "b")
                   .str(),
-        u"a\uFFFDb");
-    EXPECT_EQ(CString::FromUtf8("\xE2\x82").str(), u"\uFFFD\uFFFD");
+        u"a\xDCFF"
+        u"b");
+    EXPECT_EQ(CString::FromUtf8("\xE2\x82").str(), u"\xDCE2\xDC82");
+    EXPECT_EQ(CString::FromUtf8("\xE2\x82").ToUtf8(), "\xE2\x82");
 }
 
 TEST(CStringArrayTest, AddsInOrderAndEmpties) {

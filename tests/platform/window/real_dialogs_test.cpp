@@ -44,6 +44,30 @@ TEST_F(RealDialogsTest, MessageBoxShowsWhatWasAskedAndReturnsTheButtonPressed) {
     }
 }
 
+TEST_F(RealDialogsTest, ASaveDiscardCancelQuestionOffersThoseButtonsWithSaveTheDefault) {
+    const auto all = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    struct Case {
+        QMessageBox::StandardButton press;
+        int result;
+    };
+    for (const Case& c : { Case { QMessageBox::Save, IDYES }, Case { QMessageBox::Discard, IDNO },
+             Case { QMessageBox::Cancel, IDCANCEL } }) {
+        QMessageBox::StandardButtons buttons;
+        QPushButton* defaultButton = nullptr;
+        QAbstractButton* saveButton = nullptr;
+        AnswerWhenWaiting<QMessageBox>([&](QMessageBox* box) {
+            buttons = box->standardButtons();
+            defaultButton = box->defaultButton();
+            saveButton = box->button(QMessageBox::Save);
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(MessageBox(nullptr, u"Save it?", u"Camlark", MB_SAVEDISCARDCANCEL), c.result);
+        EXPECT_EQ(buttons, all);
+        EXPECT_NE(defaultButton, nullptr);
+        EXPECT_EQ(defaultButton, saveButton);
+    }
+}
+
 // Types `text` into the save dialog's name box and presses Save.
 void TypeAndSave(QFileDialog* dialog, const QString& text) {
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(text);
