@@ -6,6 +6,7 @@
 #include "platform/com/com.h"
 #include "platform/window/app.h"
 #include "recording/capture_file_cleanup.h"
+#include "recording/found_takes.h"
 #include "resources/resource.h"
 #include "shell/about_dialog.h"
 #include "shell/error_texts.h"
@@ -28,6 +29,7 @@ ON_COMMAND(ID_INTERVAL_START, OnIntervalStart)
 ON_COMMAND(ID_INTERVAL_STOP, OnIntervalStop)
 ON_COMMAND(ID_INTERVAL_SET, OnIntervalSet)
 ON_MESSAGE(WM_GRAPHNOTIFY, OnGraphNotify)
+ON_MESSAGE(WM_FOUNDTAKES, OnFoundTakes)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -84,6 +86,9 @@ BOOL CCaptureDialog::OnInitDialog() {
         ShowError(ComInitializeErrorText(initialized));
         return FALSE;
     }
+    // The program's own start offers what earlier runs left unsaved once the window shows.
+    if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this)
+        PostMessage(WM_FOUNDTAKES);
     return BuildPreviewGraph();
 }
 

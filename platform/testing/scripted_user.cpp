@@ -296,6 +296,11 @@ ScriptedUser& ScriptedUser::AnswerOverwriteWith(int answer) {
     return *this;
 }
 
+ScriptedUser& ScriptedUser::AnswerQuestion(int answer) {
+    state_->questionAnswers.push_back(answer);
+    return *this;
+}
+
 ScriptedUser& ScriptedUser::HoldMessageBoxes(int ms) {
     state_->holdMs = ms;
     return *this;

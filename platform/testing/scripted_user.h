@@ -24,6 +24,8 @@ struct MessageBoxRecord {
     std::u16string caption;
     UINT type; // MB_* bits: buttons (type & MB_TYPEMASK) and icon (type & MB_ICONMASK)
     HWND mainWindow; // the outermost modal dialog's window when the box opened; null when none
+    // The buttons' texts of a question (AskQuestion, type MB_YESNOCANCEL); empty otherwise.
+    std::vector<std::u16string> buttons = {};
 };
 
 struct SaveDialogRecord {
@@ -70,6 +72,9 @@ public:
     // cancelled and the shortage recorded in failures().
     ScriptedUser& AnswerSaveDialog(const std::u16string& path);
     ScriptedUser& CancelSaveDialog();
+    // Answers for the questions to come (AskQuestion: IDYES, IDNO or IDCANCEL), used in order.
+    // With none left a question is answered with its default, IDYES.
+    ScriptedUser& AnswerQuestion(int answer);
     // The answer to the save dialog's overwrite question (IDYES by default).
     ScriptedUser& AnswerOverwriteWith(int answer);
     // How long a message box stays up (its loop running) before it is answered; 0 by default.

@@ -34,15 +34,18 @@ struct ScriptedUser::State : platform::window::UserStandIn {
 
     int AnswerMessageBox(
         HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
+    int AnswerQuestion(HWND owner, const std::u16string& text, const std::u16string& caption,
+        const std::vector<std::u16string>& buttons) override;
     std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags) override;
     int RecordMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
-        UINT type, int answer);
+        UINT type, int answer, const std::vector<std::u16string>& buttons = {});
 
     std::deque<Step> steps;
     std::vector<MessageBoxRecord> boxes;
     std::vector<SaveDialogRecord> saves;
     std::vector<std::string> failures;
     std::deque<std::optional<std::u16string>> saveAnswers;
+    std::deque<int> questionAnswers;
     int overwriteAnswer = IDYES;
     int holdMs = 0;
     int boxesUp = 0;

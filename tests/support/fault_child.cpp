@@ -7,6 +7,11 @@
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
 //   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
+//   fault_child found-takes <save|discard|later> <path to save to, "" to cancel> [<seconds to
+//     record before Escape>]
+//
+// Only found-takes looks for the takes of earlier runs, and only in $TMPDIR; it prints each
+// question's buttons (question-buttons) besides its text (message).
 #include <sys/resource.h>
 
 #include <csignal>
@@ -16,6 +21,8 @@
 
 #include <QWidget>
 
+#include "platform/system/private_temp_folder.h"
+#include "platform/system/take_folders.h"
 #include "platform/testing/scripted_user.h"
 #include "platform/testing/virtual_cameras.h"
 #include "platform/window/app.h"
@@ -63,22 +70,34 @@ public:
         CCaptureDialog dialog;
         m_pMainWnd = &dialog;
         Print("capture-file", dialog.m_captureFile.ToUtf8());
-        WaitForFrames(user, 3);
-        user.Command(ID_CAPTURE_START);
-        if (mode_ == "until-full")
-            UntilFull(user, dialog);
-        else
-            UntilEnded(user, dialog);
+        if (mode_ == "found-takes") {
+            FoundTakes(user);
+        } else {
+            WaitForFrames(user, 3);
+            user.Command(ID_CAPTURE_START);
+            if (mode_ == "until-full")
+                UntilFull(user, dialog);
+            else
+                UntilEnded(user, dialog);
+        }
         dialog.DoModal();
         m_pMainWnd = nullptr;
-        for (const auto& box : user.messageBoxes())
+        for (const auto& box : user.messageBoxes()) {
             Print("message", OneLine(box.text));
+            std::u16string buttons;
+            for (const std::u16string& button : box.buttons)
+                buttons += (buttons.empty() ? u"" : u"|") + button;
+            if (!buttons.empty())
+                Print("question-buttons", OneLine(buttons));
+        }
         Print("ended", "yes");
         return FALSE;
     }
 
     std::string mode_;
     std::u16string saveTo_;
+    int answer_ = IDCANCEL;
+    int recordMs_ = 0;
     int width_ = 160;
     int height_ = 120;
 
@@ -97,6 +116,19 @@ private:
             .AnswerSaveDialog(saveTo_)
             .Command(ID_CAPTURE_STOP)
             .PressEscape();
+    }
+
+    // Answers the question about found takes, records for a while when asked to, and leaves.
+    void FoundTakes(ScriptedUser& user) {
+        user.AnswerQuestion(answer_);
+        if (answer_ == IDYES && saveTo_.empty())
+            user.CancelSaveDialog();
+        else if (answer_ == IDYES)
+            user.AnswerSaveDialog(saveTo_);
+        WaitForFrames(user, 3);
+        if (recordMs_ > 0)
+            user.Command(ID_CAPTURE_START).Wait(recordMs_);
+        user.Do([] { Print("ready", "yes"); }).Wait(200).PressEscape();
     }
 
     // Records until something from outside ends the program.
@@ -118,7 +150,18 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     theApp.mode_ = argv[1];
-    if (theApp.mode_ == "until-full") {
+    // The takes of the machine's own folders are never this child's to take up.
+    platform::system::OverrideTakeFolderBases(std::vector<std::string> {});
+    if (theApp.mode_ == "found-takes") {
+        if (argc < 4)
+            return 2;
+        const std::string answer = argv[2];
+        theApp.answer_ = answer == "save" ? IDYES : answer == "discard" ? IDNO : IDCANCEL;
+        theApp.saveTo_ = CString::FromUtf8(argv[3]).str();
+        theApp.recordMs_ = argc >= 5 ? int(std::strtod(argv[4], nullptr) * 1000) : 0;
+        platform::system::OverrideTakeFolderBases(
+            std::vector<std::string> { platform::system::TemporaryFilesBase() });
+    } else if (theApp.mode_ == "until-full") {
         if (argc < 4)
             return 2;
         // Writes past the limit fail as on a full disk, instead of ending the process.
