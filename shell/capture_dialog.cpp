@@ -30,6 +30,7 @@ ON_COMMAND(ID_INTERVAL_STOP, OnIntervalStop)
 ON_COMMAND(ID_INTERVAL_SET, OnIntervalSet)
 ON_MESSAGE(WM_GRAPHNOTIFY, OnGraphNotify)
 ON_MESSAGE(WM_FOUNDTAKES, OnFoundTakes)
+ON_MESSAGE(WM_ENDSESSION, OnEndSession)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -127,6 +128,19 @@ void CCaptureDialog::OnSize(UINT, int, int) {
 void CCaptureDialog::OnHelpAbout() {
     CAboutDialog about;
     about.DoModal();
+}
+
+// The window system's session ends (its X server gone) and the process with it, from inside the
+// modal loop: nothing after this message runs, so the take is finished now. Where the take is
+// comes first: the video window's own connection to the server may end the process as the graph
+// stops, once the take is finished.
+LRESULT CCaptureDialog::OnEndSession(WPARAM ending, LPARAM) {
+    if (!ending)
+        return 0;
+    ReleaseCaptureFile(m_captureFile);
+    if (m_mediaControl)
+        m_mediaControl->Stop();
+    return 0;
 }
 
 void CCaptureDialog::OnFileExit() {

@@ -90,6 +90,7 @@ protected:
     void OnIntervalStop();
     void OnIntervalSet();
     LRESULT OnGraphNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEndSession(WPARAM ending, LPARAM lParam);
     // Offers the takes of earlier runs that were not saved (recording/found_takes.cpp).
     LRESULT OnFoundTakes(WPARAM wParam, LPARAM lParam);
     bool SaveFoundTake(const std::string& take);
