@@ -10,6 +10,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/take_folders.h"
 #include "platform/window/app.h"
+#include "platform/window/background_work.h"
 #include "platform/window/file_dialog.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
@@ -23,6 +24,7 @@ using platform::media::TakeRepair;
 using platform::system::EndedTakeFolder;
 
 constexpr const TCHAR* kFoundTakesText = u"Camlark found recordings that were not saved.";
+constexpr const TCHAR* kRepairingText = u"Repairing the recordings that were not saved...";
 
 std::string StartTimeOf(const platform::media::TakeFacts& facts) {
     struct tm local { };
@@ -101,8 +103,12 @@ LRESULT CCaptureDialog::OnFoundTakes(WPARAM, LPARAM) {
     std::vector<EndedTakeFolder> folders = platform::system::FindEndedTakeFolders();
     std::vector<FoundTake> offered;
     std::vector<size_t> folderOf;
-    for (size_t index = 0; index < folders.size(); ++index)
-        RepairTakesOf(folders[index], index, offered, folderOf);
+    // A take of a run that was killed is copied whole into its repair: the window goes on
+    // meanwhile.
+    platform::window::RunWithProgress(kRepairingText, [&](const platform::window::ProgressReport&) {
+        for (size_t index = 0; index < folders.size(); ++index)
+            RepairTakesOf(folders[index], index, offered, folderOf);
+    });
     if (!offered.empty()) {
         const int answer = AskQuestion(
             m_hWnd, FoundTakesText(offered), AfxGetAppName(), u"Save...", u"Discard", u"Later");
