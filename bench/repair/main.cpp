@@ -129,7 +129,7 @@ void CompareRepair(const Options& options, const ScratchFolder& scratch, int rou
         std::printf("bench_repair: could not write a killed take\n");
         return;
     }
-    std::vector<double> repairs, repairWalls, remuxes;
+    std::vector<double> repairs, repairWalls, remuxes, flushedRemuxes;
     ChildRun lastRepair, lastRemux;
     for (int round = 0; round < rounds; ++round) {
         const std::string take = scratch.path() + "/TFR1.tmp";
@@ -139,6 +139,9 @@ void CompareRepair(const Options& options, const ScratchFolder& scratch, int rou
         lastRemux = RunChild(
             { "/usr/bin/ffmpeg", "-v", "error", "-y", "-i", take, "-c", "copy", out }, {}, 900);
         remuxes.push_back(lastRemux.wallSeconds);
+        // The repair's file is on the disk when it ends; ffmpeg's only once flushed.
+        const ChildRun flush = RunChild({ "/bin/sync", out }, {}, 900);
+        flushedRemuxes.push_back(lastRemux.wallSeconds + flush.wallSeconds);
         fs::remove(out);
         sync();
         lastRepair = RunOneSide("camlark", options, { "--work", "repair", "--take", take }, 900);
@@ -152,7 +155,9 @@ void CompareRepair(const Options& options, const ScratchFolder& scratch, int rou
         + std::to_string(rounds));
     table.Compare("wall time (s), the repair's process whole", Median(repairWalls), Median(remuxes),
         3, "<= 1");
-    table.Single("the repair itself (s)", Median(repairs), 3);
+    table.Compare("wall time (s), ffmpeg's file flushed to the disk too (sync FILE)",
+        Median(repairWalls), Median(flushedRemuxes), 3, "<= 1");
+    table.Single("the repair itself, its flush included (s)", Median(repairs), 3);
     table.Compare("CPU (s), last round", lastRepair.cpuSeconds(), lastRemux.cpuSeconds(), 3);
     table.Fact("frames kept", Formatted(lastRepair.Figure("frames"), 0));
     PrintComparison(table, { lastRepair, lastRemux });
