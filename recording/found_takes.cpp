@@ -62,6 +62,19 @@ void RepairTakesOf(EndedTakeFolder& folder, size_t index, std::vector<FoundTake>
 
 } // namespace
 
+void ReportFoundTakes() {
+    std::vector<EndedTakeFolder> folders = platform::system::FindEndedTakeFolders();
+    std::vector<FoundTake> offered;
+    std::vector<size_t> folderOf;
+    for (size_t index = 0; index < folders.size(); ++index)
+        RepairTakesOf(folders[index], index, offered, folderOf);
+    for (const FoundTake& take : offered)
+        std::fprintf(
+            stderr, "camlark: the recording that was not saved is kept in %s\n", take.path.c_str());
+    for (EndedTakeFolder& folder : folders)
+        folder.Release();
+}
+
 CString FoundTakesText(const std::vector<FoundTake>& takes) {
     std::string lines;
     for (const FoundTake& take : takes) {

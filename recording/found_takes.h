@@ -18,5 +18,8 @@ struct FoundTake {
     platform::media::TakeFacts facts;
 };
 
+// Where there is no window to ask in: repairs the found takes and names each on standard error.
+void ReportFoundTakes();
+
 // The question's text: the found takes' start times (local time), lengths in seconds and sizes.
 CString FoundTakesText(const std::vector<FoundTake>& takes);

@@ -132,5 +132,22 @@ TEST(FoundTakesTest, ALiveCamlarksTakeIsNeitherOfferedNorTouched) {
     ExpectEndedWithTheTakeFinished(live, take);
 }
 
+TEST(FoundTakesTest, WithNoWindowSystemAKilledTakeIsRepairedAndKept) {
+    ScratchFolder tmpdir;
+    const fs::path take = KilledRecording(tmpdir.path(), 1.5);
+    ASSERT_FALSE(take.empty());
+    ASSERT_EQ(HeaderFrameCount(take), -1);
+    FaultChildRun child({ "found-takes", "discard", "" },
+        { { "QT_QPA_PLATFORM", "" }, { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" },
+            { "TMPDIR", tmpdir.path().string() } });
+    EXPECT_EQ(child.Finish(30000), 1);
+    EXPECT_TRUE(child.Values("capture-file").empty()) << "the main dialog was made";
+    EXPECT_TRUE(IsFinishedAvi(take, 20));
+
+    const Start start = StartAndAnswer(tmpdir.path(), "discard");
+    EXPECT_EQ(start.messages.size(), 1u) << "the kept take is not offered once a window can ask";
+    EXPECT_FALSE(fs::exists(take.parent_path()));
+}
+
 } // namespace
 } // namespace camlark::test

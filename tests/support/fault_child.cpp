@@ -27,6 +27,7 @@
 #include "platform/testing/virtual_cameras.h"
 #include "platform/window/app.h"
 #include "platform/window/qt/window_impl.h"
+#include "recording/found_takes.h"
 #include "resources/resource.h"
 #include "shell/capture_dialog.h"
 
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
         theApp.recordMs_ = argc >= 5 ? int(std::strtod(argv[4], nullptr) * 1000) : 0;
         platform::system::OverrideTakeFolderBases(
             std::vector<std::string> { platform::system::TemporaryFilesBase() });
+        AfxSetNoWindowSystemReport(ReportFoundTakes);
     } else if (theApp.mode_ == "until-full") {
         if (argc < 4)
             return 2;

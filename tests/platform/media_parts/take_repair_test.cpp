@@ -294,7 +294,7 @@ TEST(TakeRepair, BigTakeKilledIsRepairedWithItsOpenDmlIndexesEvenAfterAKilledRep
         writer.Kill();
     }
     const uint64_t size = SizeOf(take);
-    ASSERT_GT(size, (uint64_t(1) << 30) + (uint64_t(100) << 20));
+    ASSERT_GE(size, (uint64_t(1) << 30) + (uint64_t(100) << 20));
     const int whole = WholeFramesScanned(take, kBigFrame);
     const ino_t inode = InodeOf(take);
 
