@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/system/files.h"
+#include "platform/system/private_temp_folder.h"
 #include "platform/system/temp_names.h"
 #include "platform/window/app.h"
 #include "platform/window/wnd.h"
@@ -101,4 +102,6 @@ void CTake::Remove() {
 void CTake::RemoveFolderIfEmpty() {
     if (!folder_.IsEmpty())
         _wrmdir(folder_);
+    // The folder of this process is held locked while it lives; an empty one lets its lock go.
+    platform::system::RemovePrivateTempFolderIfEmpty();
 }

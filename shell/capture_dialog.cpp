@@ -6,6 +6,7 @@
 #include "platform/com/com.h"
 #include "platform/window/app.h"
 #include "platform/window/background_work.h"
+#include "recording/found_takes.h"
 #include "resources/resource.h"
 #include "shell/about_dialog.h"
 #include "shell/error_texts.h"
@@ -28,6 +29,8 @@ ON_COMMAND(ID_INTERVAL_START, OnIntervalStart)
 ON_COMMAND(ID_INTERVAL_STOP, OnIntervalStop)
 ON_COMMAND(ID_INTERVAL_SET, OnIntervalSet)
 ON_MESSAGE(WM_GRAPHNOTIFY, OnGraphNotify)
+ON_MESSAGE(WM_FOUNDTAKES, OnFoundTakes)
+ON_MESSAGE(WM_ENDSESSION, OnEndSession)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -83,6 +86,9 @@ BOOL CCaptureDialog::OnInitDialog() {
         ShowError(ComInitializeErrorText(initialized));
         return FALSE;
     }
+    // The program's own start offers what earlier runs left unsaved once the window shows.
+    if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this)
+        PostMessage(WM_FOUNDTAKES);
     return BuildPreviewGraph();
 }
 
@@ -121,6 +127,19 @@ void CCaptureDialog::OnSize(UINT, int, int) {
 void CCaptureDialog::OnHelpAbout() {
     CAboutDialog about;
     about.DoModal();
+}
+
+// The window system's session ends (its X server gone) and the process with it, from inside the
+// modal loop: nothing after this message runs, so the take is finished now. Where the take is
+// comes first: the video window's own connection to the server may end the process as the graph
+// stops, once the take is finished.
+LRESULT CCaptureDialog::OnEndSession(WPARAM ending, LPARAM) {
+    if (!ending)
+        return 0;
+    m_captureFile.Release();
+    if (m_mediaControl)
+        m_mediaControl->Stop();
+    return 0;
 }
 
 void CCaptureDialog::OnFileExit() {

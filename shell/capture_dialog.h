@@ -2,6 +2,8 @@
 // reference, and receiver of every menu command.
 #pragma once
 
+#include <string>
+
 #include "platform/media/devices.h"
 #include "platform/media/filters.h"
 #include "platform/window/dialog.h"
@@ -92,6 +94,10 @@ protected:
     void OnIntervalStop();
     void OnIntervalSet();
     LRESULT OnGraphNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEndSession(WPARAM ending, LPARAM lParam);
+    // Offers the takes of earlier runs that were not saved (recording/found_takes.cpp).
+    LRESULT OnFoundTakes(WPARAM wParam, LPARAM lParam);
+    bool SaveFoundTake(const std::string& take);
 
     DECLARE_MESSAGE_MAP()
 

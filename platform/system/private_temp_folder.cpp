@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,10 @@ std::mutex folderLock;
 // Guarded by folderLock: the folder made and the base it was made in; empty until one is made.
 std::string madeFolder;
 std::string madeInBase;
+// The folder held open and locked for as long as this process may keep a take in it: the kernel
+// lets the lock go when the process ends, however it ends, and so the folder of a Camlark that is
+// gone is known by its lock being free. -1 while no folder is locked.
+int madeFolderLock = -1;
 
 // A folder that only this user can enter: a real folder (not a link), owned by the effective user,
 // with no permission for the group or others.
@@ -23,11 +29,33 @@ bool IsPrivateFolder(const std::string& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
+void UnlockFolder() {
+    if (madeFolderLock >= 0)
+        close(madeFolderLock);
+    madeFolderLock = -1;
+}
+
+// Marks `folder` as the live one of this process. Where the lock cannot be taken the folder is
+// still used; another Camlark cannot take the lock either, and so never takes the folder for one
+// that has ended.
+void LockFolder(const std::string& folder) {
+    UnlockFolder();
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        close(descriptor);
+        return;
+    }
+    madeFolderLock = descriptor;
+}
+
 std::string MakeFolder(const std::string& base) {
     std::string pattern = (base == "/" ? base : base + "/") + "camlark-XXXXXX";
     // mkdtemp makes the folder exclusively with mode 0700, whatever the umask.
-    if (!mkdtemp(pattern.data()))
+    if (!mkdtemp(pattern.data())) {
+        UnlockFolder();
         return {};
+    }
+    LockFolder(pattern);
     return pattern;
 }
 
@@ -71,9 +99,12 @@ void RemovePrivateTempFolderIfEmpty() {
     std::lock_guard guard(folderLock);
     if (madeFolder.empty())
         return;
-    // rmdir removes only an empty folder: a take kept for the user stays with its folder.
-    if (rmdir(madeFolder.c_str()) == 0)
+    // rmdir removes only an empty folder: a take kept for the user stays with its folder. One
+    // already gone lets its lock go too.
+    if (rmdir(madeFolder.c_str()) == 0 || errno == ENOENT) {
         madeFolder.clear();
+        UnlockFolder();
+    }
 }
 
 } // namespace platform::system

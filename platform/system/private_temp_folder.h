@@ -12,7 +12,9 @@ namespace platform::system {
 std::string TemporaryFilesBase();
 
 // The process's private folder (UTF-8, no trailing slash), made on first use inside
-// TemporaryFilesBase() as "camlark-" and six random characters, mode 0700. Checked at each call:
+// TemporaryFilesBase() as "camlark-" and six random characters, mode 0700, and held locked
+// (flock on the folder itself) while this process lives, so that a take in it is known to be
+// live (see take_folders.h). Checked at each call:
 // when it is gone, or is no longer a folder owned by this user that only this user can enter, a new
 // one is made. Nothing when none can be made.
 std::optional<std::string> PrivateTempFolder();

@@ -296,7 +296,7 @@ ScriptedUser& ScriptedUser::AnswerOverwriteWith(int answer) {
     return *this;
 }
 
-ScriptedUser& ScriptedUser::AnswerQuestionWith(int answer) {
+ScriptedUser& ScriptedUser::AnswerQuestion(int answer) {
     state_->questionAnswers.push_back(answer);
     return *this;
 }

@@ -24,6 +24,8 @@ struct MessageBoxRecord {
     std::u16string caption;
     UINT type; // MB_* bits: buttons (type & MB_TYPEMASK) and icon (type & MB_ICONMASK)
     HWND mainWindow; // the outermost modal dialog's window when the box opened; null when none
+    // The buttons' texts of a question (AskQuestion, type MB_YESNOCANCEL); empty otherwise.
+    std::vector<std::u16string> buttons = {};
 };
 
 struct SaveDialogRecord {
@@ -72,10 +74,11 @@ public:
     ScriptedUser& CancelSaveDialog();
     // The answer to the save dialog's overwrite question (IDYES by default).
     ScriptedUser& AnswerOverwriteWith(int answer);
-    // Answers for the message boxes to come that ask a question (any but a lone OK button), used
-    // in order: IDYES, IDNO or IDCANCEL (Save, Discard and Cancel answer IDYES, IDNO and
-    // IDCANCEL). With none left a question gets its default button: Yes, or Save.
-    ScriptedUser& AnswerQuestionWith(int answer);
+    // Answers for the questions to come, used in order: message boxes that ask one (any but a lone
+    // OK button) and AskQuestion's. Each answer is IDYES, IDNO or IDCANCEL (Save, Discard and
+    // Cancel answer IDYES, IDNO and IDCANCEL). With none left a question gets its default button:
+    // Yes, or Save.
+    ScriptedUser& AnswerQuestion(int answer);
     // How long a message box stays up (its loop running) before it is answered; 0 by default.
     // No step runs while a message box is up.
     ScriptedUser& HoldMessageBoxes(int ms);

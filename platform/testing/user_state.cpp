@@ -80,11 +80,12 @@ void ScriptedUser::State::Tick() {
     stuck->EndDialog(IDCANCEL);
 }
 
-int ScriptedUser::State::RecordMessageBox(
-    HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, int answer) {
+int ScriptedUser::State::RecordMessageBox(HWND owner, const std::u16string& text,
+    const std::u16string& caption, UINT type, int answer,
+    const std::vector<std::u16string>& buttons) {
     const auto& running = platform::window::RunningModalDialogs();
     HWND mainWindow = running.empty() ? nullptr : running.front()->m_hWnd;
-    boxes.push_back({ owner, text, caption, type, mainWindow });
+    boxes.push_back({ owner, text, caption, type, mainWindow, buttons });
     if (holdMs > 0) {
         ++boxesUp;
         QEventLoop loop;
@@ -118,6 +119,16 @@ int ScriptedUser::State::AnswerMessageBox(
         questionAnswers.pop_front();
     }
     return RecordMessageBox(owner, text, caption, type, answer);
+}
+
+int ScriptedUser::State::AnswerQuestion(HWND owner, const std::u16string& text,
+    const std::u16string& caption, const std::vector<std::u16string>& buttons) {
+    int answer = IDYES;
+    if (!questionAnswers.empty()) {
+        answer = questionAnswers.front();
+        questionAnswers.pop_front();
+    }
+    return RecordMessageBox(owner, text, caption, MB_YESNOCANCEL, answer, buttons);
 }
 
 std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(

@@ -34,9 +34,11 @@ struct ScriptedUser::State : platform::window::UserStandIn {
 
     int AnswerMessageBox(
         HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
+    int AnswerQuestion(HWND owner, const std::u16string& text, const std::u16string& caption,
+        const std::vector<std::u16string>& buttons) override;
     std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags) override;
     int RecordMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
-        UINT type, int answer);
+        UINT type, int answer, const std::vector<std::u16string>& buttons = {});
     // Runs a loop for a save dialog or message box that stays up until `release` says so.
     void HoldUntilReleased();
 
@@ -45,8 +47,8 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     std::vector<SaveDialogRecord> saves;
     std::vector<std::string> failures;
     std::deque<std::optional<std::u16string>> saveAnswers;
-    int overwriteAnswer = IDYES;
     std::deque<int> questionAnswers;
+    int overwriteAnswer = IDYES;
     int holdMs = 0;
     std::function<bool()> release; // keeps save dialogs and message boxes up until it is true
     int boxesUp = 0;

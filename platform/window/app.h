@@ -28,6 +28,10 @@ LPCTSTR AfxGetAppName();
 // Control containers are not needed on this platform; kept for the start-up sequence.
 void AfxEnableControlContainer();
 
+// What the program does in place of its application when it finds no window system to show its
+// windows on (no X11 display and no Wayland one named); it then ends with status 1.
+void AfxSetNoWindowSystemReport(void (*report)());
+
 // The program's entry: starts the toolkit (preferring X11), runs the application object's
 // InitInstance and returns the process's exit code. While it runs, SIGTERM, SIGINT and SIGHUP,
 // and the window system destroying the main window, end the program as the main window's close

@@ -128,6 +128,10 @@ private:
 
 // A message box owned by `owner` (may be null). Returns IDOK, IDCANCEL, IDYES or IDNO.
 int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
+// A question owned by `owner` (may be null) with three buttons that show `yes`, `no` and
+// `cancel`; the first is the default and Escape chooses the last. Returns IDYES, IDNO or
+// IDCANCEL.
+int AskQuestion(HWND owner, LPCTSTR text, LPCTSTR caption, LPCTSTR yes, LPCTSTR no, LPCTSTR cancel);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // The size of a window icon (SM_CXICON, SM_CYICON): 32.
 int GetSystemMetrics(int index);

@@ -120,7 +120,7 @@ TEST_F(TakeTest, AStartWhileATakeIsUnsavedAsksFirstAndDoesWhatTheAnswerSays) {
         ExpectMenu(user, dialog, MF_ENABLED, MF_ENABLED, "with the take unsaved");
         // Whether the first take is still there to save after the answer.
         const bool kept = row.answer == IDCANCEL || row.saveCancelled;
-        user.AnswerQuestionWith(row.answer);
+        user.AnswerQuestion(row.answer);
         if (row.saveCancelled)
             user.CancelSaveDialog();
         else if (row.answer == IDYES)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
 #include "tests/support/private_x_server.h"
@@ -44,6 +45,21 @@ TEST(SignalsTest, AMainWindowDestroyedFromOutsideEndsTheProgramAsExitDoes) {
     xcb_destroy_window(server.connection(), window);
     xcb_flush(server.connection());
     ExpectEndedWithTheTakeFinished(child, captureFile);
+}
+
+TEST(SignalsTest, TheXServerEndingWhileRecordingFinishesTheTakeBeforeTheProgramEnds) {
+    PrivateXServer server;
+    if (!server.connection())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
+    fs::path captureFile = child.WaitFor("capture-file", 20000);
+    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    server.End();
+    // The toolkit itself ends the program when its server is gone; the take is finished first.
+    EXPECT_NE(child.Finish(20000), -1) << "the program did not end by itself";
+    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
+    fs::remove(captureFile);
+    fs::remove(captureFile.parent_path());
 }
 
 } // namespace

@@ -25,8 +25,14 @@
 //
 // paint shows a still pattern of colours, saves a snapshot, and then waits in each state for a
 // SIGUSR1: running (phase=running), the recording stopped with Stop's save dialog up
-// (phase=save-dialog), the copy failed with its message box up (phase=failed-save), the graph
-// left stopped after it (phase=stopped); then it ends.
+// (phase=save-dialog), the copy failed with its message box up (phase=failed-save), after it
+// (phase=stopped), and a Start that failed with its message box up (phase=failed-start), the take
+// saved first; then it ends.
+//   fault_child found-takes <save|discard|later> <path to save to, "" to cancel> [<seconds to
+//     record before Escape>]
+//
+// Only found-takes looks for the takes of earlier runs, and only in $TMPDIR; it prints each
+// question's buttons (question-buttons) besides its text (message).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -48,12 +54,15 @@
 #include <QWindow>
 
 #include "platform/testing/faults.h"
+#include "platform/system/private_temp_folder.h"
+#include "platform/system/take_folders.h"
 #include "platform/testing/scripted_user.h"
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
 #include "platform/testing/virtual_cameras.h"
 #include "platform/window/app.h"
 #include "platform/window/qt/dialog_window.h"
 #include "platform/window/qt/window_impl.h"
+#include "recording/found_takes.h"
 #include "resources/resource.h"
 #include "shell/capture_dialog.h"
 
@@ -125,27 +134,31 @@ public:
         ScriptedUser user;
         CCaptureDialog dialog;
         m_pMainWnd = &dialog;
-        WaitForFrames(user, 3);
-        user.Command(ID_CAPTURE_START).Do([&] {
-            Print("capture-file", dialog.m_captureFile.Path().ToUtf8());
-        });
-        if (mode_ == "until-full")
-            UntilFull(user, dialog);
-        else if (mode_ == "then-enter")
-            user.Wait(1500).PressEnter();
-        else if (mode_ == "then-escape-after-menu")
-            user.Wait(1500)
-                .Do([&] { OpenAndCloseTheFileMenu(dialog); })
-                .Wait(100)
-                .PressEscape() // the menu bar lets go of its highlighted menu
-                .Wait(100)
-                .PressEscape();
-        else if (mode_ == "end-while-saving")
-            EndWhileSaving(user, dialog);
-        else if (mode_ == "paint")
-            Paint(user, dialog);
-        else
-            UntilEnded(user, dialog);
+        if (mode_ == "found-takes") {
+            FoundTakes(user, dialog);
+        } else {
+            WaitForFrames(user, 3);
+            user.Command(ID_CAPTURE_START).Do([&] {
+                Print("capture-file", dialog.m_captureFile.Path().ToUtf8());
+            });
+            if (mode_ == "until-full")
+                UntilFull(user, dialog);
+            else if (mode_ == "then-enter")
+                user.Wait(1500).PressEnter();
+            else if (mode_ == "then-escape-after-menu")
+                user.Wait(1500)
+                    .Do([&] { OpenAndCloseTheFileMenu(dialog); })
+                    .Wait(100)
+                    .PressEscape() // the menu bar lets go of its highlighted menu
+                    .Wait(100)
+                    .PressEscape();
+            else if (mode_ == "end-while-saving")
+                EndWhileSaving(user, dialog);
+            else if (mode_ == "paint")
+                Paint(user, dialog);
+            else
+                UntilEnded(user, dialog);
+        }
         RunToTheEnd(user, dialog);
         return FALSE;
     }
@@ -153,6 +166,8 @@ public:
     std::string mode_;
     std::string how_;
     std::u16string saveTo_;
+    int answer_ = IDCANCEL;
+    int recordMs_ = 0;
     int width_ = 160;
     int height_ = 120;
 
@@ -160,8 +175,14 @@ private:
     void RunToTheEnd(ScriptedUser& user, CCaptureDialog& dialog) {
         dialog.DoModal();
         m_pMainWnd = nullptr;
-        for (const auto& box : user.messageBoxes())
+        for (const auto& box : user.messageBoxes()) {
             Print("message", OneLine(box.text));
+            std::u16string buttons;
+            for (const std::u16string& button : box.buttons)
+                buttons += (buttons.empty() ? u"" : u"|") + button;
+            if (!buttons.empty())
+                Print("question-buttons", OneLine(buttons));
+        }
         Print("ended", "yes");
         Print("steps-left", user.finished() ? "no" : "yes");
     }
@@ -201,15 +222,18 @@ private:
             .Command(ID_CAPTURE_STOP)
             .Do([] { Print("phase", "stopped"); })
             .WaitUntil([] { return advances >= 4; }, 60000)
-            // Back to previewing, then a Start that fails once the graph has stopped.
+            // The take saved after all, then a Start that fails once the graph has stopped.
             .Do([&user] {
                 user.HoldUntil({});
-                platform::testing::InjectFault("ICaptureGraphBuilder2::SetFiltergraph", E_FAIL);
+                platform::testing::ClearFaults();
             })
-            .CancelSaveDialog()
+            .AnswerSaveDialog(saveTo_ + u"-saved.avi")
             .Command(ID_CAPTURE_STOP)
             .Wait(500)
-            .Do(hold)
+            .Do([hold] {
+                platform::testing::InjectFault("ICaptureGraphBuilder2::SetFiltergraph", E_FAIL);
+                hold();
+            })
             .Command(ID_CAPTURE_START)
             .PressEscape();
     }
@@ -231,6 +255,24 @@ private:
         holding_ = false;
         ++held_;
         return true;
+    }
+
+    // Answers the question about found takes, records for a while when asked to, and leaves.
+    void FoundTakes(ScriptedUser& user, CCaptureDialog& dialog) {
+        user.AnswerQuestion(answer_);
+        if (answer_ == IDYES && saveTo_.empty())
+            user.CancelSaveDialog();
+        else if (answer_ == IDYES)
+            user.AnswerSaveDialog(saveTo_);
+        WaitForFrames(user, 3);
+        if (recordMs_ > 0)
+            user.Command(ID_CAPTURE_START).Wait(recordMs_);
+        user.Do([&dialog] {
+                Print("capture-file", dialog.m_captureFile.Path().ToUtf8());
+                Print("ready", "yes");
+            })
+            .Wait(200)
+            .PressEscape();
     }
 
     // Records until something from outside ends the program.
@@ -321,7 +363,19 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     theApp.mode_ = argv[1];
-    if (theApp.mode_ == "until-full") {
+    // The takes of the machine's own folders are never this child's to take up.
+    platform::system::OverrideTakeFolderBases(std::vector<std::string> {});
+    if (theApp.mode_ == "found-takes") {
+        if (argc < 4)
+            return 2;
+        const std::string answer = argv[2];
+        theApp.answer_ = answer == "save" ? IDYES : answer == "discard" ? IDNO : IDCANCEL;
+        theApp.saveTo_ = CString::FromUtf8(argv[3]).str();
+        theApp.recordMs_ = argc >= 5 ? int(std::strtod(argv[4], nullptr) * 1000) : 0;
+        platform::system::OverrideTakeFolderBases(
+            std::vector<std::string> { platform::system::TemporaryFilesBase() });
+        AfxSetNoWindowSystemReport(ReportFoundTakes);
+    } else if (theApp.mode_ == "until-full") {
         if (argc < 4)
             return 2;
         // Writes past the limit fail as on a full disk, instead of ending the process.

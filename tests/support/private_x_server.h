@@ -44,6 +44,17 @@ public:
         }
     }
     xcb_connection_t* connection() const { return connection_; }
+    // Ends the server, as its session ending or a crash would: its clients' connections break.
+    void End() {
+        if (connection_)
+            xcb_disconnect(connection_);
+        connection_ = nullptr;
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
     const std::string& display() const { return display_; }
     // The environment of a child that runs on this server through Qt's X11 platform. Qt's X11 side
     // leaves a block of the D-Bus library behind at exit; leaks are not what such a child is run

@@ -1,5 +1,6 @@
 #include "platform/window/app.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -40,6 +41,16 @@ bool IsSet(const char* name) {
     return value != nullptr && value[0] != 0;
 }
 
+void (*noWindowSystemReport)() = nullptr;
+
+// Whether the toolkit is sure to find no window system: it would go to X11 (it is asked to, or
+// nothing is asked), and no X11 or Wayland display is named.
+bool NoWindowSystem() {
+    const char* asked = std::getenv("QT_QPA_PLATFORM");
+    const bool x11 = asked == nullptr || asked[0] == 0 || std::string(asked) == "xcb";
+    return x11 && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 CWinApp::CWinApp() : m_pszAppName(nullptr) {
@@ -76,12 +87,24 @@ LPCTSTR AfxGetAppName() {
 
 void AfxEnableControlContainer() { }
 
+void AfxSetNoWindowSystemReport(void (*report)()) {
+    noWindowSystemReport = report;
+}
+
 int AfxWinMain(int argc, char** argv) {
     // Only X11 lets a program place its window and keep it on top; on a Wayland desktop that
     // also offers X11 the program goes through XWayland.
     if (!IsSet("QT_QPA_PLATFORM") && IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     platform::window::KeepToolkitFilesInTheirPlace();
+    // The toolkit would end the process at once; the program says what it must first.
+    if (NoWindowSystem()) {
+        if (noWindowSystemReport != nullptr)
+            noWindowSystemReport();
+        std::fprintf(
+            stderr, "camlark: no window system to show the window on (DISPLAY is not set)\n");
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // A signal or a main window destroyed from outside ends the program as its close box does.

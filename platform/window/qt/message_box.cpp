@@ -1,4 +1,5 @@
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/window_impl.h"
@@ -53,7 +54,41 @@ int ShowMessageBox(
     return ResultOf(box.exec());
 }
 
+int ShowQuestion(HWND owner, const std::u16string& text, const std::u16string& caption,
+    const std::vector<std::u16string>& buttons) {
+    using platform::window::ToQString;
+    platform::window::WindowImpl* ownerWindow = platform::window::WindowImpl::FromHandle(owner);
+    QWidget* parent = ownerWindow != nullptr && ownerWindow->widget() != nullptr
+        ? ownerWindow->widget()->window()
+        : nullptr;
+    QMessageBox box(parent);
+    box.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    box.setWindowTitle(ToQString(caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQString(text));
+    QPushButton* yes = box.addButton(ToQString(buttons[0]), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(ToQString(buttons[1]), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(ToQString(buttons[2]), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return IDYES;
+    return box.clickedButton() == no ? IDNO : IDCANCEL;
+}
+
 } // namespace
+
+int AskQuestion(
+    HWND owner, LPCTSTR text, LPCTSTR caption, LPCTSTR yes, LPCTSTR no, LPCTSTR cancel) {
+    const std::u16string shownText = text != nullptr ? text : u"";
+    const std::u16string shownCaption = caption != nullptr ? caption : u"";
+    const std::vector<std::u16string> buttons { yes != nullptr ? yes : u"",
+        no != nullptr ? no : u"", cancel != nullptr ? cancel : u"" };
+    if (platform::window::UserStandIn* standIn = platform::window::CurrentUserStandIn())
+        return standIn->AnswerQuestion(owner, shownText, shownCaption, buttons);
+    return ShowQuestion(owner, shownText, shownCaption, buttons);
+}
 
 int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
     std::u16string shownText = text != nullptr ? text : u"";

@@ -3,6 +3,7 @@
 #include "platform/window/app.h"
 #include "platform/window/qt/dialog_window.h"
 #include "platform/window/qt/seam_hooks.h"
+#include "platform/window/qt/session_end.h"
 
 using platform::window::DialogWindow;
 
@@ -43,6 +44,10 @@ INT_PTR CDialog::DoModal() {
     modal_ = &state;
     platform::window::EnterModalLoop(this);
     LRESULT focusFirst = SendMessage(WM_INITDIALOG, 0, 0);
+    // Registered once the main window has made what its ending uses, so that none of that is gone
+    // by the time an exit from inside its loop tells it.
+    if (AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd == this)
+        platform::window::TellSessionEndAtExit();
     if (!state.ended) {
         if (focusFirst != 0)
             dialogWindow->FocusFirstTabStop();

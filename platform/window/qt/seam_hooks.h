@@ -20,6 +20,10 @@ public:
     virtual int AnswerMessageBox(
         HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
         = 0;
+    // Answers a question of AskQuestion, whose buttons show `buttons`: IDYES, IDNO or IDCANCEL.
+    virtual int AnswerQuestion(HWND owner, const std::u16string& text,
+        const std::u16string& caption, const std::vector<std::u16string>& buttons)
+        = 0;
     // Answers a save dialog: the chosen path, or nothing when cancelled.
     virtual std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags) = 0;
 };

@@ -1,0 +1,62 @@
+// Reads a take as the multiplexer left it: its headers, which it writes first and whole, and then
+// its chunks one by one, trusting no size or count it would only have set at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform::media::avi {
+
+struct StreamHeaders {
+    std::vector<uint8_t> strh; // the stream header's 56 bytes
+    // The other chunks of the stream's list (its format and any name), headers included; the room
+    // kept for a super index is not among them.
+    std::vector<uint8_t> rest;
+};
+
+struct TakeHeaders {
+    std::vector<uint8_t> avih; // the main header's 56 bytes
+    std::vector<StreamHeaders> streams;
+    std::vector<uint8_t> dmlh; // the OpenDML header's payload; empty when there is none
+    // Chunks between the header list and the movie list other than an OpenDML list and padding
+    // (a list of tags), headers included.
+    std::vector<uint8_t> extra;
+    uint64_t firstChunk = 0; // where the first chunk of movie data would begin
+};
+
+// Reads the headers of the take open at `descriptor` (`fileSize` bytes). False when it is no AVI
+// file this program can read: no RIFF AVI, no main or stream header, no movie list, or a stream
+// other than video.
+bool ReadTakeHeaders(int descriptor, uint64_t fileSize, TakeHeaders* headers);
+
+// Whether the take was finished by its writer: it says it has an index, and its RIFFs, one after
+// the other, end exactly where the file does.
+bool IsFinishedTake(int descriptor, uint64_t fileSize, const TakeHeaders& headers);
+
+struct DataChunk {
+    uint64_t position; // of the chunk's header
+    uint32_t code;
+    uint32_t size; // of the data, without the header or the padding byte
+    int stream;
+};
+
+// Walks the movie data of a take from its first chunk: the data chunks of its streams in order,
+// over the indexes and padding the writer put between them and into the extension RIFFs that
+// follow the first. Ends at the end of the file, at a chunk that is cut off, or at anything that is
+// not a chunk.
+class ChunkWalker {
+public:
+    ChunkWalker(int descriptor, uint64_t fileSize, const TakeHeaders& headers);
+
+    // The next whole data chunk; false at the end of what is whole.
+    bool Next(DataChunk* chunk);
+
+private:
+    int descriptor_;
+    uint64_t fileSize_;
+    size_t streams_;
+    uint64_t position_;
+};
+
+} // namespace platform::media::avi

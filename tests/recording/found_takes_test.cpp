@@ -1,0 +1,153 @@
+// Takes that earlier runs left unsaved (killed, or kept at a clean exit) are found at the next
+// start, repaired and offered: saved whole, discarded, or left for the start after.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "tests/platform/system/scratch.h"
+#include "tests/support/avi_probe.h"
+#include "tests/support/fault_child_run.h"
+
+namespace camlark::test {
+namespace {
+
+namespace fs = std::filesystem;
+using camlark::tests::ScratchFolder;
+
+constexpr const char* kQuestion = "Camlark found recordings that were not saved.";
+
+// One start of the program in `tmpdir` that answers the question about found takes.
+struct Start {
+    int exitCode = -1;
+    std::string captureFile;
+    std::vector<std::string> messages;
+    std::vector<std::string> buttons;
+};
+
+Start StartAndAnswer(const fs::path& tmpdir, const std::string& answer,
+    const std::string& saveTo = "", double recordSeconds = 0) {
+    FaultChildRun child({ "found-takes", answer, saveTo, std::to_string(recordSeconds) },
+        { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.string() } });
+    Start start;
+    start.captureFile = child.WaitFor("capture-file", 20000);
+    start.exitCode = child.Finish(60000);
+    start.messages = child.Values("message");
+    start.buttons = child.Values("question-buttons");
+    return start;
+}
+
+// What the question lists of each take: its start time, its length in seconds and its size.
+std::smatch TakeLine(const std::string& message, int takes = 1) {
+    std::smatch line;
+    std::string lines;
+    for (int i = 0; i < takes; ++i)
+        lines += "\\\\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d, (\\d+) seconds, \\d+\\.\\d MB";
+    std::regex_match(message, line, std::regex(std::string(kQuestion) + "\\\\n" + lines));
+    return line;
+}
+
+// A recording killed as a power cut ends it, after `seconds` of recording.
+fs::path KilledRecording(const fs::path& tmpdir, double seconds) {
+    FaultChildRun child(
+        { "until-ended" }, { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.string() } });
+    const fs::path take = child.WaitFor("capture-file", 20000);
+    if (child.WaitFor("ready", 20000) != "yes")
+        return {};
+    // "ready" comes 1.5 s into the recording.
+    std::this_thread::sleep_for(std::chrono::milliseconds(int((seconds - 1.5) * 1000)));
+    child.Signal(SIGKILL);
+    child.Finish(10000);
+    return take;
+}
+
+TEST(FoundTakesTest, ATakeKilledWhileRecordingIsOfferedOnceAndSavedWithEveryFrame) {
+    for (double seconds : { 1.5, 5.0 }) {
+        SCOPED_TRACE(std::to_string(seconds) + " s recorded");
+        ScratchFolder tmpdir;
+        ScratchFolder saved;
+        const fs::path take = KilledRecording(tmpdir.path(), seconds);
+        ASSERT_FALSE(take.empty());
+        ASSERT_TRUE(fs::exists(take));
+        ASSERT_EQ(HeaderFrameCount(take), -1) << "the killed take already counts its frames";
+
+        const Start start = StartAndAnswer(tmpdir.path(), "save", saved / "clip");
+        EXPECT_EQ(start.exitCode, 0);
+        ASSERT_EQ(start.messages.size(), 1u);
+        const std::smatch line = TakeLine(start.messages[0]);
+        ASSERT_FALSE(line.empty()) << start.messages[0];
+        EXPECT_NEAR(std::stod(line[1]), seconds, 1.0);
+        EXPECT_EQ(start.buttons, std::vector<std::string> { "Save...|Discard|Later" });
+        // At most the last second before the kill is lost.
+        EXPECT_TRUE(IsFinishedAvi(saved / "clip.avi", int((seconds - 1) * 30)));
+        EXPECT_FALSE(fs::exists(take.parent_path())) << "the saved take's folder is left";
+
+        const Start next = StartAndAnswer(tmpdir.path(), "later");
+        EXPECT_TRUE(next.messages.empty()) << "a saved take is offered again";
+    }
+}
+
+TEST(FoundTakesTest, ATakeKeptAtACleanExitIsOfferedUntilItIsDiscarded) {
+    ScratchFolder tmpdir;
+    const Start first = StartAndAnswer(tmpdir.path(), "later", "", 1.5);
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_TRUE(first.messages.empty());
+    const fs::path take = first.captureFile;
+    ASSERT_TRUE(IsFinishedAvi(take, 20));
+    const uintmax_t size = fs::file_size(take);
+
+    // Later, and a save dialog cancelled, keep it for the next start.
+    for (const char* answer : { "later", "save" }) {
+        SCOPED_TRACE(answer);
+        const Start start = StartAndAnswer(tmpdir.path(), answer);
+        ASSERT_EQ(start.messages.size(), 1u);
+        EXPECT_FALSE(TakeLine(start.messages[0]).empty()) << start.messages[0];
+        EXPECT_EQ(fs::file_size(take), size);
+    }
+    const Start discarded = StartAndAnswer(tmpdir.path(), "discard");
+    EXPECT_EQ(discarded.messages.size(), 1u);
+    EXPECT_FALSE(fs::exists(take.parent_path()));
+    for (const auto& entry : fs::directory_iterator(tmpdir.path()))
+        EXPECT_NE(entry.path().filename().string().rfind("camlark-", 0), 0u) << entry.path();
+}
+
+TEST(FoundTakesTest, ALiveCamlarksTakeIsNeitherOfferedNorTouched) {
+    ScratchFolder tmpdir;
+    FaultChildRun live({ "until-ended" },
+        { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
+    const fs::path take = live.WaitFor("capture-file", 20000);
+    ASSERT_EQ(live.WaitFor("ready", 20000), "yes");
+
+    const Start second = StartAndAnswer(tmpdir.path(), "discard");
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.messages.empty());
+    EXPECT_TRUE(fs::exists(take));
+
+    live.Signal(SIGTERM);
+    ExpectEndedWithTheTakeFinished(live, take);
+}
+
+TEST(FoundTakesTest, WithNoWindowSystemAKilledTakeIsRepairedAndKept) {
+    ScratchFolder tmpdir;
+    const fs::path take = KilledRecording(tmpdir.path(), 1.5);
+    ASSERT_FALSE(take.empty());
+    ASSERT_EQ(HeaderFrameCount(take), -1);
+    FaultChildRun child({ "found-takes", "discard", "" },
+        { { "QT_QPA_PLATFORM", "" }, { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" },
+            { "TMPDIR", tmpdir.path().string() } });
+    EXPECT_EQ(child.Finish(30000), 1);
+    EXPECT_TRUE(child.Values("capture-file").empty()) << "the main dialog was made";
+    EXPECT_TRUE(IsFinishedAvi(take, 20));
+
+    const Start start = StartAndAnswer(tmpdir.path(), "discard");
+    EXPECT_EQ(start.messages.size(), 1u) << "the kept take is not offered once a window can ask";
+    EXPECT_FALSE(fs::exists(take.parent_path()));
+}
+
+} // namespace
+} // namespace camlark::test
