@@ -1,7 +1,12 @@
+#include "platform/window/app.h"
 #include "shell/capture_app.h"
+#include "shell/command_line_text.h"
 
 CCaptureApp theApp;
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> ended
+        = platform::window::ReadCommandLine(argc, argv, CamlarkCommandLineText()))
+        return *ended;
     return AfxWinMain(argc, argv);
 }
