@@ -3,7 +3,7 @@
 
 #include "platform/com/cstring.h"
 
-// For the last camera whose BindToObject on this thread failed with E_ACCESSDENIED: "Permission
-// denied opening /dev/videoN: add yourself to the group G (or ask the administrator)", with the
-// group that owns the node; empty when no bind on this thread failed so.
+// When the last BindToObject on this thread was refused because the user may not open the camera
+// (E_ACCESSDENIED): "Permission denied opening /dev/videoN: add yourself to the group G (or ask
+// the administrator)", with the group that owns the node. Empty otherwise.
 CString CameraAccessFailureText();

@@ -37,6 +37,7 @@ HRESULT Moniker::BindToStorage(IUnknown*, IMoniker*, REFIID iid, void** object) 
 }
 
 HRESULT Moniker::BindToObject(IUnknown*, IMoniker*, REFIID iid, void** object) {
+    deniedNode.clear();
     if (auto injected = platform::InjectedResult("IMoniker::BindToObject"))
         return *injected;
     if (!object)
