@@ -1,6 +1,7 @@
 #include "devices/device_in_use.h"
 
 #include "platform/com/com.h"
+#include "platform/media/camera_access.h"
 #include "shell/scoped_release.h"
 
 namespace {
@@ -23,6 +24,10 @@ CString FriendlyNameOf(IMoniker* moniker) {
 } // namespace
 
 CString DeviceBindFailureText(IMoniker* moniker, HRESULT bound, const CString& otherwise) {
+    if (bound == E_ACCESSDENIED) {
+        const CString denied = CameraAccessFailureText();
+        return denied.IsEmpty() ? otherwise : denied;
+    }
     if (bound != VFW_E_DEVICE_IN_USE || !moniker)
         return otherwise;
     const CString name = FriendlyNameOf(moniker);

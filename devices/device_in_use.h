@@ -6,6 +6,7 @@
 
 // What to tell the user when binding the device of `moniker` to its filter failed with `bound`:
 // for a device in use elsewhere (VFW_E_DEVICE_IN_USE), a text that names it by its friendly name
-// (read from its own property store, leaving the dialog's device strings alone); for any other
-// failure, `otherwise`.
+// (read from its own property store, leaving the dialog's device strings alone); for a device the
+// user may not open (E_ACCESSDENIED), the node and the group to join; for any other failure,
+// `otherwise`.
 CString DeviceBindFailureText(IMoniker* moniker, HRESULT bound, const CString& otherwise);

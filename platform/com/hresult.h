@@ -16,6 +16,7 @@ constexpr HRESULT E_NOINTERFACE = MakeHresult(0x80004002);
 constexpr HRESULT E_POINTER = MakeHresult(0x80004003);
 constexpr HRESULT E_FAIL = MakeHresult(0x80004005);
 constexpr HRESULT E_UNEXPECTED = MakeHresult(0x8000FFFF);
+constexpr HRESULT E_ACCESSDENIED = MakeHresult(0x80070005);
 constexpr HRESULT E_OUTOFMEMORY = MakeHresult(0x8007000E);
 constexpr HRESULT E_INVALIDARG = MakeHresult(0x80070057);
 constexpr HRESULT RPC_E_CHANGED_MODE = MakeHresult(0x80010106);

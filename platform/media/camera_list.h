@@ -32,6 +32,7 @@ struct CameraDescription {
     CaptureMode mode;
     std::string pattern = "smpte"; // virtual: a videotestsrc pattern name or a solid colour
     bool rgbPath = true; // false: delivers a format that cannot be converted to RGB
+    bool accessDenied = false; // V4L2: the user may not open the node (EACCES)
     bool bindToObjectFails = false;
     bool bindToStorageFails = false;
 };

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Draws Camlark's camera icon and writes camlark.ico and the desktop PNGs beside this script.
+"""Draws Camlark's camera icon and writes camlark.ico, the desktop PNGs and the scalable SVG beside
+this script.
 
 The drawing is a handful of flat shapes in a unit square, sampled several times per pixel. The
 .ico holds 48, 32 and 16 pixel images at 4, 8 and 24 bits per pixel with a transparency mask; the
-PNGs carry a full alpha channel. Only the Python standard library is used, so the output is the
+PNGs carry a full alpha channel; the SVG draws the same shapes on nothing. Only the Python standard library is used, so the output is the
 same wherever it runs. The generated files are committed: the build does not run this script.
 """
 
@@ -15,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ICO_SIZES = (48, 32, 16)
 ICO_DEPTHS = (4, 8, 24)
 PNG_SIZES = (16, 32, 48, 64, 128, 256)
+SVG_SIDE = 256
 
 BODY = (0x37, 0x47, 0x4F)
 BODY_TOP = (0x54, 0x6E, 0x7A)
@@ -29,6 +31,9 @@ BUTTON = (0xFF, 0xB3, 0x00)
 
 def rounded_rect(x0, y0, x1, y1, r):
     def inside(x, y):
+        if x is None:
+            return ('<rect x="%g" y="%g" width="%g" height="%g" rx="%g"' %
+                    tuple(round(v * SVG_SIDE, 3) for v in (x0, y0, x1 - x0, y1 - y0, r)))
         if not (x0 <= x <= x1 and y0 <= y <= y1):
             return False
         cx = min(max(x, x0 + r), x1 - r)
@@ -39,7 +44,12 @@ def rounded_rect(x0, y0, x1, y1, r):
 
 
 def circle(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+    def inside(x, y):
+        if x is None:
+            return '<circle cx="%g" cy="%g" r="%g"' % tuple(round(v * SVG_SIDE, 3) for v in (cx, cy, r))
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+    return inside
 
 
 def shapes(size):
@@ -104,6 +114,17 @@ def png_bytes(rows):
     header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
             chunk(b"IEND", b""))
+
+
+def svg_text():
+    """The shapes of the largest drawing, bottom one first; a shape given no point describes
+    itself as an SVG element."""
+    elements = []
+    for inside, colour in reversed(shapes(SVG_SIDE)):
+        elements.append('  %s fill="#%02x%02x%02x"/>' % ((inside(None, None),) + colour))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+            '%s\n</svg>\n' % (SVG_SIDE, SVG_SIDE, SVG_SIDE, SVG_SIDE, "\n".join(elements)))
 
 
 def opaque(px):
@@ -209,6 +230,8 @@ def main():
     for size in PNG_SIZES:
         with open(os.path.join(HERE, "camlark-%d.png" % size), "wb") as f:
             f.write(png_bytes(images[size]))
+    with open(os.path.join(HERE, "camlark.svg"), "w") as f:
+        f.write(svg_text())
 
 
 if __name__ == "__main__":

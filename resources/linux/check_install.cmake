@@ -1,6 +1,7 @@
 # Installs a build into a scratch prefix and checks what the desktop needs of it: the program and
-# its lower-case link, the version note, the launcher entry, the AppStream data and the icons in
-# their sizes; and that the embedded .ico holds the nine images of icon 128.
+# its lower-case link, the version note, every file in the install manifest, the launcher entry
+# and the AppStream data passing their validators, the manual page, the icons in their sizes on a
+# transparent background; and that the embedded .ico holds the nine images of icon 128.
 #   cmake -DBUILD_DIR=<build folder> -DPREFIX=<scratch folder> -DICO=<camlark.ico> -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -34,20 +35,89 @@ if(NOT note MATCHES "Camlark" OR NOT note MATCHES "1\\.0\\.0\\.1")
   fail("the version note does not say Camlark 1.0.0.1: ${note}")
 endif()
 
-set(desktop ${PREFIX}/share/applications/camlark.desktop)
-file(STRINGS ${desktop} entry)
-foreach(line "Exec=camlark" "Icon=camlark" "Categories=AudioVideo;Video;")
-  if(NOT "${line}" IN_LIST entry)
-    fail("camlark.desktop lacks ${line}")
+# Every installed file, links included, is in the install manifest.
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
+file(STRINGS ${BUILD_DIR}/install_manifest.txt manifest)
+foreach(path ${installed})
+  if(NOT "${PREFIX}/${path}" IN_LIST manifest)
+    fail("the install manifest lacks ${path}")
   endif()
 endforeach()
-if(NOT EXISTS ${PREFIX}/share/metainfo/camlark.metainfo.xml)
-  fail("the AppStream data is missing")
+
+# One id for the launcher entry, the AppStream data and the icon, and both desktop validators
+# content with the tree. AppStream's one pedantic hint is on the capital letter of the id.
+set(id org.camlark.Camlark)
+set(desktop ${PREFIX}/share/applications/${id}.desktop)
+file(STRINGS ${desktop} entry)
+foreach(line "Exec=camlark" "Icon=${id}" "Categories=AudioVideo;Video;")
+  if(NOT "${line}" IN_LIST entry)
+    fail("${id}.desktop lacks ${line}")
+  endif()
+endforeach()
+set(metainfo ${PREFIX}/share/metainfo/${id}.metainfo.xml)
+file(READ ${metainfo} component)
+foreach(element "<id>${id}</id>" "<project_license>MIT</project_license>"
+    "<launchable type=\"desktop-id\">${id}.desktop</launchable>" "<icon type=\"stock\">${id}</icon>"
+    "<screenshots>" "<content_rating" "<release version=\"1.0.0.1\"")
+  string(FIND "${component}" "${element}" at)
+  if(at EQUAL -1)
+    fail("the AppStream data lacks ${element}")
+  endif()
+endforeach()
+execute_process(COMMAND appstreamcli validate-tree --pedantic --no-net ${PREFIX}
+  RESULT_VARIABLE valid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+string(REGEX MATCHALL "\n +[EWIP]: [^\n]*" issues "${said}")
+list(FILTER issues EXCLUDE REGEX "P: ${id}:[0-9]+: cid-contains-uppercase-letter")
+if(NOT valid EQUAL 0 OR issues)
+  fail("appstreamcli validate-tree (${valid}): ${said}")
 endif()
+execute_process(COMMAND desktop-file-validate ${desktop}
+  RESULT_VARIABLE valid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT valid EQUAL 0 OR NOT said STREQUAL "")
+  fail("desktop-file-validate (${valid}): ${said}")
+endif()
+
+# The manual page, under both names, renders without a warning.
+set(manual ${PREFIX}/share/man/man1/camlark.1)
+if(NOT EXISTS ${manual})
+  fail("no manual page")
+else()
+  execute_process(COMMAND groff -ww -z -man ${manual}
+    RESULT_VARIABLE rendered OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  if(NOT rendered EQUAL 0 OR NOT said STREQUAL "")
+    fail("groff -ww -z camlark.1 (${rendered}): ${said}")
+  endif()
+endif()
+if(NOT IS_SYMLINK ${PREFIX}/share/man/man1/Camlark.1)
+  fail("man1/Camlark.1 is not a link to camlark.1")
+endif()
+foreach(picture screenshot.png screenshot-no-camera.png)
+  if(NOT EXISTS ${PREFIX}/share/doc/camlark/screenshots/${picture})
+    fail("the screenshot ${picture} is not installed")
+  endif()
+endforeach()
+
+# Every icon size stands on nothing: its four corners are transparent (ImageMagick reads them).
+set(icons ${PREFIX}/share/icons/hicolor/scalable/apps/${id}.svg)
+foreach(size 16 32 48 64 128 256)
+  list(APPEND icons ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/${id}.png)
+endforeach()
+foreach(icon ${icons})
+  if(NOT EXISTS ${icon})
+    fail("${icon} is missing")
+    continue()
+  endif()
+  execute_process(COMMAND convert -background none ${icon} -resize 64x64! -format
+    "%[fx:p{0,0}.a] %[fx:p{63,0}.a] %[fx:p{0,63}.a] %[fx:p{63,63}.a] %[fx:p{32,40}.a]" info:
+    RESULT_VARIABLE read OUTPUT_VARIABLE alphas ERROR_VARIABLE said)
+  if(NOT read EQUAL 0 OR NOT alphas STREQUAL "0 0 0 0 1")
+    fail("${icon}: corner and middle alpha '${alphas}' ${said}")
+  endif()
+endforeach()
 
 # A PNG's width and height are the big-endian words 16 bytes in.
 foreach(size 16 32 48 64 128 256)
-  set(png ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/camlark.png)
+  set(png ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/${id}.png)
   if(NOT EXISTS ${png})
     fail("no ${size}x${size} icon")
     continue()

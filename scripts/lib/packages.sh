@@ -47,17 +47,25 @@ CAMLARK_BUILD_PACKAGES=(
 )
 
 # What the tests and benchmarks need beyond the build: the test frameworks, the readers that check
-# the files Camlark writes, an X server for the tests that want one, and a headless Wayland
-# compositor with XWayland for the video window's test there.
+# the files Camlark writes, an X server for the tests that want one, a headless Wayland
+# compositor with XWayland for the video window's test there, and the validators of the installed
+# tree (desktop entry, AppStream data, manual page, the scalable icon's renderer).
 CAMLARK_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libxcb1-dev
     gstreamer1.0-tools ffmpeg imagemagick
     xvfb xauth
     weston xwayland
+    desktop-file-utils appstream groff-base librsvg2-bin
 )
+
+# What building and checking the Debian package needs beyond the build.
+CAMLARK_PACKAGE_PACKAGES=(debhelper dpkg-dev fakeroot lintian)
 
 # What the emulated V4L2 cameras need beyond the build: the JPEG encoder of their MJPEG frames.
 CAMLARK_EMULATOR_PACKAGES=(libjpeg-dev)
 
 # What running Camlark on a machine without a display needs: a virtual X server and a screenshot.
 CAMLARK_HEADLESS_PACKAGES=(xvfb imagemagick)
+
+# What the format check needs: the clang-format of Debian 12, whose style the tree follows.
+CAMLARK_FORMAT_PACKAGES=(clang-format)

@@ -174,6 +174,50 @@ TEST_F(EmulatedCameraTest, SwitchingToACameraInUseNamesItAndItCanBeChosenOnceFre
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0xFF0000);
 }
 
+// A camera the user may not open (outside the group that owns its nodes) is listed by its card
+// name, and starting on it tells which group to join, whatever the group is.
+TEST_F(EmulatedCameraTest, ACameraTheUserMayNotOpenIsListedAndTellsTheGroupAtStartUp) {
+    for (const char* group : { "video", "plugdev" }) {
+        SCOPED_TRACE(group);
+        EmulatedV4l2Cameras emulated(
+            std::string("card=Camlark Locked Webcam,denied=1,group=") + group);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        user.Wait(300).PressEscape();
+        RunModal(dialog, user);
+        ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1); // the metadata node is not listed
+        EXPECT_EQ(dialog.m_deviceNames[0], u"Camlark Locked Webcam");
+        EXPECT_EQ(platform::testing::GetRenderStatistics().framesPainted, 0);
+        EXPECT_EQ(Texts(user),
+            (std::vector<std::u16string> { u"Permission denied opening /dev/video0: add yourself "
+                                           u"to the group "
+                + CString::FromUtf8(group).str() + u" (or ask the administrator)" }));
+    }
+}
+
+// With a camera the user may open, that one is shown at start; the locked one comes after it in
+// the list, and choosing it tells its node and group while the window stays up.
+TEST_F(EmulatedCameraTest, ChoosingACameraTheUserMayNotOpenTellsItsNodeAndGroup) {
+    EmulatedV4l2Cameras emulated("card=Camlark Locked Webcam,denied=1,group=video;"
+                                 "card=Camlark Desk Webcam,colour=0000FF");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<std::u16string> listed;
+    WaitForFrames(user);
+    user.Command(ID_DEVICE_SELECT)
+        .Do([&] { listed = Listed(); })
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
+        .Click(IDD_SELECT_DEVICE, IDOK)
+        .Wait(300)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(
+        listed, (std::vector<std::u16string> { u"Camlark Desk Webcam", u"Camlark Locked Webcam" }));
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> { u"Permission denied opening /dev/video0: add yourself to "
+                                       u"the group video (or ask the administrator)" }));
+}
+
 TEST_F(EmulatedCameraTest, AnUnplugIsToldAndRefreshDropsTheCameraUntilItIsPluggedInAgain) {
     for (bool recording : { false, true }) {
         SCOPED_TRACE(recording ? "while recording" : "while previewing");

@@ -1,6 +1,7 @@
 #include "platform/media/gst/moniker.h"
 
 #include "platform/com/fault_point.h"
+#include "platform/media/camera_access.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/gst_runtime.h"
@@ -9,6 +10,9 @@
 
 namespace platform::media::gst {
 namespace {
+
+// The node of the last camera this thread was denied; see CameraAccessFailureText.
+thread_local std::string deniedNode;
 
 // Hands out `iid` of a new object holding one reference, then drops that reference.
 HRESULT HandOut(IUnknown* made, REFIID iid, void** object) {
@@ -33,6 +37,7 @@ HRESULT Moniker::BindToStorage(IUnknown*, IMoniker*, REFIID iid, void** object) 
 }
 
 HRESULT Moniker::BindToObject(IUnknown*, IMoniker*, REFIID iid, void** object) {
+    deniedNode.clear();
     if (auto injected = platform::InjectedResult("IMoniker::BindToObject"))
         return *injected;
     if (!object)
@@ -42,6 +47,10 @@ HRESULT Moniker::BindToObject(IUnknown*, IMoniker*, REFIID iid, void** object) {
         return E_NOINTERFACE;
     if (camera_.bindToObjectFails || !EnsureGstreamer())
         return E_FAIL;
+    if (camera_.accessDenied) {
+        deniedNode = camera_.node;
+        return E_ACCESSDENIED;
+    }
     DeviceHold hold = DeviceHold::TryTake(camera_.identity);
     if (!hold)
         return VFW_E_DEVICE_IN_USE;
@@ -54,3 +63,12 @@ HRESULT Moniker::BindToObject(IUnknown*, IMoniker*, REFIID iid, void** object) {
 }
 
 } // namespace platform::media::gst
+
+CString CameraAccessFailureText() {
+    using platform::media::gst::deniedNode;
+    if (deniedNode.empty())
+        return CString();
+    return CString::FromUtf8("Permission denied opening " + deniedNode
+        + ": add yourself to the group " + platform::media::V4l2NodeGroup(deniedNode)
+        + " (or ask the administrator)");
+}

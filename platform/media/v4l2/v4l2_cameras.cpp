@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -26,7 +27,7 @@ constexpr uint32_t kMostEntries = 256;
 class V4l2Node {
 public:
     explicit V4l2Node(const std::string& path)
-        : fd_(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) { }
+        : fd_(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)), error_(fd_ < 0 ? errno : 0) { }
     ~V4l2Node() {
         if (fd_ >= 0)
             close(fd_);
@@ -35,6 +36,8 @@ public:
     V4l2Node& operator=(const V4l2Node&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The user may not open the node: it belongs to a group they are not in.
+    bool IsDenied() const { return error_ == EACCES || error_ == EPERM; }
     // True when the ioctl succeeded; errno tells why not.
     template <class Argument> bool Ask(unsigned long request, Argument* argument) const {
         int result;
@@ -46,6 +49,7 @@ public:
 
 private:
     int fd_;
+    int error_;
 };
 
 std::string FixedText(const uint8_t* text, size_t capacity) {
@@ -189,8 +193,45 @@ std::optional<CaptureMode> ChooseMode(const V4l2Node& node) {
     return ChooseModeFromOffers(*current, OffersAt(node, current->width, current->height));
 }
 
+// The first line of attribute `name` of the node /dev/<node> in /sys/class/video4linux, read with
+// plain calls; empty when there is none.
+std::string NodeAttribute(const std::string& path, const char* name) {
+    const std::string attribute
+        = "/sys/class/video4linux/" + fs::path(path).filename().string() + "/" + name;
+    const int fd = open(attribute.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char text[256];
+    const ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0)
+        return {};
+    const std::string line(text, size_t(length));
+    return line.substr(0, line.find('\n'));
+}
+
+// A node the user may not open, as far as it can be told without opening it; nothing for a
+// metadata node (index 1 and up beside its capture node).
+std::optional<CameraDescription> DescribeDeniedNode(const std::string& path) {
+    const std::string index = NodeAttribute(path, "index");
+    if (!index.empty() && index != "0")
+        return std::nullopt;
+    CameraDescription camera;
+    camera.kind = CameraDescription::Kind::V4l2;
+    const std::string name = NodeAttribute(path, "name");
+    camera.friendlyName = name.empty() ? path : name;
+    camera.description = path;
+    camera.devicePath = StablePathOf(path);
+    camera.identity = path;
+    camera.node = path;
+    camera.accessDenied = true;
+    return camera;
+}
+
 std::optional<CameraDescription> DescribeNode(const std::string& path) {
     const V4l2Node node(path);
+    if (node.IsDenied())
+        return DescribeDeniedNode(path);
     v4l2_capability capability {};
     if (!node.IsOpen() || !node.Ask(VIDIOC_QUERYCAP, &capability) || !IsVideoCapture(capability))
         return std::nullopt;
@@ -213,11 +254,25 @@ std::optional<CameraDescription> DescribeNode(const std::string& path) {
 
 std::vector<CameraDescription> ListV4l2Cameras() {
     std::vector<CameraDescription> cameras;
+    std::vector<CameraDescription> denied;
     for (const auto& [number, path] : VideoNodes()) {
         if (std::optional<CameraDescription> camera = DescribeNode(path))
-            cameras.push_back(std::move(*camera));
+            (camera->accessDenied ? denied : cameras).push_back(std::move(*camera));
     }
+    cameras.insert(cameras.end(), denied.begin(), denied.end());
     return cameras;
+}
+
+std::string V4l2NodeGroup(const std::string& node) {
+    struct stat status { };
+    if (stat(node.c_str(), &status) != 0)
+        return "video";
+    std::vector<char> buffer(16384);
+    group entry {};
+    group* found = nullptr;
+    if (getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->gr_name;
+    return std::to_string(status.st_gid);
 }
 
 std::optional<CaptureMode> ChooseV4l2Mode(const std::string& node) {

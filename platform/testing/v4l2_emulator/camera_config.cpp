@@ -197,6 +197,13 @@ std::optional<CameraConfig> ParseEntry(const std::string& entry, int number, std
         why = "corrupt, broken, fail and fail-from take a count";
         return std::nullopt;
     }
+    config.group = Take(*fields, "group", config.group);
+    const std::string denied = Take(*fields, "denied", "0");
+    if (denied != "0" && denied != "1") {
+        why = "denied is 0 or 1";
+        return std::nullopt;
+    }
+    config.denied = denied == "1";
     if (!fields->empty()) {
         why = "unknown key " + fields->begin()->first;
         return std::nullopt;

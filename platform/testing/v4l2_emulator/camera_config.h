@@ -45,6 +45,8 @@ struct CameraConfig {
     uint32_t failEvery = 0; // every n-th dequeue fails with EIO; 0: never
     uint32_t failFrom = 0; // from the camera's n-th frame on, counted over all its streams, every
                            // dequeue fails with EIO: a camera that breaks; 0: never
+    std::string group = "video"; // the group that owns the nodes
+    bool denied = false; // opening a node fails with EACCES, as for a user outside the group
 };
 
 // A fourcc from its four characters, as V4L2 names pixel formats.
@@ -64,7 +66,8 @@ constexpr const char* kDefaultMjpegModes = "640x480@30/15 1280x720@30/15 1920x10
 // driver, bus, by-path ("none": no link), yuyv and mjpeg (sizes split by blanks, each
 // WxH@fps/fps..., "none": the format is not offered), current (YUYV:WxH or MJPG:WxH; default the
 // first size of the first format), colour (RRGGBB), corrupt, broken, fail (every n-th frame),
-// fail-from (every frame from the n-th on). A
+// fail-from (every frame from the n-th on), group (the nodes' group, default video), denied (1:
+// the nodes cannot be opened, EACCES). A
 // malformed entry is reported on `errors` and skipped.
 std::vector<CameraConfig> ParseCameras(const std::string& text, std::ostream& errors);
 

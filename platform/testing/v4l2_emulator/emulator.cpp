@@ -5,8 +5,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <iostream>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -140,14 +142,44 @@ Listing Emulator::ListingOf(const std::string& path) const {
     return Listing::None;
 }
 
+std::optional<int> Emulator::OpenAttribute(const std::string& path) const {
+    const std::string folder = "/sys/class/video4linux/";
+    if (path.compare(0, folder.size(), folder) != 0)
+        return std::nullopt;
+    const std::string rest = path.substr(folder.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    const std::optional<NodeName> node = NodeAt("/dev/" + rest.substr(0, slash));
+    const std::string attribute = rest.substr(slash + 1);
+    if (!node || (attribute != "name" && attribute != "index"))
+        return std::nullopt;
+    if (!node->camera->IsPresent())
+        return -ENOENT;
+    const std::string text
+        = (attribute == "name" ? node->camera->Config().card : (node->metadata ? "1" : "0")) + "\n";
+    const int fd = memfd_create("v4l2-attribute", MFD_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    if (pwrite(fd, text.data(), text.size(), 0) != ssize_t(text.size())) {
+        Real().close(fd);
+        return -EIO;
+    }
+    return fd;
+}
+
 std::optional<int> Emulator::Open(const char* rawPath, int flags) {
     const std::string path = Normal(rawPath);
+    if (std::optional<int> attribute = OpenAttribute(path))
+        return attribute;
     std::optional<NodeName> node = NodeAt(path);
     if (!node)
         node = LinkAt(path);
     if (node) {
         if (!node->camera->IsPresent())
             return -ENOENT;
+        if (node->camera->Config().denied)
+            return -EACCES;
         const int fd
             = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | (flags & O_CLOEXEC ? EFD_CLOEXEC : 0));
         if (fd < 0)
@@ -227,6 +259,8 @@ void Emulator::FakeNodeStatus(const NodeName& node, struct stat* status) const {
     status->st_dev = dev.st_dev;
     status->st_ino = kFirstInode + ino_t(number);
     status->st_mode = S_IFCHR | 0660;
+    if (const group* owner = getgrnam(node.camera->Config().group.c_str()))
+        status->st_gid = owner->gr_gid;
     status->st_nlink = 1;
     status->st_rdev = makedev(kVideoMajor, unsigned(number));
     status->st_blksize = 4096;

@@ -43,7 +43,8 @@ public:
 
     // What the program is given for `path`: a descriptor or a negative error number, or nothing
     // when the path is not the emulator's. A directory that the emulator makes up opens as an
-    // empty real one.
+    // empty real one; a node's "name" and "index" under /sys/class/video4linux/video<N> open as
+    // files holding the card name and the node's index (0 capture, 1 metadata).
     std::optional<int> Open(const char* path, int flags);
     // The node open on `fd`, or null.
     std::shared_ptr<OpenNode> Find(int fd);
@@ -82,6 +83,7 @@ private:
     Emulator(std::string cameraText, std::string stateText);
     std::optional<NodeName> NodeAt(const std::string& path) const;
     std::optional<NodeName> LinkAt(const std::string& path) const;
+    std::optional<int> OpenAttribute(const std::string& path) const;
     Listing ListingOf(const std::string& path) const;
     std::vector<Entry> ExtraEntries(Listing listing) const;
     void FakeNodeStatus(const NodeName& node, struct stat* status) const;

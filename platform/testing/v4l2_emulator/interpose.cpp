@@ -26,9 +26,14 @@ template <class Result> Result Returned(Result result) {
     return result;
 }
 
-// The emulator, when `path` may be one of its own: a path under /dev.
+// The emulator, when `path` may be one of its own: a path under /dev, or a node's attributes
+// under /sys/class/video4linux.
 Emulator* EmulatorFor(const char* path) {
-    return path && std::strncmp(path, "/dev", 4) == 0 ? Emulator::Get() : nullptr;
+    constexpr const char* kAttributes = "/sys/class/video4linux/";
+    const bool maybe = path
+        && (std::strncmp(path, "/dev", 4) == 0
+            || std::strncmp(path, kAttributes, std::strlen(kAttributes)) == 0);
+    return maybe ? Emulator::Get() : nullptr;
 }
 
 int OpenPath(int directory, const char* path, int flags, mode_t mode) {

@@ -43,12 +43,26 @@ bool IsSet(const char* name) {
 
 void (*noWindowSystemReport)() = nullptr;
 
+// Whether the command line names the toolkit's platform or display (-platform, -display, or their
+// two-dash forms).
+bool NamesWindowSystem(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option.rfind("--", 0) == 0)
+            option.erase(0, 1);
+        option = option.substr(0, option.find('='));
+        if (option == "-platform" || option == "-display")
+            return true;
+    }
+    return false;
+}
+
 // Whether the toolkit is sure to find no window system: it would go to X11 (it is asked to, or
 // nothing is asked), and no X11 or Wayland display is named.
-bool NoWindowSystem() {
+bool NoWindowSystem(int argc, char** argv) {
     const char* asked = std::getenv("QT_QPA_PLATFORM");
     const bool x11 = asked == nullptr || asked[0] == 0 || std::string(asked) == "xcb";
-    return x11 && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+    return x11 && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !NamesWindowSystem(argc, argv);
 }
 
 } // namespace
@@ -98,7 +112,7 @@ int AfxWinMain(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     platform::window::KeepToolkitFilesInTheirPlace();
     // The toolkit would end the process at once; the program says what it must first.
-    if (NoWindowSystem()) {
+    if (NoWindowSystem(argc, argv)) {
         if (noWindowSystemReport != nullptr)
             noWindowSystemReport();
         std::fprintf(

@@ -2,6 +2,7 @@
 // mode choice, and a camera another process streams or that is unplugged.
 #include <gtest/gtest.h>
 
+#include "platform/media/camera_access.h"
 #include "platform/media/camera_list.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/moniker.h"
@@ -83,6 +84,33 @@ HRESULT BindFirstCamera() {
         filter->Release();
     moniker->Release();
     return bound;
+}
+
+// A node the user may not open stays in the list, after the others, by the kernel's name for it;
+// its metadata node does not; its group is the one that owns the node; binding it is refused.
+TEST_F(V4l2CamerasTest, ANodeTheUserMayNotOpenIsListedLastWithItsGroup) {
+    EmulatedV4l2Cameras emulated("card=Locked Webcam,denied=1,group=plugdev;card=Open Webcam");
+    const std::vector<CameraDescription> cameras = ListV4l2Cameras();
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0].friendlyName, "Open Webcam");
+    EXPECT_FALSE(cameras[0].accessDenied);
+    EXPECT_EQ(cameras[1].friendlyName, "Locked Webcam");
+    EXPECT_EQ(cameras[1].node, "/dev/video0");
+    EXPECT_EQ(cameras[1].devicePath, "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:1:1.0-video-index0");
+    EXPECT_TRUE(cameras[1].accessDenied);
+    EXPECT_EQ(V4l2NodeGroup("/dev/video0"), "plugdev");
+    EXPECT_EQ(V4l2NodeGroup("/dev/video2"), "video");
+
+    auto* moniker = new gst::Moniker(cameras[1]);
+    IBaseFilter* filter = nullptr;
+    EXPECT_EQ(
+        moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)),
+        E_ACCESSDENIED);
+    EXPECT_EQ(filter, nullptr);
+    moniker->Release();
+    EXPECT_EQ(CameraAccessFailureText(),
+        u"Permission denied opening /dev/video0: add yourself to the group plugdev (or ask the "
+        u"administrator)");
 }
 
 TEST_F(V4l2CamerasTest, ACameraAnotherProcessStreamsIsInUseUntilThatProcessEnds) {

@@ -1,0 +1,25 @@
+#include "shell/command_line_text.h"
+
+#include "resources/version.h"
+
+platform::window::CommandLineText CamlarkCommandLineText() {
+    return {
+        CAMLARK_PRODUCT_NAME " " CAMLARK_VERSION,
+        "Shows the live picture of a camera, saves snapshots as BMP files, one or one every set\n"
+        "interval, and records the camera into an AVI file. Qt's own options (such as -platform\n"
+        "and -display) are accepted too.",
+        {
+            { "CAMLARK_VIRTUAL_CAMERAS",
+                "virtual cameras listed after the V4L2 ones: "
+                "'name=N,size=WxH,fps=F,pattern=P;...'" },
+            { "TMPDIR", "where a recording's take folder is made (else /var/tmp)" },
+            { "CAMLARK_EMULATED_V4L2",
+                "emulated UVC cameras, read only when the emulator library is preloaded" },
+            { "CAMLARK_EMULATED_V4L2_STATE", "the folder the emulated cameras' processes share" },
+            { "DISPLAY", "the X server to show the window on" },
+            { "WAYLAND_DISPLAY", "with DISPLAY set as well, the window goes through XWayland" },
+            { "QT_QPA_PLATFORM", "Qt's platform plugin, as -platform" },
+            { "XDG_RUNTIME_DIR", "the folder Qt keeps its runtime files in" },
+        },
+    };
+}
