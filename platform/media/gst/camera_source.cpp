@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/media/gst/pipewire_cameras.h"
 #include "platform/media/v4l2/v4l2_cameras.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 
@@ -60,6 +61,8 @@ CapsHandle SourceCaps(const CameraDescription& camera) {
 }
 
 ElementHandle MakeSourceElement(const CameraDescription& camera) {
+    if (camera.kind == CameraDescription::Kind::PipeWire)
+        return MakePipeWireSource(camera);
     if (camera.kind == CameraDescription::Kind::V4l2) {
         ElementHandle source = MakeElement("v4l2src");
         if (!source)

@@ -1,0 +1,168 @@
+#include "platform/media/gst/pipewire_cameras.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/media/gst/gst_runtime.h"
+#include "platform/media/gst/pipewire_connection.h"
+
+namespace platform::media::gst {
+namespace {
+
+using DeviceProviderHandle = Handle<GstDeviceProvider, detail::UnrefObject<GstDeviceProvider>,
+    detail::RefObject<GstDeviceProvider>>;
+
+std::optional<std::string> Text(const GstStructure* properties, const char* key) {
+    const char* value = gst_structure_get_string(properties, key);
+    if (!value || !*value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+// The V4L2 node a PipeWire node reads: PipeWire's V4L2 nodes name it in api.v4l2.path and in
+// object.path as "v4l2:/dev/videoN".
+std::string V4l2NodeOf(const GstStructure* properties) {
+    if (std::optional<std::string> path = Text(properties, "api.v4l2.path"))
+        return *path;
+    constexpr const char* prefix = "v4l2:";
+    std::optional<std::string> path = Text(properties, "object.path");
+    if (path && path->rfind(prefix, 0) == 0)
+        return path->substr(std::strlen(prefix));
+    return {};
+}
+
+bool IsSerial(const std::string& text) {
+    return !text.empty() && text.size() < 20
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The format of ours that `structure` (fixed) is, or nothing.
+std::optional<std::string> FormatOf(const GstStructure* structure) {
+    if (gst_structure_has_name(structure, "image/jpeg"))
+        return "MJPEG";
+    if (!gst_structure_has_name(structure, "video/x-raw"))
+        return std::nullopt;
+    const char* format = gst_structure_get_string(structure, "format");
+    if (!format)
+        return std::nullopt;
+    if (std::strcmp(format, "BGR") == 0)
+        return "RGB24";
+    return std::string(format);
+}
+
+// The node's first format that fixes to a mode of ours, sizes and rates taken nearest to
+// 1280x720 at 30 frames a second where the node offers a range.
+std::optional<CaptureMode> ChooseMode(const GstCaps* caps) {
+    if (!caps)
+        return std::nullopt;
+    for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
+        CapsHandle one = CapsHandle::Adopt(gst_caps_copy_nth(caps, i));
+        GstStructure* structure = gst_caps_get_structure(one.get(), 0);
+        gst_structure_fixate_field_nearest_int(structure, "width", 1280);
+        gst_structure_fixate_field_nearest_int(structure, "height", 720);
+        gst_structure_fixate_field_nearest_fraction(structure, "framerate", 30, 1);
+        one = CapsHandle::Adopt(gst_caps_fixate(one.Release()));
+        structure = gst_caps_get_structure(one.get(), 0);
+        CaptureMode mode;
+        std::optional<std::string> format = FormatOf(structure);
+        if (!format || !gst_structure_get_int(structure, "width", &mode.width)
+            || !gst_structure_get_int(structure, "height", &mode.height)
+            || !gst_structure_get_fraction(
+                structure, "framerate", &mode.fpsNumerator, &mode.fpsDenominator)
+            || mode.width <= 0 || mode.height <= 0 || mode.fpsNumerator <= 0)
+            continue;
+        mode.format = *format;
+        return mode;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CameraDescription> DescribePipeWireNode(
+    const GstStructure* properties, const GstCaps* caps) {
+    if (!properties)
+        return std::nullopt;
+    if (Text(properties, "media.class") != "Video/Source"
+        || Text(properties, "media.role") != "Camera")
+        return std::nullopt;
+    std::optional<std::string> name = Text(properties, "node.name");
+    std::optional<std::string> serial = Text(properties, "object.serial");
+    if (!name || !serial || !IsSerial(*serial))
+        return std::nullopt;
+    CameraDescription camera;
+    camera.kind = CameraDescription::Kind::PipeWire;
+    std::optional<std::string> description = Text(properties, "node.description");
+    camera.friendlyName = description ? description : name;
+    std::optional<std::string> path = Text(properties, "object.path");
+    camera.description = path ? path : name;
+    camera.devicePath = camera.description;
+    camera.identity = "pipewire:" + *serial;
+    camera.node = *serial;
+    camera.v4l2Node = V4l2NodeOf(properties);
+    if (std::optional<CaptureMode> mode = ChooseMode(caps))
+        camera.mode = *mode;
+    else
+        camera.rgbPath = false;
+    return camera;
+}
+
+namespace {
+
+std::vector<CameraDescription> ListOnConnection(int connection) {
+    std::vector<CameraDescription> cameras;
+    if (!EnsureGstreamer())
+        return cameras;
+    DeviceProviderHandle provider = DeviceProviderHandle::Adopt(
+        gst_device_provider_factory_get_by_name("pipewiredeviceprovider"));
+    if (!provider)
+        return cameras;
+    g_object_set(provider.get(), "fd", connection, "client-name", "Camlark", nullptr);
+    if (!gst_device_provider_start(provider.get()))
+        return cameras;
+    GList* devices = gst_device_provider_get_devices(provider.get());
+    for (GList* item = devices; item; item = item->next) {
+        GstDevice* device = GST_DEVICE(item->data);
+        GstStructure* properties = gst_device_get_properties(device);
+        CapsHandle caps = CapsHandle::Adopt(gst_device_get_caps(device));
+        if (std::optional<CameraDescription> camera = DescribePipeWireNode(properties, caps.get()))
+            cameras.push_back(std::move(*camera));
+        if (properties)
+            gst_structure_free(properties);
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_device_provider_stop(provider.get());
+    // The provider keeps no order of its own; nodes in the order they were made stay put when
+    // one comes or goes.
+    std::stable_sort(cameras.begin(), cameras.end(),
+        [](const auto& a, const auto& b) { return std::stoull(a.node) < std::stoull(b.node); });
+    return cameras;
+}
+
+} // namespace
+
+// Lists through a connection of the provider's own: on the connection it would share with the
+// pipewiresrc of a running graph, a second start waits for ever.
+std::vector<CameraDescription> ListPipeWireCameras() {
+    std::vector<CameraDescription> cameras;
+    const int connection = ConnectToPipeWire();
+    if (connection < 0)
+        return cameras;
+    cameras = ListOnConnection(connection);
+    close(connection);
+    return cameras;
+}
+
+ElementHandle MakePipeWireSource(const CameraDescription& camera) {
+    ElementHandle source = MakeElement("pipewiresrc");
+    if (!source)
+        return source;
+    g_object_set(
+        source.get(), "target-object", camera.node.c_str(), "client-name", "Camlark", nullptr);
+    return source;
+}
+
+} // namespace platform::media::gst
