@@ -38,6 +38,12 @@ std::string StreamProperties(const PipeWireCameraNode& node) {
     return "stream-properties=\"" + properties + "\"";
 }
 
+// The one format a node offers; pipewiresrc stays paused until it is told it.
+std::string CapsOf(const PipeWireCameraNode& node) {
+    return "video/x-raw,format=" + node.format + ",width=" + std::to_string(node.width) + ",height="
+        + std::to_string(node.height) + ",framerate=" + std::to_string(node.fps) + "/1";
+}
+
 } // namespace
 
 PrivatePipeWire::PrivatePipeWire(bool daemons) {
@@ -82,8 +88,8 @@ PrivatePipeWire::PrivatePipeWire(bool daemons) {
 PrivatePipeWire::~PrivatePipeWire() {
     for (pid_t pid : others_)
         Stop(pid, SIGKILL);
-    for (const auto& [name, pid] : cameras_)
-        Stop(pid, SIGKILL);
+    for (const auto& [name, camera] : cameras_)
+        Stop(camera.first, SIGKILL);
     for (auto pid = daemons_.rbegin(); pid != daemons_.rend(); ++pid)
         Stop(*pid);
     for (const auto& [name, value] : saved_) {
@@ -186,17 +192,17 @@ bool PrivatePipeWire::HasNode(const std::string& name) const {
     return Listing("Node").find("node.name = \"" + name + "\"") != std::string::npos;
 }
 
+// The leaky queue keeps the test pattern from blocking in pipewiresink while no program reads the
+// node: without it, a node whose readers came and went soon stops sending.
 bool PrivatePipeWire::AddCamera(const PipeWireCameraNode& node) {
-    const std::string caps = "video/x-raw,format=" + node.format
-        + ",width=" + std::to_string(node.width) + ",height=" + std::to_string(node.height)
-        + ",framerate=" + std::to_string(node.fps) + "/1";
     pid_t pid = Start(
         { "/usr/bin/gst-launch-1.0", "videotestsrc", "pattern=" + node.pattern, "is-live=true", "!",
-            caps, "!", "pipewiresink", "mode=provide", StreamProperties(node) },
+            CapsOf(node), "!", "queue", "leaky=downstream", "max-size-buffers=2", "!",
+            "pipewiresink", "mode=provide", StreamProperties(node) },
         "camera-" + node.name + ".log");
     if (pid <= 0)
         return false;
-    cameras_[node.name] = pid;
+    cameras_[node.name] = { pid, node };
     return WaitUntil(10000, [&] { return HasNode(node.name); });
 }
 
@@ -204,14 +210,18 @@ bool PrivatePipeWire::RemoveCamera(const std::string& name, int signal) {
     auto camera = cameras_.find(name);
     if (camera == cameras_.end())
         return false;
-    Stop(camera->second, signal);
+    Stop(camera->second.first, signal);
     cameras_.erase(camera);
     return WaitUntil(10000, [&] { return !HasNode(name); });
 }
 
 pid_t PrivatePipeWire::StartConsumer(const std::string& name, int frames) {
+    auto camera = cameras_.find(name);
+    if (camera == cameras_.end())
+        return -1;
     pid_t pid = Start({ "/usr/bin/gst-launch-1.0", "pipewiresrc", "target-object=" + name,
-                          "num-buffers=" + std::to_string(frames), "!", "fakesink" },
+                          "num-buffers=" + std::to_string(frames), "!",
+                          CapsOf(camera->second.second), "!", "fakesink" },
         "consumer-" + name + ".log");
     if (pid > 0)
         others_.push_back(pid);

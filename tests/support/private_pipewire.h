@@ -69,7 +69,7 @@ private:
     std::filesystem::path runtime_;
     std::string failure_;
     std::vector<pid_t> daemons_; // in the order they started
-    std::map<std::string, pid_t> cameras_;
+    std::map<std::string, std::pair<pid_t, PipeWireCameraNode>> cameras_; // by node.name
     std::vector<pid_t> others_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
