@@ -218,5 +218,36 @@ TEST_F(PipeWireCameraTest, ABusyV4l2CameraThatPipeWireOffersIsReadThroughPipeWir
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
+TEST_F(PipeWireCameraTest, AProducerThatDiesWhileRecordingIsToldAndTheTakeIsFinished) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "blue", 640, 480)));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    bool removed = false;
+    std::vector<std::u16string> told;
+    long paintedAfter = -1;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(1000)
+        .Do([&] { removed = pipewire_->RemoveCamera("cam1", SIGKILL); })
+        .Wait(1000)
+        .Do([&] { platform::testing::ResetRenderStatistics(); })
+        .Wait(500)
+        .Do([&] {
+            paintedAfter = platform::testing::GetRenderStatistics().framesPainted;
+            told = Texts(user);
+        })
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    ASSERT_TRUE(removed);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(u"The camera \"Test Camera\" has stopped working.", 0), 0u)
+        << CString(told[0]).ToUtf8();
+    EXPECT_NE(told[0].find(u"The recording so far is kept"), std::u16string::npos);
+    EXPECT_EQ(paintedAfter, 0);
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 20));
+}
+
 } // namespace
 } // namespace camlark::test

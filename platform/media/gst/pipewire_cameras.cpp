@@ -8,6 +8,7 @@
 
 #include "platform/media/gst/gst_runtime.h"
 #include "platform/media/gst/pipewire_connection.h"
+#include "platform/media/gst/pipewire_node_watch.h"
 
 namespace platform::media::gst {
 namespace {
@@ -162,6 +163,7 @@ ElementHandle MakePipeWireSource(const CameraDescription& camera) {
         return source;
     g_object_set(
         source.get(), "target-object", camera.node.c_str(), "client-name", "Camlark", nullptr);
+    WatchPipeWireNode(source.get(), camera.node);
     return source;
 }
 
