@@ -249,5 +249,37 @@ TEST_F(PipeWireCameraTest, AProducerThatDiesWhileRecordingIsToldAndTheTakeIsFini
     EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 20));
 }
 
+TEST_F(PipeWireCameraTest, TheCameraPortalsRemoteIsTheWayToTheCameras) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "green", 640, 480)));
+    // Camlark's own way to the daemon leads nowhere: only the portal's remote reaches it.
+    setenv("PIPEWIRE_REMOTE", "no-such-daemon", 1);
+    ASSERT_TRUE(pipewire_->StartCameraPortal(true));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
+    EXPECT_EQ(dialog.m_deviceNames[0], u"Test Camera");
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(PipeWireCameraTest, ARefusalOfTheCameraPortalIsToldWithWhatToDo) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "green", 640, 480)));
+    ASSERT_TRUE(pipewire_->StartCameraPortal(false));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    user.Wait(300).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(dialog.m_deviceNames.GetSize(), 0);
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> {
+            u"Camlark may not use the cameras: the camera access was refused.\nAllow Camlark to "
+            u"use the camera in your desktop's privacy settings (for a Flatpak: flatpak "
+            u"permission-set devices camera <app id> yes), then choose Device \u203A Select "
+            u"Capture Device and Refresh." });
+}
+
 } // namespace
 } // namespace camlark::test

@@ -16,9 +16,9 @@
 extern char** environ;
 
 namespace camlark::test {
-namespace {
-
 namespace fs = std::filesystem;
+
+namespace {
 
 constexpr const char* kVariables[] = { "XDG_RUNTIME_DIR", "PIPEWIRE_RUNTIME_DIR",
     "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "PIPEWIRE_REMOTE" };
@@ -236,6 +236,21 @@ bool PrivatePipeWire::ConsumerFinished(pid_t consumer, int timeoutMs) {
         return false;
     others_.erase(std::remove(others_.begin(), others_.end(), consumer), others_.end());
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace camlark::test
+
+namespace camlark::test {
+
+bool PrivatePipeWire::StartCameraPortal(bool grant) {
+    const fs::path ready = runtime_ / "portal.ready";
+    pid_t pid = Start(
+        { FAKE_CAMERA_PORTAL_PATH, grant ? "grant" : "refuse", socketPath(), ready.string() },
+        "portal.log");
+    if (pid <= 0)
+        return false;
+    others_.push_back(pid);
+    return WaitUntil(5000, [&] { return fs::exists(ready); });
 }
 
 } // namespace camlark::test

@@ -56,6 +56,11 @@ public:
     pid_t Start(const std::vector<std::string>& arguments, const std::string& logName);
     // Ends a program from Start.
     static void Stop(pid_t pid, int signal = 15);
+    // Starts a camera portal on this session bus that grants the cameras (OpenPipeWireRemote then
+    // returns a new connection to this daemon) or refuses them; true once it owns its name.
+    bool StartCameraPortal(bool grant);
+    // The daemon's socket.
+    std::string socketPath() const { return (runtime_ / "pipewire-0").string(); }
     // Whether pw-cli lists a node called `name`.
     bool HasNode(const std::string& name) const;
     // The environment of a child of this PipeWire.

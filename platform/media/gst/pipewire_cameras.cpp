@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "platform/media/gst/camera_portal.h"
 #include "platform/media/gst/gst_runtime.h"
 #include "platform/media/gst/pipewire_connection.h"
 #include "platform/media/gst/pipewire_node_watch.h"
@@ -163,6 +164,16 @@ ElementHandle MakePipeWireSource(const CameraDescription& camera) {
         return source;
     g_object_set(
         source.get(), "target-object", camera.node.c_str(), "client-name", "Camlark", nullptr);
+    // Where the camera portal granted the cameras, only its remotes show them; the element's own
+    // lives as long as the element.
+    if (CameraPortal().kind == PortalAnswer::Kind::Granted) {
+        const int remote = ConnectToPipeWire();
+        if (remote >= 0) {
+            g_object_set(source.get(), "fd", remote, nullptr);
+            g_object_set_data_full(G_OBJECT(source.get()), "camlark-pipewire-remote",
+                GINT_TO_POINTER(remote), [](gpointer fd) { close(GPOINTER_TO_INT(fd)); });
+        }
+    }
     WatchPipeWireNode(source.get(), camera.node);
     return source;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/media/gst/camera_portal.h"
+
 namespace platform::media::gst {
 namespace {
 
@@ -27,6 +29,11 @@ std::string SocketPath() {
 } // namespace
 
 int ConnectToPipeWire() {
+    const PortalAnswer portal = CameraPortal();
+    if (portal.kind == PortalAnswer::Kind::Refused)
+        return -1;
+    if (portal.kind == PortalAnswer::Kind::Granted)
+        return OpenPortalRemote();
     const std::string path = SocketPath();
     sockaddr_un address {};
     if (path.empty() || path.size() >= sizeof address.sun_path)

@@ -3,9 +3,10 @@
 
 namespace platform::media::gst {
 
-// A new socket connected to the daemon's (PIPEWIRE_REMOTE, else "pipewire-0", in
-// PIPEWIRE_RUNTIME_DIR, else XDG_RUNTIME_DIR), the caller's to close; -1 at once when no daemon
-// listens there.
+// A new connection to the daemon, the caller's to close: a copy of the camera portal's remote where
+// the portal granted the cameras, else a socket connected to the daemon's (PIPEWIRE_REMOTE, else
+// "pipewire-0", in PIPEWIRE_RUNTIME_DIR, else XDG_RUNTIME_DIR). -1 at once when the portal refused
+// or no daemon listens there.
 int ConnectToPipeWire();
 
 } // namespace platform::media::gst
