@@ -14,9 +14,6 @@
 namespace platform::media::gst {
 namespace {
 
-using DeviceProviderHandle = Handle<GstDeviceProvider, detail::UnrefObject<GstDeviceProvider>,
-    detail::RefObject<GstDeviceProvider>>;
-
 std::optional<std::string> Text(const GstStructure* properties, const char* key) {
     const char* value = gst_structure_get_string(properties, key);
     if (!value || !*value)
@@ -112,49 +109,22 @@ std::optional<CameraDescription> DescribePipeWireNode(
     return camera;
 }
 
-namespace {
-
-std::vector<CameraDescription> ListOnConnection(int connection) {
+std::vector<CameraDescription> ListPipeWireCameras() {
     std::vector<CameraDescription> cameras;
     if (!EnsureGstreamer())
         return cameras;
-    DeviceProviderHandle provider = DeviceProviderHandle::Adopt(
-        gst_device_provider_factory_get_by_name("pipewiredeviceprovider"));
-    if (!provider)
-        return cameras;
-    g_object_set(provider.get(), "fd", connection, "client-name", "Camlark", nullptr);
-    if (!gst_device_provider_start(provider.get()))
-        return cameras;
-    GList* devices = gst_device_provider_get_devices(provider.get());
-    for (GList* item = devices; item; item = item->next) {
-        GstDevice* device = GST_DEVICE(item->data);
+    ForEachPipeWireDevice([&](GstDevice* device) {
         GstStructure* properties = gst_device_get_properties(device);
         CapsHandle caps = CapsHandle::Adopt(gst_device_get_caps(device));
         if (std::optional<CameraDescription> camera = DescribePipeWireNode(properties, caps.get()))
             cameras.push_back(std::move(*camera));
         if (properties)
             gst_structure_free(properties);
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_device_provider_stop(provider.get());
+    });
     // The provider keeps no order of its own; nodes in the order they were made stay put when
     // one comes or goes.
     std::stable_sort(cameras.begin(), cameras.end(),
         [](const auto& a, const auto& b) { return std::stoull(a.node) < std::stoull(b.node); });
-    return cameras;
-}
-
-} // namespace
-
-// Lists through a connection of the provider's own: on the connection it would share with the
-// pipewiresrc of a running graph, a second start waits for ever.
-std::vector<CameraDescription> ListPipeWireCameras() {
-    std::vector<CameraDescription> cameras;
-    const int connection = ConnectToPipeWire();
-    if (connection < 0)
-        return cameras;
-    cameras = ListOnConnection(connection);
-    close(connection);
     return cameras;
 }
 
