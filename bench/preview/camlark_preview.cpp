@@ -17,7 +17,7 @@ int RunCamlarkPreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 10);
     StartCamlark({ CameraOf("Bench Camera", mode) });
-    if (UsesEmulatedV4l2Camera())
+    if (UsesEmulatedV4l2Camera() || !PipeWireCameraNode().empty())
         platform::testing::ResetCameras();
 
     RenderStatistics before;

@@ -4,6 +4,8 @@
 //   bench_preview [--seconds N] [--warm-up S] [--size WxH] [--pattern NAME] [--fps N]
 //   bench_preview --emulated-v4l2 [--seconds N]   the emulated 1080p MJPEG UVC camera instead,
 //                                                 read by v4l2src on both sides
+//   bench_preview --pipewire [--size WxH] [...]   the camera as a PipeWire node, read by Camlark
+//                                                 and by pipewiresrc on the bare side
 //   bench_preview --x11 [...]                     both sides on a private Xvfb, Camlark's window
 //                                                 against videoconvert ! ximagesink
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
 #include "bench/support/x_server.h"
+#include "tests/support/private_pipewire.h"
 
 namespace bench {
 
@@ -126,6 +129,27 @@ void ComparePreviews(const Options& options) {
             "CAMLARK_EMULATED_V4L2=card=Bench UVC Camera,current=MJPG:1920x1080",
             "CAMLARK_EMULATED_V4L2_STATE=" + state.path() };
         std::printf("bench_preview: the emulated V4L2 camera\n");
+    }
+    // --pipewire: a PipeWire of the benchmark's own offers the camera as a node, which both sides
+    // read; its producer (a gst-launch-1.0 of its own) is measured on neither side.
+    std::optional<camlark::test::PrivatePipeWire> pipewire;
+    if (options.Has("--pipewire")) {
+        pipewire.emplace();
+        camlark::test::PipeWireCameraNode node;
+        node.name = "bench_camera";
+        node.description = "Bench PipeWire Camera";
+        node.width = modes.front().width;
+        node.height = modes.front().height;
+        node.fps = modes.front().fps;
+        node.format = modes.front().format;
+        modes.resize(1);
+        if (!pipewire->running() || !pipewire->AddCamera(node)) {
+            std::printf("bench_preview: no PipeWire: %s\n", pipewire->failure().c_str());
+            return;
+        }
+        environment.push_back("CAMLARK_BENCH_PIPEWIRE_NODE=" + node.name);
+        environment.push_back("CAMLARK_VIRTUAL_CAMERAS=");
+        std::printf("bench_preview: the camera through PipeWire (node %s)\n", node.name.c_str());
     }
     std::optional<XServer> server;
     if (!StartXServerIfAsked(options, "bench_preview", server))

@@ -31,9 +31,17 @@ bool UsesEmulatedV4l2Camera() {
     return cameras && *cameras;
 }
 
+std::string PipeWireCameraNode() {
+    const char* node = std::getenv("CAMLARK_BENCH_PIPEWIRE_NODE");
+    return node ? node : "";
+}
+
 std::string SourceDescription(const CameraMode& mode) {
     const std::string size = "width=" + std::to_string(mode.width) + ",height="
         + std::to_string(mode.height) + ",framerate=" + std::to_string(mode.fps) + "/1";
+    if (!PipeWireCameraNode().empty())
+        return "pipewiresrc name=camera target-object=" + PipeWireCameraNode()
+            + " ! video/x-raw,format=" + mode.format + "," + size;
     if (UsesEmulatedV4l2Camera())
         return "v4l2src name=camera device=/dev/video0 ! image/jpeg," + size;
     bool mjpeg = mode.format == "MJPEG";

@@ -18,6 +18,11 @@ struct CameraMode {
 // the emulator preloaded) rather than a virtual one.
 bool UsesEmulatedV4l2Camera();
 
+// The PipeWire camera node the sides read (CAMLARK_BENCH_PIPEWIRE_NODE), empty for none: then
+// Camlark lists the machine's cameras (PipeWire's) and the bare side reads the node through
+// pipewiresrc.
+std::string PipeWireCameraNode();
+
 // "videotestsrc name=camera is-live=true ... ! video/x-raw,format=...,width=...": the camera. An
 // MJPEG camera's raw frames are compressed after the source; RGB24 frames are BGR in memory. The
 // emulated V4L2 camera is "v4l2src name=camera device=/dev/video0 ! image/jpeg,width=...".

@@ -27,7 +27,8 @@ bool IsTestSource(GstPad* pad) {
     if (!factory)
         return false;
     const char* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
-    return std::strcmp(name, "videotestsrc") == 0 || std::strcmp(name, "v4l2src") == 0;
+    return std::strcmp(name, "videotestsrc") == 0 || std::strcmp(name, "v4l2src") == 0
+        || std::strcmp(name, "pipewiresrc") == 0;
 }
 
 void OnPadPush(GstTracer*, guint64, GstPad* pad, GstBuffer*) {

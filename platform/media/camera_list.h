@@ -1,5 +1,6 @@
-// The cameras the device enumerator lists: the machine's V4L2 capture devices, then the virtual
-// cameras. Pure description; a media backend turns one into its own source.
+// The cameras the device enumerator lists: the machine's V4L2 capture devices and PipeWire's
+// cameras, then the virtual cameras. Pure description; a media backend turns one into its own
+// source.
 #pragma once
 
 #include <optional>
@@ -19,7 +20,7 @@ struct CaptureMode {
 };
 
 struct CameraDescription {
-    enum class Kind { V4l2, Virtual };
+    enum class Kind { V4l2, Virtual, PipeWire };
     Kind kind = Kind::Virtual;
     // The three properties; nothing where the camera lacks one.
     std::optional<std::string> friendlyName;
@@ -28,7 +29,10 @@ struct CameraDescription {
     // A key that stays the same for the same camera (its node, or "virtual:<n>:<name>"); the hold
     // that lets one graph at a time use a camera is taken on it.
     std::string identity;
-    std::string node; // V4L2: /dev/videoN
+    std::string node; // V4L2: /dev/videoN; PipeWire: the node's object.serial
+    // PipeWire: the V4L2 node the PipeWire node reads (api.v4l2.path, or object.path "v4l2:..."),
+    // empty when it reads none.
+    std::string v4l2Node;
     CaptureMode mode;
     std::string pattern = "smpte"; // virtual: a videotestsrc pattern name or a solid colour
     bool rgbPath = true; // false: delivers a format that cannot be converted to RGB
@@ -50,8 +54,15 @@ std::vector<CameraDescription> ParseVirtualCameras(
 // machine's cameras and the environment variable.
 void SetCameraOverride(std::optional<std::vector<CameraDescription>> cameras);
 
-// Every camera the enumerator lists now: the test seam's list when one is set, else the V4L2
-// cameras followed by those of CAMLARK_VIRTUAL_CAMERAS.
+// The cameras a media backend finds beyond V4L2 (PipeWire's camera nodes); nothing when no daemon
+// runs.
+using CameraLister = std::vector<CameraDescription> (*)();
+// The media backend sets the lister of PipeWire's cameras when the program starts.
+void SetPipeWireCameraLister(CameraLister lister);
+
+// Every camera the enumerator lists now: the test seam's list when one is set, else the V4L2 and
+// PipeWire cameras as CAMLARK_CAMERA_PATH picks their paths (camera_paths.h), followed by those of
+// CAMLARK_VIRTUAL_CAMERAS.
 std::vector<CameraDescription> CurrentCameras();
 
 } // namespace platform::media

@@ -41,21 +41,25 @@ camlark_install_packages() {
 CAMLARK_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev
-    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libx11-dev libxcb1-dev libyuv-dev
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x
+    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libglib2.0-dev libx11-dev libxcb1-dev
+    libyuv-dev
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x gstreamer1.0-pipewire
     fonts-dejavu-core
 )
 
 # What the tests and benchmarks need beyond the build: the test frameworks, the readers that check
 # the files Camlark writes, an X server for the tests that want one, a headless Wayland
-# compositor with XWayland for the video window's test there, and the validators of the installed
-# tree (desktop entry, AppStream data, manual page, the scalable icon's renderer).
+# compositor with XWayland for the video window's test there, the validators of the installed
+# tree (desktop entry, AppStream data, manual page, the scalable icon's renderer), and a PipeWire of
+# the tests' own (a session bus, the daemon, its session manager and pw-cli) for the cameras it
+# offers.
 CAMLARK_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libxcb1-dev
     gstreamer1.0-tools ffmpeg imagemagick
     xvfb xauth
     weston xwayland
     desktop-file-utils appstream groff-base librsvg2-bin
+    dbus-daemon pipewire pipewire-bin wireplumber gstreamer1.0-pipewire
 )
 
 # What building and checking the Debian package needs beyond the build.

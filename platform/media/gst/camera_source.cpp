@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/media/gst/camera_read_retry.h"
+#include "platform/media/gst/pipewire_cameras.h"
 #include "platform/media/v4l2/v4l2_cameras.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 
@@ -61,6 +62,8 @@ CapsHandle SourceCaps(const CameraDescription& camera) {
 }
 
 ElementHandle MakeSourceElement(const CameraDescription& camera) {
+    if (camera.kind == CameraDescription::Kind::PipeWire)
+        return MakePipeWireSource(camera);
     if (camera.kind == CameraDescription::Kind::V4l2) {
         ElementHandle source = MakeElement("v4l2src");
         if (!source)

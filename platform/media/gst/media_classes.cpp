@@ -7,6 +7,7 @@
 #include "platform/media/gst/device_enumerator.h"
 #include "platform/media/gst/graph.h"
 #include "platform/media/gst/gst_runtime.h"
+#include "platform/media/gst/pipewire_cameras.h"
 #include "platform/media/gst/sample_grabber.h"
 #include "platform/media/gst/video_renderer.h"
 
@@ -34,6 +35,7 @@ void RegisterMediaClasses() {
     RegisterClass(CLSID_VideoRenderer, u"CLSID_VideoRenderer", CLSCTX_INPROC_SERVER,
         WithGstreamer(
             []() -> IUnknown* { return static_cast<IBaseFilter*>(VideoRenderer::Create()); }));
+    platform::media::SetPipeWireCameraLister(ListPipeWireCameras);
 }
 
 const bool registered = (RegisterMediaClasses(), true);

@@ -1,0 +1,26 @@
+// The camera portal (org.freedesktop.portal.Camera), through which a sandboxed program reaches
+// the cameras: access asked for once a process, then a PipeWire remote that shows only cameras.
+#pragma once
+
+#include <string>
+
+namespace platform::media::gst {
+
+struct PortalAnswer {
+    enum class Kind { NoPortal, Granted, Refused };
+    Kind kind = Kind::NoPortal;
+};
+
+// Asks the portal on the session bus for the cameras when it is there. A grant or no portal is
+// kept for the process; a refusal is told to the user, with what to do about it, and asked again
+// at the next call.
+PortalAnswer CameraPortal();
+
+// A new remote from the portal that granted the cameras (each PipeWire client needs a connection
+// of its own), the caller's to close; -1 when it gives none.
+int OpenPortalRemote();
+
+// The text told when the portal refuses.
+std::u16string PortalRefusalText();
+
+} // namespace platform::media::gst

@@ -1,0 +1,285 @@
+// Camlark on cameras that PipeWire offers: a PipeWire of the test's own, with camera nodes that
+// gst-launch-1.0 provides, listed beside the V4L2 cameras, previewed, shot, recorded and shared
+// with another program.
+#include <QImage>
+
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "resources/resource.h"
+#include "tests/support/avi_probe.h"
+#include "tests/support/camlark_test.h"
+#include "tests/support/private_pipewire.h"
+
+namespace camlark::test {
+namespace {
+
+PipeWireCameraNode Node(const std::string& name, const std::string& description,
+    const std::string& pattern = "smpte", int width = 1280, int height = 720) {
+    PipeWireCameraNode node;
+    node.name = name;
+    node.description = description;
+    node.pattern = pattern;
+    node.width = width;
+    node.height = height;
+    return node;
+}
+
+class PipeWireCameraTest : public CamlarkTest {
+protected:
+    void SetUp() override {
+        CamlarkTest::SetUp();
+        // The machine's cameras: here only PipeWire's (and the emulated V4L2 ones where a test
+        // makes them).
+        platform::testing::ResetCameras();
+        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
+        unsetenv("CAMLARK_CAMERA_PATH");
+        pipewire_.emplace();
+        if (!pipewire_->running())
+            GTEST_SKIP() << pipewire_->failure();
+    }
+    void TearDown() override {
+        pipewire_.reset();
+        CamlarkTest::TearDown();
+    }
+
+    static std::vector<std::u16string> Listed() {
+        return platform::testing::ListBoxItems(
+            ScriptedUser::ActiveWindow()->m_hWnd, IDC_DEVICE_LIST);
+    }
+
+    std::optional<PrivatePipeWire> pipewire_;
+};
+
+TEST_F(PipeWireCameraTest, ListsTheCameraNodesByDescriptionAndFollowsNodesThatComeAndGo) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera")));
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam2", "Second Camera", "ball", 640, 480)));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<std::u16string> opened;
+    std::vector<std::u16string> added;
+    std::vector<std::u16string> removed;
+    bool addedThird = false;
+    bool removedFirst = false;
+    user.Command(ID_DEVICE_SELECT)
+        .Do([&] {
+            opened = Listed();
+            addedThird = pipewire_->AddCamera(Node("cam3", "Third Camera", "snow", 320, 240));
+        })
+        .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+        .Do([&] {
+            added = Listed();
+            removedFirst = pipewire_->RemoveCamera("cam2");
+        })
+        .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+        .Do([&] { removed = Listed(); })
+        .Click(IDD_SELECT_DEVICE, IDCANCEL)
+        .PressEscape();
+    RunModal(dialog, user);
+    ASSERT_TRUE(addedThird);
+    ASSERT_TRUE(removedFirst);
+    EXPECT_EQ(opened, (std::vector<std::u16string> { u"Test Camera", u"Second Camera" }));
+    EXPECT_EQ(
+        added, (std::vector<std::u16string> { u"Test Camera", u"Second Camera", u"Third Camera" }));
+    EXPECT_EQ(removed, (std::vector<std::u16string> { u"Test Camera", u"Third Camera" }));
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+// The seven bars across the top two thirds of GStreamer's SMPTE pattern.
+const long kSmpteBars[] = { 0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF };
+
+TEST_F(PipeWireCameraTest, PreviewsShootsRecordsAndReportsACameraNode) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera")));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    platform::testing::WindowFacts facts;
+    WaitForFrames(user);
+    user.Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); })
+        .AnswerSaveDialog(PathOf("bars"))
+        .Command(ID_CAPTURE_SNAPSHOT)
+        .Command(ID_DEVICE_PROPERTIES)
+        .Command(ID_CAPTURE_START)
+        .Wait(5000)
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(facts.caption, u"Test Camera");
+    EXPECT_EQ(facts.width, 1280);
+    EXPECT_EQ(facts.height, 720);
+    EXPECT_EQ(ErrorTexts(user),
+        std::vector<std::u16string> {
+            u"FriendlyName: Test Camera\nDeviceName: cam1\nScreen Size: 1280 x 720" });
+
+    QImage shot(QString::fromStdString((folder_ / "bars.bmp").string()));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.width(), 1280);
+    EXPECT_EQ(shot.height(), 720);
+    for (int bar = 0; bar < 7; ++bar) {
+        SCOPED_TRACE(bar);
+        const int x = (2 * bar + 1) * 1280 / 14;
+        EXPECT_PRED2(ColoursNear, long(shot.pixel(x, 200) & 0xFFFFFF), kSmpteBars[bar]);
+    }
+
+    // Five seconds at 30 frames a second, the stop's own time aside.
+    const ProbedVideo clip = ProbeVideo(folder_ / "clip.avi");
+    EXPECT_EQ(clip.width, 1280);
+    EXPECT_EQ(clip.height, 720);
+    EXPECT_NEAR(clip.frames, 150, 150 * 0.05 + 3);
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 140));
+}
+
+TEST_F(PipeWireCameraTest, AnotherProgramStreamsTheSameNodeWhileCamlarkRecords) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "smpte", 640, 480)));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    pid_t consumer = -1;
+    bool consumerRead = false;
+    long arrivedMeanwhile = 0;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Do([&] {
+            platform::testing::ResetRenderStatistics();
+            consumer = pipewire_->StartConsumer("cam1", 60);
+        })
+        .Wait(3000)
+        .Do([&] {
+            arrivedMeanwhile = platform::testing::GetRenderStatistics().framesArrived;
+            consumerRead = pipewire_->ConsumerFinished(consumer, 5000);
+        })
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(consumerRead) << "the other program got no 60 frames";
+    EXPECT_GT(arrivedMeanwhile, 60);
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 60));
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(PipeWireCameraTest, AV4l2CameraThatPipeWireAlsoOffersIsListedOnce) {
+    if (!platform::testing::IsV4l2EmulatorLoaded())
+        GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    platform::testing::EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,colour=0000FF");
+    PipeWireCameraNode same = Node("v4l2_input.cam", "Camlark HD Webcam (V4L2)", "blue", 640, 480);
+    same.v4l2Node = "/dev/video0";
+    ASSERT_TRUE(pipewire_->AddCamera(same));
+    ASSERT_TRUE(
+        pipewire_->AddCamera(Node("libcamera", "Built-in Front Camera", "green", 640, 480)));
+    // The path each listed camera is read through, as Properties tells it of the first.
+    const std::u16string throughV4l2 = u"FriendlyName: Camlark HD Webcam\nDeviceName: ";
+    const struct {
+        const char* path;
+        std::vector<std::u16string> names;
+        std::u16string shown;
+    } cases[] = {
+        { "auto", { u"Camlark HD Webcam", u"Built-in Front Camera" }, throughV4l2 },
+        { "v4l2", { u"Camlark HD Webcam" }, throughV4l2 },
+        { "pipewire", { u"Camlark HD Webcam (V4L2)", u"Built-in Front Camera" },
+            u"FriendlyName: Camlark HD Webcam (V4L2)\nDeviceName: v4l2:/dev/video0\nScreen Size: "
+            u"640 x 480" },
+    };
+    for (const auto& [path, names, shown] : cases) {
+        SCOPED_TRACE(path);
+        setenv("CAMLARK_CAMERA_PATH", path, 1);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        user.Command(ID_DEVICE_PROPERTIES).PressEscape();
+        RunModal(dialog, user);
+        std::vector<std::u16string> listed;
+        for (INT_PTR i = 0; i < dialog.m_deviceNames.GetSize(); ++i)
+            listed.emplace_back(static_cast<const TCHAR*>(dialog.m_deviceNames[i]));
+        EXPECT_EQ(listed, names);
+        ASSERT_EQ(ErrorTexts(user).size(), 1u);
+        EXPECT_EQ(ErrorTexts(user)[0].substr(0, shown.size()), shown);
+        EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+    }
+}
+
+TEST_F(PipeWireCameraTest, ABusyV4l2CameraThatPipeWireOffersIsReadThroughPipeWire) {
+    if (!platform::testing::IsV4l2EmulatorLoaded())
+        GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    platform::testing::EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,colour=0000FF");
+    ASSERT_TRUE(emulated.StreamInAnotherProcess("/dev/video0"));
+    PipeWireCameraNode same = Node("v4l2_input.cam", "Camlark HD Webcam (V4L2)", "blue", 640, 480);
+    same.v4l2Node = "/dev/video0";
+    ASSERT_TRUE(pipewire_->AddCamera(same));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
+    EXPECT_EQ(dialog.m_deviceNames[0], u"Camlark HD Webcam (V4L2)");
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(PipeWireCameraTest, AProducerThatDiesWhileRecordingIsToldAndTheTakeIsFinished) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "blue", 640, 480)));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    bool removed = false;
+    std::vector<std::u16string> told;
+    long paintedAfter = -1;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(1000)
+        .Do([&] { removed = pipewire_->RemoveCamera("cam1", SIGKILL); })
+        .Wait(1000)
+        .Do([&] { platform::testing::ResetRenderStatistics(); })
+        .Wait(500)
+        .Do([&] {
+            paintedAfter = platform::testing::GetRenderStatistics().framesPainted;
+            told = Texts(user);
+        })
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    ASSERT_TRUE(removed);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(u"The camera \"Test Camera\" has stopped working.", 0), 0u)
+        << CString(told[0]).ToUtf8();
+    EXPECT_NE(told[0].find(u"The recording so far is kept"), std::u16string::npos);
+    EXPECT_EQ(paintedAfter, 0);
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 20));
+}
+
+TEST_F(PipeWireCameraTest, TheCameraPortalsRemoteIsTheWayToTheCameras) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "green", 640, 480)));
+    // Camlark's own way to the daemon leads nowhere: only the portal's remote reaches it.
+    setenv("PIPEWIRE_REMOTE", "no-such-daemon", 1);
+    ASSERT_TRUE(pipewire_->StartCameraPortal(true));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
+    EXPECT_EQ(dialog.m_deviceNames[0], u"Test Camera");
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(PipeWireCameraTest, ARefusalOfTheCameraPortalIsToldWithWhatToDo) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "green", 640, 480)));
+    ASSERT_TRUE(pipewire_->StartCameraPortal(false));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    user.Wait(300).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(dialog.m_deviceNames.GetSize(), 0);
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> {
+            u"Camlark may not use the cameras: the camera access was refused.\nAllow Camlark to "
+            u"use the camera in your desktop's privacy settings (for a Flatpak: flatpak "
+            u"permission-set devices camera <app id> yes), then choose Device \u203A Select "
+            u"Capture Device and Refresh." });
+}
+
+} // namespace
+} // namespace camlark::test
