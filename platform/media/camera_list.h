@@ -16,6 +16,7 @@ struct CaptureMode {
     int height = 480;
     int fpsNumerator = 30;
     int fpsDenominator = 1;
+    bool operator==(const CaptureMode&) const = default;
 };
 
 struct CameraDescription {
@@ -30,6 +31,9 @@ struct CameraDescription {
     std::string identity;
     std::string node; // V4L2: /dev/videoN
     CaptureMode mode;
+    // Virtual: the modes it offers (its `modes=` list), the first of them its mode at start; empty
+    // when it offers only `mode`.
+    std::vector<CaptureMode> modes;
     std::string pattern = "smpte"; // virtual: a videotestsrc pattern name or a solid colour
     bool rgbPath = true; // false: delivers a format that cannot be converted to RGB
     bool bindToObjectFails = false;
@@ -37,7 +41,9 @@ struct CameraDescription {
 };
 
 // Parses CAMLARK_VIRTUAL_CAMERAS: entries split by ';', fields by ',', each key=value: name
-// (required), description, size (WxH), fps, pattern, format (YUY2, RGB24, MJPEG). A malformed entry
+// (required), description, size (WxH), fps, pattern, format (YUY2, RGB24, MJPEG), modes (a list of
+// FORMAT:WxH@fps split by ',', FORMAT one of MJPG, YUYV or the format names; instead of size, fps
+// and format). A malformed entry
 // is reported on `errors` and skipped, as is an empty entry (silently). Defaults: 640x480, 30 fps,
 // pattern smpte, format YUY2, description "Camlark virtual camera". With <index> the camera's
 // position among those accepted, from 0: DevicePath "virtual:<index>", identity
@@ -51,6 +57,7 @@ void SetCameraOverride(std::optional<std::vector<CameraDescription>> cameras);
 
 // Every camera the enumerator lists now: the test seam's list when one is set, else the V4L2
 // cameras followed by those of CAMLARK_VIRTUAL_CAMERAS.
+// Each camera is in the mode last chosen for it (camera_modes.h) when it still offers that mode.
 std::vector<CameraDescription> CurrentCameras();
 
 } // namespace platform::media

@@ -12,10 +12,11 @@
 #include "platform/media/gst/device_hold.h"
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"
+#include "platform/media/stream_config.h"
 
 namespace platform::media::gst {
 
-class DeviceFilter final : public MediaObject<GstFilter> {
+class DeviceFilter final : public MediaObject<GstFilter, IAMStreamConfig> {
 public:
     enum class OutputKind { Preview, Capture };
 
@@ -49,6 +50,14 @@ public:
     // filter of that camera is alive.
     static bool FailLiveCamera(const std::string& identity, const std::string& reason);
 
+    // The camera's modes (device_stream_config.cpp). A mode set here is the camera's mode for the
+    // next graph built on it; this filter goes on delivering the mode it was made in.
+    HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
+    HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
+    HRESULT GetNumberOfCapabilities(int* count, int* size) override;
+    HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
+    HRESULT GetRefusal(BSTR* reason) override;
+
 private:
     struct Output;
 
@@ -58,6 +67,7 @@ private:
     bool BuildOutput(Output& output);
     void FailStreaming(const std::string& reason);
     static GstPadProbeReturn DropAfterFailure(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    const std::vector<CaptureMode>& Modes();
 
     CameraDescription camera_;
     DeviceHold hold_;
@@ -67,6 +77,9 @@ private:
     int outputsMade_ = 0;
     std::string failure_; // set once the test seam made the camera fail
     std::atomic<bool> failureTold_ { false };
+    std::vector<CaptureMode> modes_; // read from the driver on first use
+    bool modesRead_ = false;
+    std::string refusal_;
 };
 
 } // namespace platform::media::gst

@@ -106,6 +106,20 @@ bool ParseCurrent(const std::string& text, CameraConfig& config) {
     return true;
 }
 
+// The modes of `text` (blank-separated FORMAT:WxH) into config.refused.
+bool ParseRefused(const std::string& text, CameraConfig& config) {
+    for (const std::string& mode : Split(text, ' ')) {
+        if (mode.empty())
+            continue;
+        CameraConfig probe = config;
+        if (!ParseCurrent(mode, probe))
+            return false;
+        config.refused.push_back(
+            { probe.currentFourcc, { probe.currentWidth, probe.currentHeight, {} } });
+    }
+    return true;
+}
+
 // The entry's fields by key; nothing when a field is not key=value or a key comes twice.
 std::optional<std::map<std::string, std::string>> Fields(const std::string& entry) {
     std::map<std::string, std::string> fields;
@@ -194,6 +208,10 @@ std::optional<CameraConfig> ParseEntry(const std::string& entry, int number, std
         || !TakeCount(*fields, "broken", config.brokenEvery)
         || !TakeCount(*fields, "fail", config.failEvery)) {
         why = "corrupt, broken and fail take a count";
+        return std::nullopt;
+    }
+    if (!ParseRefused(Take(*fields, "refuse"), config)) {
+        why = "refuse names a format and size the camera does not offer";
         return std::nullopt;
     }
     if (!fields->empty()) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace v4l2_emulator {
@@ -43,6 +44,9 @@ struct CameraConfig {
     uint32_t corruptEvery = 0; // every n-th MJPEG frame is truncated or damaged; 0: never
     uint32_t brokenEvery = 0; // every n-th frame comes back flagged as an error; 0: never
     uint32_t failEvery = 0; // every n-th dequeue fails with EIO; 0: never
+    // Modes the camera lists but stalls on when set to them: S_FMT fails with EIO, as a UVC camera
+    // that stalls its probe control does.
+    std::vector<std::pair<uint32_t, FrameSize>> refused;
 };
 
 // A fourcc from its four characters, as V4L2 names pixel formats.
@@ -61,7 +65,8 @@ constexpr const char* kDefaultMjpegModes = "640x480@30/15 1280x720@30/15 1920x10
 // Parses the cameras: entries split by ';', fields by ',', each key=value. card (required),
 // driver, bus, by-path ("none": no link), yuyv and mjpeg (sizes split by blanks, each
 // WxH@fps/fps..., "none": the format is not offered), current (YUYV:WxH or MJPG:WxH; default the
-// first size of the first format), colour (RRGGBB), corrupt, broken, fail (every n-th frame). A
+// first size of the first format), colour (RRGGBB), corrupt, broken, fail (every n-th frame),
+// refuse (YUYV:WxH or MJPG:WxH split by blanks: modes S_FMT fails on with EIO). A
 // malformed entry is reported on `errors` and skipped.
 std::vector<CameraConfig> ParseCameras(const std::string& text, std::ostream& errors);
 

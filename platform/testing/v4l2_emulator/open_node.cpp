@@ -272,6 +272,10 @@ int OpenNode::SetFormat(v4l2_format& format) {
     std::lock_guard hold(lock_);
     if (!buffers_.empty())
         return -EBUSY;
+    for (const auto& [fourcc, size] : camera_->Config().refused) {
+        if (fourcc == chosen.fourcc && size.width == chosen.width && size.height == chosen.height)
+            return -EIO;
+    }
     camera_->SetCurrent(chosen);
     return 0;
 }
