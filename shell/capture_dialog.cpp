@@ -28,6 +28,7 @@ ON_COMMAND(ID_INTERVAL_START, OnIntervalStart)
 ON_COMMAND(ID_INTERVAL_STOP, OnIntervalStop)
 ON_COMMAND(ID_INTERVAL_SET, OnIntervalSet)
 ON_MESSAGE(WM_GRAPHNOTIFY, OnGraphNotify)
+ON_COMMAND(ID_DEVICE_FORMAT, OnDeviceFormat)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -164,6 +165,8 @@ void CCaptureDialog::SetGraphStateMenu(bool recording) {
         return;
     menu->EnableMenuItem(ID_CAPTURE_START, MF_BYCOMMAND | (recording ? MF_GRAYED : MF_ENABLED));
     menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | (recording ? MF_ENABLED : MF_GRAYED));
+    // A take has one mode.
+    menu->EnableMenuItem(ID_DEVICE_FORMAT, MF_BYCOMMAND | (recording ? MF_GRAYED : MF_ENABLED));
 }
 
 void CCaptureDialog::SetTakeEndedMenu() {
@@ -172,6 +175,7 @@ void CCaptureDialog::SetTakeEndedMenu() {
         return;
     menu->EnableMenuItem(ID_CAPTURE_START, MF_BYCOMMAND | MF_ENABLED);
     menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | MF_ENABLED);
+    menu->EnableMenuItem(ID_DEVICE_FORMAT, MF_BYCOMMAND | MF_ENABLED);
 }
 
 void CCaptureDialog::SetIntervalStateMenu(bool running) {

@@ -88,6 +88,7 @@ protected:
     void OnIntervalStop();
     void OnIntervalSet();
     LRESULT OnGraphNotify(WPARAM wParam, LPARAM lParam);
+    void OnDeviceFormat();
 
     DECLARE_MESSAGE_MAP()
 
