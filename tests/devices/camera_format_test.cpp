@@ -175,7 +175,8 @@ TEST_F(CameraFormatTest, FormatIsGreyedWhileRecordingAndATakeAfterAModeChangeHas
         .Do([&] { after = MenuState(dialog, ID_DEVICE_FORMAT); });
     ChooseMode(user, 1);
     WaitForFrames(user);
-    user.Command(ID_CAPTURE_START)
+    user.Command(ID_DEVICE_PROPERTIES)
+        .Command(ID_CAPTURE_START)
         .Wait(1000)
         .AnswerSaveDialog(PathOf("second"))
         .Command(ID_CAPTURE_STOP)
@@ -184,7 +185,10 @@ TEST_F(CameraFormatTest, FormatIsGreyedWhileRecordingAndATakeAfterAModeChangeHas
     EXPECT_EQ(before, UINT(MF_ENABLED));
     EXPECT_EQ(whileRecording, UINT(MF_GRAYED));
     EXPECT_EQ(after, UINT(MF_ENABLED));
-    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(ErrorTexts(user),
+        (std::vector<std::u16string> {
+            u"FriendlyName: Desk Camera\nDeviceName: Camlark virtual camera\nScreen Size: 640 x "
+            u"360\nFormat: MJPEG\nFrame Rate: 30 fps" }));
     const ProbedVideo first = ProbeVideo(folder_ / "first.avi");
     EXPECT_EQ(first.width, 320);
     EXPECT_EQ(first.height, 240);
