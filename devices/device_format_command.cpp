@@ -1,7 +1,10 @@
 // Device › Format: the camera's next mode is chosen, and the preview is built again in it. The
 // menus stay as they are.
+#include <cstdio>
+
 #include "devices/camera_mode_list.h"
 #include "devices/format_dialog.h"
+#include "devices/kept_settings.h"
 #include "platform/com/variant.h"
 #include "shell/capture_dialog.h"
 #include "shell/scoped_release.h"
@@ -48,5 +51,9 @@ void CCaptureDialog::OnDeviceFormat() {
         return;
     }
     config.reset();
+    if (const std::optional<KeptMode> kept = KeptModeOf(*modes.GetAt(dialog.m_selection))) {
+        if (!CKeptSettings::Get().KeepMode(m_cameraKey, *kept))
+            std::fprintf(stderr, "camlark: the chosen mode could not be kept for the next run\n");
+    }
     RebuildPreviewGraph();
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "devices/kept_settings.h"
 #include "platform/com/com.h"
 #include "platform/window/app.h"
 #include "recording/capture_file_cleanup.h"
@@ -51,6 +52,7 @@ CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, paren
     m_selectedDevice = 0;
     m_intervalMs = 500;
     ReserveCaptureFileName();
+    CKeptSettings::Get().Load();
 }
 
 // Enter ends the dialog without the shutdown of OnCancel; whatever is still held goes here, so that

@@ -64,6 +64,8 @@ public:
     HICON m_hIcon;
     CStringArray m_deviceNames;
     int32_t m_intervalMs;
+    // The key the shown camera's kept settings are filed under.
+    CString m_cameraKey;
     // Whether a failed interval snapshot was told since interval capture started.
     bool m_intervalFailureTold = false;
 
@@ -95,6 +97,8 @@ protected:
     // Parts shared by the start-up construction and the device switch.
     bool CreatePreviewObjects();
     bool ConnectPreview(IPropertyBag* propertyBag);
+    // Sets the device filter to the mode kept for its camera, before it is connected.
+    void ApplyKeptMode(IPropertyBag* propertyBag);
     // A reset enumerator of the video-input devices; null after a reported failure, and quietly
     // null when there is no device.
     IEnumMoniker* OpenVideoInputDevices();

@@ -30,6 +30,9 @@ struct CameraDescription {
     // that lets one graph at a time use a camera is taken on it.
     std::string identity;
     std::string node; // V4L2: /dev/videoN
+    // V4L2: the /dev/v4l/by-id link (vendor, product, serial) that points at the node; the
+    // property store's "ById".
+    std::optional<std::string> byId;
     CaptureMode mode;
     // Virtual: the modes it offers (its `modes=` list), the first of them its mode at start; empty
     // when it offers only `mode`.

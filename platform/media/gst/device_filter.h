@@ -51,7 +51,8 @@ public:
     static bool FailLiveCamera(const std::string& identity, const std::string& reason);
 
     // The camera's modes (device_stream_config.cpp). A mode set here is the camera's mode for the
-    // next graph built on it; this filter goes on delivering the mode it was made in.
+    // next graph built on it; a connected filter goes on delivering the mode it was made in, one
+    // not connected yet delivers the new one.
     HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
     HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
     HRESULT GetNumberOfCapabilities(int* count, int* size) override;
@@ -68,6 +69,7 @@ private:
     void FailStreaming(const std::string& reason);
     static GstPadProbeReturn DropAfterFailure(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     const std::vector<CaptureMode>& Modes();
+    bool ReplaceSource(const CaptureMode& mode);
 
     CameraDescription camera_;
     DeviceHold hold_;

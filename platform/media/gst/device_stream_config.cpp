@@ -4,6 +4,7 @@
 #include "platform/com/com.h"
 #include "platform/com/utf8.h"
 #include "platform/media/camera_modes.h"
+#include "platform/media/gst/camera_source.h"
 #include "platform/media/gst/device_filter.h"
 
 namespace platform::media::gst {
@@ -62,7 +63,30 @@ HRESULT DeviceFilter::SetFormat(AM_MEDIA_TYPE* type) {
         return E_FAIL;
     }
     KeepChosenMode(camera_.identity, *offered);
+    // A filter not connected yet delivers the new mode itself.
+    if (outputs_.empty() && !ReplaceSource(*offered))
+        return E_FAIL;
     return S_OK;
+}
+
+bool DeviceFilter::ReplaceSource(const CaptureMode& mode) {
+    CameraDescription camera = camera_;
+    camera.mode = mode;
+    ElementHandle source = MakeCameraSource(camera);
+    if (!source)
+        return false;
+    GstBin* bin = GST_BIN(bin_.get());
+    ElementHandle old = ElementHandle::Adopt(gst_bin_get_by_name(bin, "source"));
+    if (old) {
+        gst_element_unlink(old.get(), tee_.get());
+        gst_element_set_state(old.get(), GST_STATE_NULL);
+        gst_bin_remove(bin, old.get());
+    }
+    gst_bin_add(bin, source.get());
+    if (!gst_element_link(source.get(), tee_.get()))
+        return false;
+    camera_ = std::move(camera);
+    return true;
 }
 
 HRESULT DeviceFilter::GetFormat(AM_MEDIA_TYPE** type) {

@@ -177,6 +177,7 @@ std::optional<CameraConfig> ParseEntry(const std::string& entry, int number, std
     config.byPath = Take(*fields, "by-path", "pci-0000:00:14.0-usb-0:" + n + ":1.0");
     if (config.byPath == "none")
         config.byPath.clear();
+    config.byId = Take(*fields, "by-id");
     if (config.card.empty() || config.card.size() >= 32) {
         why = "card must have 1 to 31 characters";
         return std::nullopt;
