@@ -51,9 +51,11 @@ void CCaptureDialog::OnDeviceFormat() {
         return;
     }
     config.reset();
-    if (const std::optional<KeptMode> kept = KeptModeOf(*modes.GetAt(dialog.m_selection))) {
-        if (!CKeptSettings::Get().KeepMode(m_cameraKey, *kept))
-            std::fprintf(stderr, "camlark: the chosen mode could not be kept for the next run\n");
-    }
+    CKeptSettings& kept = CKeptSettings::Get();
+    const std::optional<KeptMode> mode = KeptModeOf(*modes.GetAt(dialog.m_selection));
+    const bool keeps = mode && kept.KeepMode(m_cameraKey, *mode);
     RebuildPreviewGraph();
+    // Written once the new picture is on its way, since the file is flushed to the disk.
+    if (!keeps || !kept.Save())
+        std::fprintf(stderr, "camlark: the chosen mode could not be kept for the next run\n");
 }

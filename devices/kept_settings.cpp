@@ -175,5 +175,10 @@ bool CKeptSettings::KeepMode(const CString& cameraKey, const KeptMode& mode) {
     if (m_path.empty() || key.empty() || !IsPrintable(key) || key.find(']') != std::string::npos)
         return false;
     m_modes[key] = mode;
-    return platform::system::WriteSettingsFile(m_path, KeptSettingsText(m_modes));
+    return true;
+}
+
+bool CKeptSettings::Save() const {
+    return !m_path.empty()
+        && platform::system::WriteSettingsFile(m_path, KeptSettingsText(m_modes));
 }

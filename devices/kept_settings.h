@@ -41,8 +41,10 @@ public:
     // aside); empty when there is nothing to tell. Taking it clears it.
     CString TakeProblem();
     const KeptMode* ModeOf(const CString& cameraKey) const;
-    // Keeps `mode` for the camera and writes the file; false when the file cannot be written.
+    // Keeps `mode` for the camera (false for a key the file cannot hold); Save writes it.
     bool KeepMode(const CString& cameraKey, const KeptMode& mode);
+    // Writes the file; false when it cannot be written.
+    bool Save() const;
 
 private:
     CKeptSettings() = default;
