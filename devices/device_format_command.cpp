@@ -6,6 +6,7 @@
 #include "devices/format_dialog.h"
 #include "devices/kept_settings.h"
 #include "platform/com/variant.h"
+#include "platform/window/background_work.h"
 #include "shell/capture_dialog.h"
 #include "shell/scoped_release.h"
 
@@ -55,7 +56,11 @@ void CCaptureDialog::OnDeviceFormat() {
     const std::optional<KeptMode> mode = KeptModeOf(*modes.GetAt(dialog.m_selection));
     const bool keeps = mode && kept.KeepMode(m_cameraKey, *mode);
     RebuildPreviewGraph();
-    // Written once the new picture is on its way, since the file is flushed to the disk.
-    if (!keeps || !kept.Save())
+    // The file is flushed to the disk, which may take a while: the new picture is painted
+    // meanwhile.
+    bool saved = false;
+    platform::window::RunWithProgress(u"Keeping the camera's mode...",
+        [&](const platform::window::ProgressReport&) { saved = keeps && kept.Save(); });
+    if (!saved)
         std::fprintf(stderr, "camlark: the chosen mode could not be kept for the next run\n");
 }
