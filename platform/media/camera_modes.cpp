@@ -33,11 +33,25 @@ WORD BitsPerPixel(const std::string& format) {
     return 16;
 }
 
+// Where a media subtype's four characters differ from V4L2's for the same format.
+struct SubtypeName {
+    uint32_t fourcc;
+    const char* format;
+};
+constexpr SubtypeName kSubtypeNames[] = {
+    { FourCc('Y', 'U', 'Y', '2'), "YUY2" },
+    { FourCc('I', '4', '2', '0'), "I420" },
+};
+
 GUID SubtypeOf(const std::string& format) {
     if (format == "RGB24")
         return MEDIASUBTYPE_RGB24;
     GUID subtype = MEDIASUBTYPE_YUY2; // the fourcc subtypes differ only in their first field
     subtype.Data1 = FourCcOfFormatName(format);
+    for (const SubtypeName& entry : kSubtypeNames) {
+        if (format == entry.format)
+            subtype.Data1 = entry.fourcc;
+    }
     return subtype;
 }
 
@@ -48,6 +62,10 @@ std::optional<std::string> FormatOfSubtype(const GUID& subtype) {
     fourccBase.Data1 = MEDIASUBTYPE_YUY2.Data1;
     if (!(fourccBase == MEDIASUBTYPE_YUY2))
         return std::nullopt;
+    for (const SubtypeName& entry : kSubtypeNames) {
+        if (subtype.Data1 == entry.fourcc)
+            return std::string(entry.format);
+    }
     return FormatNameOfFourCc(subtype.Data1);
 }
 

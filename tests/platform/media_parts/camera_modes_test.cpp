@@ -110,9 +110,13 @@ TEST(ModeMediaTypeTest, AModeGoesIntoAMediaTypeAndComesBackTheSame) {
         EXPECT_TRUE(IsSameMode(*back, mode)) << Named(*back);
         FreeMediaType(type);
     }
+    // The subtypes are the media framework's own: YUYV is YUY2 there.
     AM_MEDIA_TYPE mjpeg = MediaTypeOfMode({ "MJPEG", 640, 480, 30, 1 });
+    AM_MEDIA_TYPE yuy2 = MediaTypeOfMode({ "YUY2", 640, 480, 30, 1 });
     EXPECT_EQ(mjpeg.subtype, MEDIASUBTYPE_MJPG);
+    EXPECT_EQ(yuy2.subtype, MEDIASUBTYPE_YUY2);
     FreeMediaType(mjpeg);
+    FreeMediaType(yuy2);
     AM_MEDIA_TYPE none {};
     EXPECT_FALSE(ModeOfMediaType(none)) << "a type without a format block describes no mode";
 }
