@@ -57,8 +57,8 @@ struct IAMStreamConfig : IUnknown {
     // Mode `index` as a new media type (DeleteMediaType frees it) and its limits in `caps`, a
     // VIDEO_STREAM_CONFIG_CAPS. E_INVALIDARG for an index past the last, S_FALSE for none.
     virtual HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) = 0;
-    // Camlark's own: why the driver refused the last SetFormat that failed with E_FAIL, as a new
-    // BSTR (SysFreeString frees it).
+    // Camlark's own: why the driver refused the last SetFormat (or control Set) that failed, as a
+    // new BSTR (SysFreeString frees it).
     virtual HRESULT GetRefusal(BSTR* reason) = 0;
 };
 

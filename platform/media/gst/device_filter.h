@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/camera_controls.h"
 #include "platform/media/camera_list.h"
 #include "platform/media/gst/device_hold.h"
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"
 #include "platform/media/stream_config.h"
+#include "platform/media/v4l2/v4l2_controls.h"
 
 namespace platform::media::gst {
 
-class DeviceFilter final : public MediaObject<GstFilter, IAMStreamConfig> {
+class DeviceFilter final : public MediaObject<GstFilter, IAMStreamConfig, IAMCameraControlSet> {
 public:
     enum class OutputKind { Preview, Capture };
 
@@ -59,6 +61,17 @@ public:
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
     HRESULT GetRefusal(BSTR* reason) override;
 
+    // The camera's own controls (device_camera_controls.cpp), offered for a V4L2 camera. The list
+    // is read from the driver at GetCount, with each control's flags as they are then.
+    HRESULT GetCount(LONG* count) override;
+    HRESULT GetInfo(LONG index, CameraControlInfo* info) override;
+    HRESULT GetMenuItemName(LONG id, LONG value, BSTR* name) override;
+    HRESULT Get(LONG id, LONG* value) override;
+    HRESULT Set(LONG id, LONG value) override;
+
+protected:
+    bool Offers(REFIID iid) const override;
+
 private:
     struct Output;
 
@@ -82,6 +95,7 @@ private:
     std::vector<CaptureMode> modes_; // read from the driver on first use
     bool modesRead_ = false;
     std::string refusal_;
+    std::vector<V4l2Control> controls_;
 };
 
 } // namespace platform::media::gst

@@ -1,6 +1,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/media/camera_controls.h"
 #include "platform/media/devices.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/media_object.h"
@@ -9,7 +10,7 @@
 namespace platform::media::gst {
 
 std::u16string_view InterfaceName(REFIID iid) {
-    static const std::array<std::pair<const IID*, std::u16string_view>, 15> names { {
+    static const std::array<std::pair<const IID*, std::u16string_view>, 16> names { {
         { &IID_IUnknown, u"IID_IUnknown" },
         { &IID_IBaseFilter, u"IID_IBaseFilter" },
         { &IID_IGraphBuilder, u"IID_IGraphBuilder" },
@@ -20,6 +21,7 @@ std::u16string_view InterfaceName(REFIID iid) {
         { &IID_ISampleGrabber, u"IID_ISampleGrabber" },
         { &IID_IFileSinkFilter, u"IID_IFileSinkFilter" },
         { &IID_IAMStreamConfig, u"IID_IAMStreamConfig" },
+        { &IID_IAMCameraControlSet, u"IID_IAMCameraControlSet" },
         { &IID_ICreateDevEnum, u"IID_ICreateDevEnum" },
         { &IID_IEnumMoniker, u"IID_IEnumMoniker" },
         { &IID_IMoniker, u"IID_IMoniker" },

@@ -1,5 +1,6 @@
 #include "platform/testing/v4l2_emulator/emulated_camera.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,17 +44,45 @@ void EmulatedCamera::SetCurrent(const CurrentFormat& format) {
 std::shared_ptr<const FrameSet> EmulatedCamera::Frames(
     uint32_t fourcc, uint32_t width, uint32_t height) {
     std::lock_guard hold(lock_);
+    const PictureSettings picture = PictureOf(controls_);
+    if (!(picture == framesPicture_)) {
+        frames_.clear();
+        framesPicture_ = picture;
+    }
     std::shared_ptr<const FrameSet>& slot = frames_[{ fourcc, width, height }];
     if (slot)
         return slot;
     auto made = std::make_shared<FrameSet>();
     for (int step = 0; step < kFramesInCycle; ++step) {
         Bytes rgb = MakeRgbPicture(width, height, config_.colour, step, kFramesInCycle);
+        AdjustPicture(rgb, picture);
         made->frames.push_back(
             fourcc == kMjpeg ? EncodeJpeg(rgb, width, height) : ToYuyv(rgb, width, height));
     }
     slot = made;
     return slot;
+}
+
+std::vector<EmulatedControl> EmulatedCamera::Controls() const {
+    std::lock_guard hold(lock_);
+    return controls_;
+}
+
+int EmulatedCamera::SetControl(uint32_t id, int32_t value, bool apply) {
+    std::lock_guard hold(lock_);
+    for (EmulatedControl& control : controls_) {
+        if (control.id != id)
+            continue;
+        if (value < control.minimum || value > control.maximum
+            || (control.step > 1 && (value - control.minimum) % control.step != 0))
+            return -ERANGE;
+        if (IsInactive(controls_, control))
+            return -EACCES;
+        if (apply)
+            control.value = value;
+        return 0;
+    }
+    return -EINVAL;
 }
 
 int EmulatedCamera::TakeStreamingLock() const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/testing/v4l2_emulator/camera_config.h"
+#include "platform/testing/v4l2_emulator/camera_controls.h"
 #include "platform/testing/v4l2_emulator/picture.h"
 
 namespace v4l2_emulator {
@@ -44,7 +45,13 @@ public:
     CurrentFormat Current() const;
     void SetCurrent(const CurrentFormat& format);
 
-    // The frames of the current format and size, made on first use.
+    // The camera's controls and their values now.
+    std::vector<EmulatedControl> Controls() const;
+    // Sets control `id`: 0, or -EINVAL (no such control), -ERANGE (out of its range) or -EACCES
+    // (inactive: its automatic partner is on). `apply` false only checks.
+    int SetControl(uint32_t id, int32_t value, bool apply);
+
+    // The frames of the current format and size with the controls' picture, made on first use.
     std::shared_ptr<const FrameSet> Frames(uint32_t fourcc, uint32_t width, uint32_t height);
 
     // Takes the right to stream the camera: an open descriptor of the lock file that holds the
@@ -58,6 +65,8 @@ private:
     std::string lockFile_;
     mutable std::mutex lock_;
     CurrentFormat current_;
+    std::vector<EmulatedControl> controls_ = UvcControls();
+    PictureSettings framesPicture_; // the picture the frames in frames_ were made with
     std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::shared_ptr<const FrameSet>> frames_;
 };
 

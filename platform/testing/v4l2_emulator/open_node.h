@@ -47,7 +47,12 @@ private:
         uint8_t* memory = nullptr; // the emulator's own mapping of it
     };
 
+    enum class ControlCall { Get, Set, Try };
+
     int CaptureIoctl(unsigned long request, void* argument);
+    int QueryControl(v4l2_query_ext_ctrl& query) const;
+    int QueryMenu(v4l2_querymenu& item) const;
+    int ControlValues(v4l2_ext_controls& list, ControlCall call);
     int MetadataIoctl(unsigned long request, void* argument);
     void QueryCapability(v4l2_capability& capability) const;
     int EnumerateFormat(v4l2_fmtdesc& format) const;
