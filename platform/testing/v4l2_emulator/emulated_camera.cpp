@@ -7,12 +7,7 @@
 #include "platform/testing/v4l2_emulator/real_calls.h"
 
 namespace v4l2_emulator {
-namespace {
-
-// Distinct pictures a camera cycles through.
-constexpr int kFramesInCycle = 8;
-
-} // namespace
+namespace { } // namespace
 
 EmulatedCamera::EmulatedCamera(CameraConfig config, int index, std::string stateFolder)
     : config_(std::move(config)), index_(index) {
@@ -41,26 +36,36 @@ void EmulatedCamera::SetCurrent(const CurrentFormat& format) {
     current_ = format;
 }
 
-std::shared_ptr<const FrameSet> EmulatedCamera::Frames(
-    uint32_t fourcc, uint32_t width, uint32_t height) {
+std::shared_ptr<const Bytes> EmulatedCamera::Frame(
+    uint32_t fourcc, uint32_t width, uint32_t height, uint32_t sequence) {
+    PictureSettings picture;
+    std::shared_ptr<const Bytes>* slot = nullptr;
+    const int step = int(sequence % kFramesInCycle);
+    {
+        std::lock_guard hold(lock_);
+        picture = PictureOf(controls_);
+        if (!(picture == framesPicture_)) {
+            frames_.clear();
+            framesPicture_ = picture;
+        }
+        FrameSet& set = frames_[{ fourcc, width, height }];
+        set.frames.resize(kFramesInCycle);
+        slot = &set.frames[size_t(step)];
+        if (*slot)
+            return *slot;
+    }
+    Bytes rgb = MakeRgbPicture(width, height, config_.colour, step, int(kFramesInCycle));
+    AdjustPicture(rgb, picture);
+    auto made = std::make_shared<const Bytes>(
+        fourcc == kMjpeg ? EncodeJpeg(rgb, width, height) : ToYuyv(rgb, width, height));
     std::lock_guard hold(lock_);
-    const PictureSettings picture = PictureOf(controls_);
-    if (!(picture == framesPicture_)) {
-        frames_.clear();
-        framesPicture_ = picture;
+    // Kept only while the picture is still the one it was made with.
+    if (picture == framesPicture_) {
+        FrameSet& set = frames_[{ fourcc, width, height }];
+        set.frames.resize(kFramesInCycle);
+        set.frames[size_t(step)] = made;
     }
-    std::shared_ptr<const FrameSet>& slot = frames_[{ fourcc, width, height }];
-    if (slot)
-        return slot;
-    auto made = std::make_shared<FrameSet>();
-    for (int step = 0; step < kFramesInCycle; ++step) {
-        Bytes rgb = MakeRgbPicture(width, height, config_.colour, step, kFramesInCycle);
-        AdjustPicture(rgb, picture);
-        made->frames.push_back(
-            fourcc == kMjpeg ? EncodeJpeg(rgb, width, height) : ToYuyv(rgb, width, height));
-    }
-    slot = made;
-    return slot;
+    return made;
 }
 
 std::vector<EmulatedControl> EmulatedCamera::Controls() const {

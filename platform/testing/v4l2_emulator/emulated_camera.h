@@ -26,9 +26,12 @@ struct CurrentFormat {
     Interval interval;
 };
 
-// The frames a camera sends in one format and size, made once and served in turn.
+// Distinct pictures a camera cycles through.
+constexpr uint32_t kFramesInCycle = 8;
+
+// The frames a camera sends in one format and size, each made when first sent and served in turn.
 struct FrameSet {
-    std::vector<Bytes> frames;
+    std::vector<std::shared_ptr<const Bytes>> frames;
 };
 
 class EmulatedCamera {
@@ -51,8 +54,10 @@ public:
     // (inactive: its automatic partner is on). `apply` false only checks.
     int SetControl(uint32_t id, int32_t value, bool apply);
 
-    // The frames of the current format and size with the controls' picture, made on first use.
-    std::shared_ptr<const FrameSet> Frames(uint32_t fourcc, uint32_t width, uint32_t height);
+    // Frame `sequence` of the format and size with the controls' picture, made on first use: a
+    // control that changes the picture costs one frame's making per frame sent, not a whole cycle.
+    std::shared_ptr<const Bytes> Frame(
+        uint32_t fourcc, uint32_t width, uint32_t height, uint32_t sequence);
 
     // Takes the right to stream the camera: an open descriptor of the lock file that holds the
     // lock, or -1 when another open file (in any process) holds it.
@@ -67,7 +72,7 @@ private:
     CurrentFormat current_;
     std::vector<EmulatedControl> controls_ = UvcControls();
     PictureSettings framesPicture_; // the picture the frames in frames_ were made with
-    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::shared_ptr<const FrameSet>> frames_;
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, FrameSet> frames_;
 };
 
 // The size in bytes of the largest frame at width x height, as the driver reports it: a UVC camera

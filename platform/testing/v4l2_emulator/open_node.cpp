@@ -589,6 +589,10 @@ void OpenNode::StopStreaming() {
 }
 
 void OpenNode::Generate() {
+    // The first cycle is made before the first frame is due, so that the rate holds from the
+    // start; a control that changes the picture later has each frame made as it is sent.
+    for (uint32_t step = 0; step < kFramesInCycle; ++step)
+        camera_->Frame(streamFormat_.fourcc, streamFormat_.width, streamFormat_.height, step);
     const auto period = std::chrono::nanoseconds(
         1000000000ll * streamFormat_.interval.numerator / streamFormat_.interval.denominator);
     auto next = std::chrono::steady_clock::now() + period;
@@ -612,18 +616,17 @@ void OpenNode::Generate() {
         const uint32_t index = queued_.front();
         queued_.pop_front();
         // Made again when a control changed the picture.
-        const std::shared_ptr<const FrameSet> frames
-            = camera_->Frames(streamFormat_.fourcc, streamFormat_.width, streamFormat_.height);
-        FillBuffer(index, *frames, frame);
+        const std::shared_ptr<const Bytes> picture = camera_->Frame(
+            streamFormat_.fourcc, streamFormat_.width, streamFormat_.height, frame);
+        FillBuffer(index, *picture, frame);
         done_.push_back(index);
         Signal(1);
         changed_.notify_all();
     }
 }
 
-void OpenNode::FillBuffer(uint32_t index, const FrameSet& frames, uint32_t sequence) {
+void OpenNode::FillBuffer(uint32_t index, const Bytes& frame, uint32_t sequence) {
     const CameraConfig& config = camera_->Config();
-    const Bytes& frame = frames.frames[sequence % frames.frames.size()];
     uint8_t* target = buffers_[index].memory;
     const size_t length = std::min<size_t>(frame.size(), bufferStride_);
     std::memcpy(target, frame.data(), length);

@@ -81,7 +81,7 @@ private:
     void StopStreaming();
     void Describe(uint32_t index, v4l2_buffer& buffer) const;
     void Generate();
-    void FillBuffer(uint32_t index, const FrameSet& frames, uint32_t sequence);
+    void FillBuffer(uint32_t index, const Bytes& frame, uint32_t sequence);
     void Signal(uint64_t count);
     void DrainSignals();
 
