@@ -20,10 +20,19 @@ class CameraControlsTest : public CamlarkTest {
 protected:
     void SetUp() override {
         CamlarkTest::SetUp();
-        if (!platform::testing::IsV4l2EmulatorLoaded())
-            GTEST_SKIP() << "the V4L2 emulator is not preloaded";
         platform::testing::ResetCameras();
         unsetenv("CAMLARK_VIRTUAL_CAMERAS");
+    }
+    void TearDown() override {
+        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
+        CamlarkTest::TearDown();
+    }
+    void RequireEmulator() {
+        if (!platform::testing::IsV4l2EmulatorLoaded())
+            GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    }
+    QImage Shot(const std::string& name) const {
+        return QImage(QString::fromStdString((folder_ / (name + ".bmp")).string()));
     }
     // The mean of a snapshot's grey levels, 0 to 255.
     double MeanBrightness(const std::string& name) const {
@@ -67,6 +76,7 @@ LONG FlagsOf(IAMCameraControlSet* set, LONG id) {
 }
 
 TEST_F(CameraControlsTest, TheDriversControlsChangeTheRunningPictureAndFollowTheAutoControls) {
+    RequireEmulator();
     EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,colour=808080,yuyv=640x480@30,mjpeg=none");
     ScriptedUser user;
     CCaptureDialog dialog;
@@ -146,22 +156,64 @@ TEST_F(CameraControlsTest, TheDriversControlsChangeTheRunningPictureAndFollowThe
     EXPECT_EQ(listed.brightnessSeen, -40);
 }
 
-TEST_F(CameraControlsTest, AVirtualCameraOffersNoControlSet) {
-    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera", 1);
+TEST_F(CameraControlsTest, AVirtualCamerasControlsChangeItsPicture) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera,pattern=smpte,size=320x240", 1);
     ScriptedUser user;
     CCaptureDialog dialog;
-    HRESULT asked = S_OK;
+    IAMCameraControlSet* set = nullptr;
+    std::vector<std::u16string> names;
+    HRESULT outOfRange = S_OK;
     WaitForFrames(user);
+    const auto shoot = [&](const std::string& name) {
+        user.Wait(400).AnswerSaveDialog(PathOf(name)).Command(ID_CAPTURE_SNAPSHOT);
+    };
     user.Do([&] {
-            IAMCameraControlSet* set = nullptr;
-            asked = dialog.m_deviceFilter->QueryInterface(
-                IID_IAMCameraControlSet, reinterpret_cast<void**>(&set));
-            SafeRelease(&set);
-        })
-        .PressEscape();
+        ASSERT_EQ(dialog.m_deviceFilter->QueryInterface(
+                      IID_IAMCameraControlSet, reinterpret_cast<void**>(&set)),
+            S_OK);
+        LONG count = 0;
+        set->GetCount(&count);
+        for (LONG index = 0; index < count; ++index) {
+            CameraControlInfo info {};
+            set->GetInfo(index, &info);
+            names.push_back(info.name);
+        }
+    });
+    shoot("plain");
+    user.Do([&] { EXPECT_EQ(set->Set(V4L2_CID_BRIGHTNESS, 50), S_OK); });
+    shoot("bright");
+    user.Do([&] {
+        EXPECT_EQ(set->Set(V4L2_CID_BRIGHTNESS, 0), S_OK);
+        EXPECT_EQ(set->Set(V4L2_CID_HFLIP, 1), S_OK);
+    });
+    shoot("flipped");
+    user.Do([&] {
+        EXPECT_EQ(set->Set(V4L2_CID_HFLIP, 0), S_OK);
+        EXPECT_EQ(set->Set(V4L2_CID_COLORFX, 1), S_OK);
+        outOfRange = set->Set(V4L2_CID_BRIGHTNESS, 101);
+        SafeRelease(&set);
+    });
+    shoot("grey");
+    user.PressEscape();
     RunModal(dialog, user);
-    unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-    EXPECT_EQ(asked, E_NOINTERFACE);
+    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(names,
+        (std::vector<std::u16string> {
+            u"Brightness", u"Contrast", u"Saturation", u"Horizontal Flip", u"Colour Effect" }));
+    EXPECT_EQ(outOfRange, E_FAIL);
+    EXPECT_GT(MeanBrightness("bright"), MeanBrightness("plain") + 40);
+    const QImage plain = Shot("plain");
+    const QImage flipped = Shot("flipped");
+    const QImage grey = Shot("grey");
+    ASSERT_EQ(flipped.width(), 320);
+    // The top bars: the first is white, the last blue; flipped, they change places.
+    EXPECT_PRED2(
+        ColoursNear, long(flipped.pixel(4, 40) & 0xFFFFFF), long(plain.pixel(315, 40) & 0xFFFFFF));
+    EXPECT_PRED2(
+        ColoursNear, long(flipped.pixel(315, 40) & 0xFFFFFF), long(plain.pixel(4, 40) & 0xFFFFFF));
+    const QRgb blueBar = grey.pixel(300, 40);
+    EXPECT_NEAR(qRed(blueBar), qBlue(blueBar), 12) << "black and white";
+    EXPECT_NEAR(qGreen(blueBar), qBlue(blueBar), 12);
 }
 
 } // namespace

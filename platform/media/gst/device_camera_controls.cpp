@@ -1,6 +1,9 @@
 // The device filter's camera controls: a V4L2 camera's controls, read and set through its node
-// while the picture runs.
+// while the picture runs; a virtual camera's, which act on its picture through the balance and the
+// flip after its source.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <linux/videodev2.h>
 
@@ -34,16 +37,71 @@ LONG FlagsOf(uint32_t flags) {
     return result;
 }
 
+constexpr int64_t kBlackAndWhite = 1;
+
+std::vector<V4l2Control> VirtualControls() {
+    return {
+        { V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", -100, 100, 1, 0, 0, {} },
+        { V4L2_CID_CONTRAST, V4L2_CTRL_TYPE_INTEGER, "Contrast", 0, 200, 1, 100, 0, {} },
+        { V4L2_CID_SATURATION, V4L2_CTRL_TYPE_INTEGER, "Saturation", 0, 200, 1, 100, 0, {} },
+        { V4L2_CID_HFLIP, V4L2_CTRL_TYPE_BOOLEAN, "Horizontal Flip", 0, 1, 1, 0, 0, {} },
+        { V4L2_CID_COLORFX, V4L2_CTRL_TYPE_MENU, "Colour Effect", 0, 1, 1, 0, 0,
+            { { 0, "None" }, { kBlackAndWhite, "Black & White" } } },
+    };
+}
+
+bool IsVirtualWithControls(const CameraDescription& camera) {
+    return camera.kind == CameraDescription::Kind::Virtual && camera.rgbPath;
+}
+
 } // namespace
 
 bool DeviceFilter::Offers(REFIID iid) const {
-    return !(iid == IID_IAMCameraControlSet) || camera_.kind == CameraDescription::Kind::V4l2;
+    return !(iid == IID_IAMCameraControlSet) || camera_.kind == CameraDescription::Kind::V4l2
+        || IsVirtualWithControls(camera_);
+}
+
+int64_t DeviceFilter::VirtualValue(uint32_t id) const {
+    const auto found = virtualValues_.find(id);
+    if (found != virtualValues_.end())
+        return found->second;
+    for (const V4l2Control& control : VirtualControls()) {
+        if (control.id == id)
+            return control.defaultValue;
+    }
+    return 0;
+}
+
+std::string DeviceFilter::SetVirtualControl(uint32_t id, int64_t value) {
+    for (const V4l2Control& control : VirtualControls()) {
+        if (control.id != id)
+            continue;
+        if (value < control.minimum || value > control.maximum)
+            return std::strerror(ERANGE);
+        virtualValues_[id] = value;
+        GstBin* bin = GST_BIN(bin_.get());
+        ElementHandle balance = ElementHandle::Adopt(gst_bin_get_by_name(bin, "balance"));
+        ElementHandle flip = ElementHandle::Adopt(gst_bin_get_by_name(bin, "flip"));
+        if (balance) {
+            const bool grey = VirtualValue(V4L2_CID_COLORFX) == kBlackAndWhite;
+            g_object_set(balance.get(), "brightness",
+                double(VirtualValue(V4L2_CID_BRIGHTNESS)) / 100, "contrast",
+                double(VirtualValue(V4L2_CID_CONTRAST)) / 100, "saturation",
+                grey ? 0.0 : double(VirtualValue(V4L2_CID_SATURATION)) / 100, nullptr);
+        }
+        if (flip) {
+            gst_util_set_object_arg(G_OBJECT(flip.get()), "method",
+                VirtualValue(V4L2_CID_HFLIP) ? "horizontal-flip" : "none");
+        }
+        return {};
+    }
+    return std::strerror(EINVAL);
 }
 
 HRESULT DeviceFilter::GetCount(LONG* count) {
     if (!count)
         return E_POINTER;
-    controls_ = ListV4l2Controls(camera_.node);
+    controls_ = IsVirtualWithControls(camera_) ? VirtualControls() : ListV4l2Controls(camera_.node);
     *count = static_cast<LONG>(controls_.size());
     return S_OK;
 }
@@ -91,6 +149,10 @@ HRESULT DeviceFilter::GetMenuItemName(LONG id, LONG value, BSTR* name) {
 HRESULT DeviceFilter::Get(LONG id, LONG* value) {
     if (!value)
         return E_POINTER;
+    if (IsVirtualWithControls(camera_)) {
+        *value = static_cast<LONG>(VirtualValue(static_cast<uint32_t>(id)));
+        return S_OK;
+    }
     const std::optional<int64_t> held = GetV4l2Control(camera_.node, static_cast<uint32_t>(id));
     if (!held)
         return E_INVALIDARG;
@@ -99,7 +161,9 @@ HRESULT DeviceFilter::Get(LONG id, LONG* value) {
 }
 
 HRESULT DeviceFilter::Set(LONG id, LONG value) {
-    refusal_ = SetV4l2Control(camera_.node, static_cast<uint32_t>(id), value);
+    refusal_ = IsVirtualWithControls(camera_)
+        ? SetVirtualControl(static_cast<uint32_t>(id), value)
+        : SetV4l2Control(camera_.node, static_cast<uint32_t>(id), value);
     return refusal_.empty() ? S_OK : E_FAIL;
 }
 

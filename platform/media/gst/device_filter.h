@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +62,9 @@ public:
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
     HRESULT GetRefusal(BSTR* reason) override;
 
-    // The camera's own controls (device_camera_controls.cpp), offered for a V4L2 camera. The list
-    // is read from the driver at GetCount, with each control's flags as they are then.
+    // The camera's own controls (device_camera_controls.cpp), offered for a V4L2 camera (the list
+    // read from the driver at GetCount, with each control's flags as they are then) and for a
+    // virtual camera (brightness, contrast, saturation, a flip and a colour effect).
     HRESULT GetCount(LONG* count) override;
     HRESULT GetInfo(LONG index, CameraControlInfo* info) override;
     HRESULT GetMenuItemName(LONG id, LONG value, BSTR* name) override;
@@ -83,6 +85,8 @@ private:
     static GstPadProbeReturn DropAfterFailure(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     const std::vector<CaptureMode>& Modes();
     bool ReplaceSource(const CaptureMode& mode);
+    int64_t VirtualValue(uint32_t id) const;
+    std::string SetVirtualControl(uint32_t id, int64_t value);
 
     CameraDescription camera_;
     DeviceHold hold_;
@@ -96,6 +100,7 @@ private:
     bool modesRead_ = false;
     std::string refusal_;
     std::vector<V4l2Control> controls_;
+    std::map<uint32_t, int64_t> virtualValues_; // a virtual camera's controls set so far
 };
 
 } // namespace platform::media::gst
