@@ -1,6 +1,8 @@
 #include "devices/device_report.h"
 
+#include "devices/camera_mode_list.h"
 #include "shell/capture_dialog.h"
+#include "shell/scoped_release.h"
 
 CString DeviceReportText(
     const CString& friendlyName, const CString& description, LONG videoWidth, LONG videoHeight) {
@@ -10,6 +12,25 @@ CString DeviceReportText(
         + size;
 }
 
+CString DeliveredModeText(IBaseFilter* deviceFilter) {
+    ScopedRelease<IAMStreamConfig> config;
+    AM_MEDIA_TYPE* type = nullptr;
+    if (!deviceFilter
+        || deviceFilter->QueryInterface(IID_IAMStreamConfig, config.receiveVoid()) != S_OK
+        || config->GetFormat(&type) != S_OK || !type)
+        return {};
+    CString text;
+    if (type->formattype == FORMAT_VideoInfo && type->pbFormat
+        && type->cbFormat >= sizeof(VIDEOINFOHEADER)) {
+        const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat);
+        text = u"\nFormat: " + PixelFormatName(type->subtype) + u"\nFrame Rate: "
+            + FrameRateText(info->AvgTimePerFrame) + u" fps";
+    }
+    DeleteMediaType(type);
+    return text;
+}
+
 void CCaptureDialog::OnDeviceProperties() {
-    ShowError(DeviceReportText(m_friendlyName, m_description, m_videoWidth, m_videoHeight));
+    ShowError(DeviceReportText(m_friendlyName, m_description, m_videoWidth, m_videoHeight)
+        + DeliveredModeText(m_deviceFilter));
 }

@@ -1,7 +1,11 @@
-// The three-line description of the device that Device › Properties shows.
+// The three-line description of the device that Device › Properties shows, and the lines after
+// it that name the mode the camera delivers.
 #pragma once
 
 #include "platform/com/cstring.h"
+#include "platform/media/filters.h"
 
 CString DeviceReportText(
     const CString& friendlyName, const CString& description, LONG videoWidth, LONG videoHeight);
+// "\nFormat: MJPEG\nFrame Rate: 30 fps" for the device filter's mode; empty without one.
+CString DeliveredModeText(IBaseFilter* deviceFilter);

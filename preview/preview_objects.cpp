@@ -78,6 +78,7 @@ bool CCaptureDialog::CreatePreviewObjects() {
 }
 
 bool CCaptureDialog::ConnectPreview(IPropertyBag* propertyBag) {
+    ApplyKeptMode(propertyBag);
     ScopedRelease<IBaseFilter> renderer;
     HRESULT result = CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
         IID_IBaseFilter, renderer.receiveVoid());

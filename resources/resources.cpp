@@ -59,6 +59,17 @@ DialogTemplate SetIntervalDialog() {
         } };
 }
 
+// The list comes first, so that it has the focus when the dialog opens.
+DialogTemplate FormatDialog() {
+    return { IDD_FORMAT, 250, 120, u"Format", 0, 8, kDialogFont, kSmallDialogStyle, 0,
+        {
+            { ControlKind::ListBox, IDC_FORMAT_LIST, nullptr, 7, 7, 176, 106,
+                WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT },
+            { ControlKind::DefPushButton, IDOK, u"OK", 191, 7, 52, 14, WS_TABSTOP },
+            { ControlKind::PushButton, IDCANCEL, u"Cancel", 191, 24, 52, 14, WS_TABSTOP },
+        } };
+}
+
 MenuTemplate MainMenu() {
     return { IDR_MENU,
         {
@@ -79,6 +90,7 @@ MenuTemplate MainMenu() {
                 {
                     { u"&Select Capture Device", ID_DEVICE_SELECT, {} },
                     { u"&Properties", ID_DEVICE_PROPERTIES, {} },
+                    { u"&Format...", ID_DEVICE_FORMAT, {} },
                 } },
             { u"&Help", 0, { { u"&About Camlark", ID_HELP_ABOUT, {} } } },
         } };
@@ -88,7 +100,7 @@ MenuTemplate MainMenu() {
 
 const ResourceTable& ApplicationResources() {
     static const ResourceTable table {
-        { AboutBox(), MainDialog(), SelectDeviceDialog(), SetIntervalDialog() },
+        { AboutBox(), MainDialog(), SelectDeviceDialog(), SetIntervalDialog(), FormatDialog() },
         { MainMenu() },
         { { IDS_ABOUTBOX, u"&About Camlark..." } },
         { { IDR_MAINFRAME, kCamlarkIcon, kCamlarkIconSize } },

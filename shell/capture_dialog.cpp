@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "devices/kept_settings.h"
 #include "platform/com/com.h"
 #include "platform/window/app.h"
 #include "platform/window/background_work.h"
@@ -31,6 +32,7 @@ ON_COMMAND(ID_INTERVAL_SET, OnIntervalSet)
 ON_MESSAGE(WM_GRAPHNOTIFY, OnGraphNotify)
 ON_MESSAGE(WM_FOUNDTAKES, OnFoundTakes)
 ON_MESSAGE(WM_ENDSESSION, OnEndSession)
+ON_COMMAND(ID_DEVICE_FORMAT, OnDeviceFormat)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -52,6 +54,7 @@ CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, paren
     m_timerId = 0;
     m_selectedDevice = 0;
     m_intervalMs = 500;
+    CKeptSettings::Get().Load();
 }
 
 // Enter ends the dialog without the shutdown of OnCancel; whatever is still held goes here, so that
@@ -190,6 +193,8 @@ void CCaptureDialog::SetRecordingMenu() {
     bool stoppable = recording || m_captureFile.IsUnsaved();
     menu->EnableMenuItem(ID_CAPTURE_START, MF_BYCOMMAND | (recording ? MF_GRAYED : MF_ENABLED));
     menu->EnableMenuItem(ID_CAPTURE_STOP, MF_BYCOMMAND | (stoppable ? MF_ENABLED : MF_GRAYED));
+    // A take has one mode.
+    menu->EnableMenuItem(ID_DEVICE_FORMAT, MF_BYCOMMAND | (recording ? MF_GRAYED : MF_ENABLED));
 }
 
 void CCaptureDialog::SetIntervalStateMenu(bool running) {

@@ -70,6 +70,8 @@ public:
     HICON m_hIcon;
     CStringArray m_deviceNames;
     int32_t m_intervalMs;
+    // The key the shown camera's kept settings are filed under.
+    CString m_cameraKey;
     // The failed interval snapshots told since interval capture started.
     CIntervalFailures m_intervalFailures;
 
@@ -98,12 +100,15 @@ protected:
     // Offers the takes of earlier runs that were not saved (recording/found_takes.cpp).
     LRESULT OnFoundTakes(WPARAM wParam, LPARAM lParam);
     bool SaveFoundTake(const std::string& take);
+    void OnDeviceFormat();
 
     DECLARE_MESSAGE_MAP()
 
     // Parts shared by the start-up construction and the device switch.
     bool CreatePreviewObjects();
     bool ConnectPreview(IPropertyBag* propertyBag);
+    // Sets the device filter to the mode kept for its camera, before it is connected.
+    void ApplyKeptMode(IPropertyBag* propertyBag);
     // A reset enumerator of the video-input devices; null after a reported failure, and quietly
     // null when there is no device.
     IEnumMoniker* OpenVideoInputDevices();

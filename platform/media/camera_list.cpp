@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/media/camera_paths.h"
+#include "platform/media/camera_modes.h"
 #include "platform/media/v4l2/v4l2_cameras.h"
 
 namespace platform::media {
@@ -54,13 +55,16 @@ void SetCameraOverride(std::optional<std::vector<CameraDescription>> cameras) {
 }
 
 std::vector<CameraDescription> CurrentCameras() {
-    if (std::optional<std::vector<CameraDescription>> cameras = OverriddenCameras())
+    if (std::optional<std::vector<CameraDescription>> cameras = OverriddenCameras()) {
+        ApplyChosenModes(*cameras);
         return std::move(*cameras);
+    }
     std::vector<CameraDescription> cameras = MachineCameras();
     if (const char* entries = std::getenv("CAMLARK_VIRTUAL_CAMERAS")) {
         for (CameraDescription& camera : ParseVirtualCameras(entries, std::cerr))
             cameras.push_back(std::move(camera));
     }
+    ApplyChosenModes(cameras);
     return cameras;
 }
 

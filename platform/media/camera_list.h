@@ -17,6 +17,7 @@ struct CaptureMode {
     int height = 480;
     int fpsNumerator = 30;
     int fpsDenominator = 1;
+    bool operator==(const CaptureMode&) const = default;
 };
 
 struct CameraDescription {
@@ -33,7 +34,13 @@ struct CameraDescription {
     // PipeWire: the V4L2 node the PipeWire node reads (api.v4l2.path, or object.path "v4l2:..."),
     // empty when it reads none.
     std::string v4l2Node;
+    // V4L2: the /dev/v4l/by-id link (vendor, product, serial) that points at the node; the
+    // property store's "ById".
+    std::optional<std::string> byId;
     CaptureMode mode;
+    // Virtual: the modes it offers (its `modes=` list), the first of them its mode at start; empty
+    // when it offers only `mode`.
+    std::vector<CaptureMode> modes;
     std::string pattern = "smpte"; // virtual: a videotestsrc pattern name or a solid colour
     bool rgbPath = true; // false: delivers a format that cannot be converted to RGB
     bool accessDenied = false; // V4L2: the user may not open the node (EACCES)
@@ -42,7 +49,9 @@ struct CameraDescription {
 };
 
 // Parses CAMLARK_VIRTUAL_CAMERAS: entries split by ';', fields by ',', each key=value: name
-// (required), description, size (WxH), fps, pattern, format (YUY2, RGB24, MJPEG). A malformed entry
+// (required), description, size (WxH), fps, pattern, format (YUY2, RGB24, MJPEG), modes (a list of
+// FORMAT:WxH@fps split by ',', FORMAT one of MJPG, YUYV or the format names; instead of size, fps
+// and format). A malformed entry
 // is reported on `errors` and skipped, as is an empty entry (silently). Defaults: 640x480, 30 fps,
 // pattern smpte, format YUY2, description "Camlark virtual camera". With <index> the camera's
 // position among those accepted, from 0: DevicePath "virtual:<index>", identity
@@ -63,6 +72,7 @@ void SetPipeWireCameraLister(CameraLister lister);
 // Every camera the enumerator lists now: the test seam's list when one is set, else the V4L2 and
 // PipeWire cameras as CAMLARK_CAMERA_PATH picks their paths (camera_paths.h), followed by those of
 // CAMLARK_VIRTUAL_CAMERAS.
+// Each camera is in the mode last chosen for it (camera_modes.h) when it still offers that mode.
 std::vector<CameraDescription> CurrentCameras();
 
 } // namespace platform::media

@@ -34,7 +34,8 @@ struct IMoniker : IUnknown {
 struct IEnumMoniker : IUnknown {
     static constexpr const IID& iid = IID_IEnumMoniker;
     // Hands out up to `count` monikers (each a new reference) from the current position. S_OK when
-    // all `count` came, S_FALSE when fewer did; *fetched (may be null when count is 1) says how many.
+    // all `count` came, S_FALSE when fewer did; *fetched (may be null when count is 1) says how
+    // many.
     virtual HRESULT Next(ULONG count, IMoniker** monikers, ULONG* fetched) = 0;
     // Goes back to the first device.
     virtual HRESULT Reset() = 0;

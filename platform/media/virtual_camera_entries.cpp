@@ -55,6 +55,27 @@ bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& name
     return std::find(names.begin(), names.end(), value) != names.end();
 }
 
+// One FORMAT:WxH@fps of a modes list (MJPG and YUYV also name MJPEG and YUY2), or nothing.
+std::optional<CaptureMode> ParseMode(std::string_view text) {
+    const size_t colon = text.find(':');
+    const size_t cross = text.find('x');
+    const size_t at = text.find('@');
+    if (colon == std::string_view::npos || cross == std::string_view::npos
+        || at == std::string_view::npos || !(colon < cross && cross < at))
+        return std::nullopt;
+    std::string_view format = text.substr(0, colon);
+    if (format == "MJPG")
+        format = "MJPEG";
+    else if (format == "YUYV")
+        format = "YUY2";
+    const auto width = PositiveNumber(text.substr(colon + 1, cross - colon - 1), kLargestSide);
+    const auto height = PositiveNumber(text.substr(cross + 1, at - cross - 1), kLargestSide);
+    const auto fps = PositiveNumber(text.substr(at + 1), kFastestFps);
+    if (!IsOneOf(format, kFormats) || !width || !height || !fps)
+        return std::nullopt;
+    return CaptureMode { std::string(format), *width, *height, *fps, 1 };
+}
+
 // Applies one key=value field to `camera`; an empty result, or the reason it is malformed.
 std::string ApplyField(std::string_view key, std::string_view value, CameraDescription& camera) {
     if (key == "name") {
@@ -88,17 +109,43 @@ std::string ApplyField(std::string_view key, std::string_view value, CameraDescr
         if (!IsOneOf(value, kFormats))
             return "bad format \"" + std::string(value) + "\" (YUY2, RGB24 or MJPEG)";
         camera.mode.format = std::string(value);
+    } else if (key == "modes") {
+        for (std::string_view text : Split(value, ',')) {
+            const std::optional<CaptureMode> mode = ParseMode(Trimmed(text));
+            if (!mode)
+                return "bad mode \"" + std::string(Trimmed(text)) + "\" (FORMAT:WxH@fps)";
+            camera.modes.push_back(*mode);
+        }
+        camera.mode = camera.modes.front();
     } else {
         return "unknown key \"" + std::string(key) + "\"";
     }
     return {};
 }
 
+// The key=value fields of an entry, split by ','; the modes list keeps its own commas: a part
+// without '=' after it belongs to it.
+std::vector<std::string_view> Fields(std::string_view entry) {
+    std::vector<std::string_view> fields;
+    bool inModes = false;
+    for (std::string_view part : Split(entry, ',')) {
+        const bool keyed = part.find('=') != std::string_view::npos;
+        if (!keyed && inModes) {
+            std::string_view& last = fields.back();
+            last = std::string_view(last.data(), size_t(part.data() + part.size() - last.data()));
+            continue;
+        }
+        inModes = keyed && Trimmed(part.substr(0, part.find('='))) == "modes";
+        fields.push_back(part);
+    }
+    return fields;
+}
+
 // The camera of one entry, or the reason it is malformed in `problem`.
 std::optional<CameraDescription> ParseEntry(std::string_view entry, std::string& problem) {
     CameraDescription camera;
     std::vector<std::string_view> seen;
-    for (std::string_view field : Split(entry, ',')) {
+    for (std::string_view field : Fields(entry)) {
         field = Trimmed(field);
         const size_t equals = field.find('=');
         if (equals == std::string_view::npos) {
@@ -117,6 +164,13 @@ std::optional<CameraDescription> ParseEntry(std::string_view entry, std::string&
     }
     if (!camera.friendlyName) {
         problem = "no name";
+        return std::nullopt;
+    }
+    const auto given = [&](std::string_view key) {
+        return std::find(seen.begin(), seen.end(), key) != seen.end();
+    };
+    if (given("modes") && (given("size") || given("fps") || given("format"))) {
+        problem = "modes given with size, fps or format";
         return std::nullopt;
     }
     return camera;

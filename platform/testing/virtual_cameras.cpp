@@ -1,5 +1,7 @@
 #include "platform/testing/virtual_cameras.h"
 
+#include <sstream>
+
 #include "platform/media/camera_list.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/device_hold.h"
@@ -27,6 +29,14 @@ CameraDescription Describe(const VirtualCamera& camera, size_t index) {
     description.rgbPath = camera.rgbPath;
     description.bindToObjectFails = camera.bindToObjectFails;
     description.bindToStorageFails = camera.bindToStorageFails;
+    if (!camera.modes.empty()) {
+        std::ostringstream errors;
+        for (const CameraDescription& parsed :
+            platform::media::ParseVirtualCameras("name=modes,modes=" + camera.modes, errors)) {
+            description.modes = parsed.modes;
+            description.mode = parsed.mode;
+        }
+    }
     return description;
 }
 

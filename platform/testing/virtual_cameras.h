@@ -21,6 +21,9 @@ struct VirtualCamera {
     int fps = 30;
     std::string pattern = "smpte"; // a test pattern name, or red, green, blue, white, black
     std::string format = "YUY2"; // YUY2, RGB24 or MJPEG
+    // The modes it offers, as CAMLARK_VIRTUAL_CAMERAS's modes= ("MJPG:1920x1080@30,..."); the
+    // first is its mode at start, in place of format, size and fps. Empty: it offers only those.
+    std::string modes;
     bool rgbPath = true; // false: it delivers a format the grabber cannot convert
     bool bindToObjectFails = false;
     bool bindToStorageFails = false;

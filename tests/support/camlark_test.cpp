@@ -27,6 +27,8 @@ void CamlarkTest::SetUp() {
     std::filesystem::remove_all(takesFolder_);
     std::filesystem::create_directories(takesFolder_);
     takesTmpdir_.emplace(takesFolder_.c_str());
+    // Kept camera settings go into this test's own folder, never the user's.
+    setenv("XDG_CONFIG_HOME", (takesFolder_ / "config").c_str(), 1);
     platform::testing::StartHeadlessApplication();
     platform::testing::ClearFaults();
     platform::testing::SetVirtualCameras({});

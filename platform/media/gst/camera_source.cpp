@@ -90,6 +90,22 @@ ElementHandle MakeSourceElement(const CameraDescription& camera) {
     return source;
 }
 
+// A virtual camera's controls act on its picture through a balance and a flip after its source;
+// both pass frames through untouched while the controls are at their defaults.
+bool LinkThroughVirtualControls(
+    const CameraDescription& camera, GstBin* bin, GstElement* source, GstElement* filter) {
+    if (camera.kind != CameraDescription::Kind::Virtual || !camera.rgbPath)
+        return gst_element_link(source, filter);
+    ElementHandle balance = MakeElement("videobalance");
+    ElementHandle flip = MakeElement("videoflip");
+    if (!balance || !flip)
+        return false;
+    gst_object_set_name(GST_OBJECT(balance.get()), "balance");
+    gst_object_set_name(GST_OBJECT(flip.get()), "flip");
+    gst_bin_add_many(bin, balance.get(), flip.get(), nullptr);
+    return gst_element_link_many(source, balance.get(), flip.get(), filter, nullptr);
+}
+
 } // namespace
 
 uint32_t SolidColour(const std::string& pattern) {
@@ -129,7 +145,7 @@ ElementHandle MakeCameraSource(const CameraDescription& camera) {
     GstBin* asBin = GST_BIN(bin.get());
     gst_bin_add_many(asBin, source.get(), filter.get(), nullptr);
     GstElement* last = filter.get();
-    if (!gst_element_link(source.get(), filter.get()))
+    if (!LinkThroughVirtualControls(camera, asBin, source.get(), filter.get()))
         return {};
     if (encoder) {
         gst_bin_add(asBin, encoder.get());

@@ -4,18 +4,22 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/media/camera_controls.h"
 #include "platform/media/camera_list.h"
 #include "platform/media/gst/device_hold.h"
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"
+#include "platform/media/stream_config.h"
+#include "platform/media/v4l2/v4l2_controls.h"
 
 namespace platform::media::gst {
 
-class DeviceFilter final : public MediaObject<GstFilter> {
+class DeviceFilter final : public MediaObject<GstFilter, IAMStreamConfig, IAMCameraControlSet> {
 public:
     enum class OutputKind { Preview, Capture };
 
@@ -49,6 +53,27 @@ public:
     // filter of that camera is alive.
     static bool FailLiveCamera(const std::string& identity, const std::string& reason);
 
+    // The camera's modes (device_stream_config.cpp). A mode set here is the camera's mode for the
+    // next graph built on it; a connected filter goes on delivering the mode it was made in, one
+    // not connected yet delivers the new one.
+    HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
+    HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
+    HRESULT GetNumberOfCapabilities(int* count, int* size) override;
+    HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
+    HRESULT GetRefusal(BSTR* reason) override;
+
+    // The camera's own controls (device_camera_controls.cpp), offered for a V4L2 camera (the list
+    // read from the driver at GetCount, with each control's flags as they are then) and for a
+    // virtual camera (brightness, contrast, saturation, a flip and a colour effect).
+    HRESULT GetCount(LONG* count) override;
+    HRESULT GetInfo(LONG index, CameraControlInfo* info) override;
+    HRESULT GetMenuItemName(LONG id, LONG value, BSTR* name) override;
+    HRESULT Get(LONG id, LONG* value) override;
+    HRESULT Set(LONG id, LONG value) override;
+
+protected:
+    bool Offers(REFIID iid) const override;
+
 private:
     struct Output;
 
@@ -58,6 +83,10 @@ private:
     bool BuildOutput(Output& output);
     void FailStreaming(const std::string& reason);
     static GstPadProbeReturn DropAfterFailure(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    const std::vector<CaptureMode>& Modes();
+    bool ReplaceSource(const CaptureMode& mode);
+    int64_t VirtualValue(uint32_t id) const;
+    std::string SetVirtualControl(uint32_t id, int64_t value);
 
     CameraDescription camera_;
     DeviceHold hold_;
@@ -67,6 +96,11 @@ private:
     int outputsMade_ = 0;
     std::string failure_; // set once the test seam made the camera fail
     std::atomic<bool> failureTold_ { false };
+    std::vector<CaptureMode> modes_; // read from the driver on first use
+    bool modesRead_ = false;
+    std::string refusal_;
+    std::vector<V4l2Control> controls_;
+    std::map<uint32_t, int64_t> virtualValues_; // a virtual camera's controls set so far
 };
 
 } // namespace platform::media::gst

@@ -1,14 +1,16 @@
 #include <array>
 #include <utility>
 
+#include "platform/media/camera_controls.h"
 #include "platform/media/devices.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/media_object.h"
+#include "platform/media/stream_config.h"
 
 namespace platform::media::gst {
 
 std::u16string_view InterfaceName(REFIID iid) {
-    static const std::array<std::pair<const IID*, std::u16string_view>, 14> names { {
+    static const std::array<std::pair<const IID*, std::u16string_view>, 16> names { {
         { &IID_IUnknown, u"IID_IUnknown" },
         { &IID_IBaseFilter, u"IID_IBaseFilter" },
         { &IID_IGraphBuilder, u"IID_IGraphBuilder" },
@@ -18,6 +20,8 @@ std::u16string_view InterfaceName(REFIID iid) {
         { &IID_ICaptureGraphBuilder2, u"IID_ICaptureGraphBuilder2" },
         { &IID_ISampleGrabber, u"IID_ISampleGrabber" },
         { &IID_IFileSinkFilter, u"IID_IFileSinkFilter" },
+        { &IID_IAMStreamConfig, u"IID_IAMStreamConfig" },
+        { &IID_IAMCameraControlSet, u"IID_IAMCameraControlSet" },
         { &IID_ICreateDevEnum, u"IID_ICreateDevEnum" },
         { &IID_IEnumMoniker, u"IID_IEnumMoniker" },
         { &IID_IMoniker, u"IID_IMoniker" },

@@ -20,6 +20,8 @@ HRESULT PropertyBag::Read(LPCOLESTR name, VARIANT* value, IUnknown*) {
         text = &camera_.description;
     else if (property == u"DevicePath")
         text = &camera_.devicePath;
+    else if (property == u"ById")
+        text = &camera_.byId;
     if (!text || !text->has_value())
         return E_INVALIDARG;
     if (value->vt != VT_BSTR && value->vt != VT_EMPTY)

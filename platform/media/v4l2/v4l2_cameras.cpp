@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/media/v4l2/v4l2_by_id.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 
 namespace platform::media {
@@ -243,6 +244,7 @@ std::optional<CameraDescription> DescribeNode(const std::string& path) {
     camera.devicePath = StablePathOf(path);
     camera.identity = path;
     camera.node = path;
+    camera.byId = ByIdLinkOf(path);
     if (const std::optional<CaptureMode> mode = ChooseMode(node))
         camera.mode = *mode;
     else

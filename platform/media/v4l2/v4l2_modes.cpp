@@ -84,6 +84,14 @@ std::optional<std::string> FormatNameOfFourCc(uint32_t fourcc) {
     return std::nullopt;
 }
 
+uint32_t FourCcOfFormatName(const std::string& name) {
+    for (const FormatName& entry : kFormatNames) {
+        if (entry.name == name)
+            return entry.fourcc;
+    }
+    return 0;
+}
+
 std::optional<CaptureMode> ChooseModeFromOffers(
     const V4l2Current& current, const std::vector<V4l2Offer>& offers) {
     const auto sameSize = [&](const V4l2Offer& offer) {

@@ -22,6 +22,8 @@ constexpr uint32_t FourCc(char a, char b, char c, char d) {
 // The name a CaptureMode uses for V4L2 pixel format `fourcc`: YUY2, MJPEG, RGB24 (bytes B, G, R),
 // or the GStreamer name of another raw format; nothing for a format the layer cannot take.
 std::optional<std::string> FormatNameOfFourCc(uint32_t fourcc);
+// The V4L2 pixel format of a CaptureMode's format name (MJPEG as MJPG); 0 for an unknown name.
+uint32_t FourCcOfFormatName(const std::string& name);
 
 // A time per frame as V4L2 gives it: `numerator`/`denominator` seconds.
 struct FrameInterval {

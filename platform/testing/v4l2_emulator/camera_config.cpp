@@ -106,6 +106,20 @@ bool ParseCurrent(const std::string& text, CameraConfig& config) {
     return true;
 }
 
+// The modes of `text` (blank-separated FORMAT:WxH) into config.refused.
+bool ParseRefused(const std::string& text, CameraConfig& config) {
+    for (const std::string& mode : Split(text, ' ')) {
+        if (mode.empty())
+            continue;
+        CameraConfig probe = config;
+        if (!ParseCurrent(mode, probe))
+            return false;
+        config.refused.push_back(
+            { probe.currentFourcc, { probe.currentWidth, probe.currentHeight, {} } });
+    }
+    return true;
+}
+
 // The entry's fields by key; nothing when a field is not key=value or a key comes twice.
 std::optional<std::map<std::string, std::string>> Fields(const std::string& entry) {
     std::map<std::string, std::string> fields;
@@ -163,6 +177,7 @@ std::optional<CameraConfig> ParseEntry(const std::string& entry, int number, std
     config.byPath = Take(*fields, "by-path", "pci-0000:00:14.0-usb-0:" + n + ":1.0");
     if (config.byPath == "none")
         config.byPath.clear();
+    config.byId = Take(*fields, "by-id");
     if (config.card.empty() || config.card.size() >= 32) {
         why = "card must have 1 to 31 characters";
         return std::nullopt;
@@ -204,6 +219,10 @@ std::optional<CameraConfig> ParseEntry(const std::string& entry, int number, std
         return std::nullopt;
     }
     config.denied = denied == "1";
+    if (!ParseRefused(Take(*fields, "refuse"), config)) {
+        why = "refuse names a format and size the camera does not offer";
+        return std::nullopt;
+    }
     if (!fields->empty()) {
         why = "unknown key " + fields->begin()->first;
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace v4l2_emulator {
@@ -35,6 +36,7 @@ struct CameraConfig {
     std::string busInfo; // default usb-0000:00:14.0-<n>, n counted from 1
     std::string byPath; // the by-path link's stem; empty: no link. Default
                         // pci-0000:00:14.0-usb-0:<n>:1.0
+    std::string byId; // the by-id link's stem (usb-<vendor>_<product>_<serial>); empty: no link
     std::vector<PixelFormat> formats;
     uint32_t currentFourcc = 0; // the driver's format at power-on
     uint32_t currentWidth = 0;
@@ -47,6 +49,9 @@ struct CameraConfig {
                            // dequeue fails with EIO: a camera that breaks; 0: never
     std::string group = "video"; // the group that owns the nodes
     bool denied = false; // opening a node fails with EACCES, as for a user outside the group
+    // Modes the camera lists but stalls on when set to them: S_FMT fails with EIO, as a UVC camera
+    // that stalls its probe control does.
+    std::vector<std::pair<uint32_t, FrameSize>> refused;
 };
 
 // A fourcc from its four characters, as V4L2 names pixel formats.
@@ -63,12 +68,13 @@ constexpr const char* kDefaultYuyvModes = "640x480@30/15 1280x720@10/5 1920x1080
 constexpr const char* kDefaultMjpegModes = "640x480@30/15 1280x720@30/15 1920x1080@30/15";
 
 // Parses the cameras: entries split by ';', fields by ',', each key=value. card (required),
-// driver, bus, by-path ("none": no link), yuyv and mjpeg (sizes split by blanks, each
-// WxH@fps/fps..., "none": the format is not offered), current (YUYV:WxH or MJPG:WxH; default the
-// first size of the first format), colour (RRGGBB), corrupt, broken, fail (every n-th frame),
-// fail-from (every frame from the n-th on), group (the nodes' group, default video), denied (1:
-// the nodes cannot be opened, EACCES). A
-// malformed entry is reported on `errors` and skipped.
+// driver, bus, by-path ("none": no link), by-id (the stem of a /dev/v4l/by-id link; none by
+// default), yuyv and mjpeg (sizes split by blanks, each WxH@fps/fps..., "none": the format is not
+// offered), current (YUYV:WxH or MJPG:WxH; default the first size of the first format), colour
+// (RRGGBB), corrupt, broken, fail (every n-th frame), fail-from (every frame from the n-th on),
+// refuse (YUYV:WxH or MJPG:WxH split by blanks: modes S_FMT fails on with EIO), group (the nodes'
+// group, default video), denied (1: the nodes cannot be opened, EACCES). A malformed entry is
+// reported on `errors` and skipped.
 std::vector<CameraConfig> ParseCameras(const std::string& text, std::ostream& errors);
 
 // The format of `config` with `fourcc`, or null.

@@ -1,17 +1,13 @@
 #include "platform/testing/v4l2_emulator/emulated_camera.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/testing/v4l2_emulator/real_calls.h"
 
 namespace v4l2_emulator {
-namespace {
-
-// Distinct pictures a camera cycles through.
-constexpr int kFramesInCycle = 8;
-
-} // namespace
+namespace { } // namespace
 
 EmulatedCamera::EmulatedCamera(CameraConfig config, int index, std::string stateFolder)
     : config_(std::move(config)), index_(index) {
@@ -40,20 +36,58 @@ void EmulatedCamera::SetCurrent(const CurrentFormat& format) {
     current_ = format;
 }
 
-std::shared_ptr<const FrameSet> EmulatedCamera::Frames(
-    uint32_t fourcc, uint32_t width, uint32_t height) {
-    std::lock_guard hold(lock_);
-    std::shared_ptr<const FrameSet>& slot = frames_[{ fourcc, width, height }];
-    if (slot)
-        return slot;
-    auto made = std::make_shared<FrameSet>();
-    for (int step = 0; step < kFramesInCycle; ++step) {
-        Bytes rgb = MakeRgbPicture(width, height, config_.colour, step, kFramesInCycle);
-        made->frames.push_back(
-            fourcc == kMjpeg ? EncodeJpeg(rgb, width, height) : ToYuyv(rgb, width, height));
+std::shared_ptr<const Bytes> EmulatedCamera::Frame(
+    uint32_t fourcc, uint32_t width, uint32_t height, uint32_t sequence) {
+    PictureSettings picture;
+    std::shared_ptr<const Bytes>* slot = nullptr;
+    const int step = int(sequence % kFramesInCycle);
+    {
+        std::lock_guard hold(lock_);
+        picture = PictureOf(controls_);
+        if (!(picture == framesPicture_)) {
+            frames_.clear();
+            framesPicture_ = picture;
+        }
+        FrameSet& set = frames_[{ fourcc, width, height }];
+        set.frames.resize(kFramesInCycle);
+        slot = &set.frames[size_t(step)];
+        if (*slot)
+            return *slot;
     }
-    slot = made;
-    return slot;
+    Bytes rgb = MakeRgbPicture(width, height, config_.colour, step, int(kFramesInCycle));
+    AdjustPicture(rgb, picture);
+    auto made = std::make_shared<const Bytes>(
+        fourcc == kMjpeg ? EncodeJpeg(rgb, width, height) : ToYuyv(rgb, width, height));
+    std::lock_guard hold(lock_);
+    // Kept only while the picture is still the one it was made with.
+    if (picture == framesPicture_) {
+        FrameSet& set = frames_[{ fourcc, width, height }];
+        set.frames.resize(kFramesInCycle);
+        set.frames[size_t(step)] = made;
+    }
+    return made;
+}
+
+std::vector<EmulatedControl> EmulatedCamera::Controls() const {
+    std::lock_guard hold(lock_);
+    return controls_;
+}
+
+int EmulatedCamera::SetControl(uint32_t id, int32_t value, bool apply) {
+    std::lock_guard hold(lock_);
+    for (EmulatedControl& control : controls_) {
+        if (control.id != id)
+            continue;
+        if (value < control.minimum || value > control.maximum
+            || (control.step > 1 && (value - control.minimum) % control.step != 0))
+            return -ERANGE;
+        if (IsInactive(controls_, control))
+            return -EACCES;
+        if (apply)
+            control.value = value;
+        return 0;
+    }
+    return -EINVAL;
 }
 
 int EmulatedCamera::TakeStreamingLock() const {

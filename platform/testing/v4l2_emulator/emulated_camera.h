@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/testing/v4l2_emulator/camera_config.h"
+#include "platform/testing/v4l2_emulator/camera_controls.h"
 #include "platform/testing/v4l2_emulator/picture.h"
 
 namespace v4l2_emulator {
@@ -26,9 +27,12 @@ struct CurrentFormat {
     Interval interval;
 };
 
-// The frames a camera sends in one format and size, made once and served in turn.
+// Distinct pictures a camera cycles through.
+constexpr uint32_t kFramesInCycle = 8;
+
+// The frames a camera sends in one format and size, each made when first sent and served in turn.
 struct FrameSet {
-    std::vector<Bytes> frames;
+    std::vector<std::shared_ptr<const Bytes>> frames;
 };
 
 class EmulatedCamera {
@@ -45,8 +49,16 @@ public:
     CurrentFormat Current() const;
     void SetCurrent(const CurrentFormat& format);
 
-    // The frames of the current format and size, made on first use.
-    std::shared_ptr<const FrameSet> Frames(uint32_t fourcc, uint32_t width, uint32_t height);
+    // The camera's controls and their values now.
+    std::vector<EmulatedControl> Controls() const;
+    // Sets control `id`: 0, or -EINVAL (no such control), -ERANGE (out of its range) or -EACCES
+    // (inactive: its automatic partner is on). `apply` false only checks.
+    int SetControl(uint32_t id, int32_t value, bool apply);
+
+    // Frame `sequence` of the format and size with the controls' picture, made on first use: a
+    // control that changes the picture costs one frame's making per frame sent, not a whole cycle.
+    std::shared_ptr<const Bytes> Frame(
+        uint32_t fourcc, uint32_t width, uint32_t height, uint32_t sequence);
 
     // Counts one frame made, in any stream of this camera; its number, from 1.
     uint32_t CountFrame() { return ++framesMade_; }
@@ -63,7 +75,9 @@ private:
     mutable std::mutex lock_;
     CurrentFormat current_;
     std::atomic<uint32_t> framesMade_ { 0 };
-    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::shared_ptr<const FrameSet>> frames_;
+    std::vector<EmulatedControl> controls_ = UvcControls();
+    PictureSettings framesPicture_; // the picture the frames in frames_ were made with
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, FrameSet> frames_;
 };
 
 // The size in bytes of the largest frame at width x height, as the driver reports it: a UVC camera

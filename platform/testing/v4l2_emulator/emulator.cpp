@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kNodePrefix = "/dev/video";
 constexpr const char* kByPathFolder = "/dev/v4l/by-path";
+constexpr const char* kByIdFolder = "/dev/v4l/by-id";
 // The major number of V4L2 device nodes.
 constexpr unsigned kVideoMajor = 81;
 // Made-up inode numbers start here, away from those of real files.
@@ -100,6 +101,7 @@ Emulator::Emulator(std::string cameraText, std::string stateText)
     }
     realV4lFolder_ = IsRealDirectory("/dev/v4l");
     realByPathFolder_ = IsRealDirectory(kByPathFolder);
+    realByIdFolder_ = IsRealDirectory(kByIdFolder);
 }
 
 std::optional<NodeName> Emulator::NodeAt(const std::string& path) const {
@@ -118,12 +120,14 @@ std::optional<NodeName> Emulator::NodeAt(const std::string& path) const {
 }
 
 std::optional<NodeName> Emulator::LinkAt(const std::string& path) const {
-    const std::string folder = std::string(kByPathFolder) + "/";
-    if (path.compare(0, folder.size(), folder) != 0)
+    const std::string byPath = std::string(kByPathFolder) + "/";
+    const std::string byId = std::string(kByIdFolder) + "/";
+    const bool inById = path.compare(0, byId.size(), byId) == 0;
+    if (!inById && path.compare(0, byPath.size(), byPath) != 0)
         return std::nullopt;
-    const std::string name = path.substr(folder.size());
+    const std::string name = path.substr(inById ? byId.size() : byPath.size());
     for (const std::shared_ptr<EmulatedCamera>& camera : cameras_) {
-        const std::string& stem = camera->Config().byPath;
+        const std::string& stem = inById ? camera->Config().byId : camera->Config().byPath;
         for (bool metadata : { false, true }) {
             if (!stem.empty() && name == stem + LinkSuffix(metadata))
                 return NodeName { camera, metadata };
@@ -139,6 +143,8 @@ Listing Emulator::ListingOf(const std::string& path) const {
         return Listing::V4l;
     if (path == kByPathFolder)
         return Listing::ByPath;
+    if (path == kByIdFolder)
+        return Listing::ById;
     return Listing::None;
 }
 
@@ -195,7 +201,8 @@ std::optional<int> Emulator::Open(const char* rawPath, int flags) {
     if (listing == Listing::None)
         return std::nullopt;
     const bool real = listing == Listing::Dev || (listing == Listing::V4l && realV4lFolder_)
-        || (listing == Listing::ByPath && realByPathFolder_);
+        || (listing == Listing::ByPath && realByPathFolder_)
+        || (listing == Listing::ById && realByIdFolder_);
     const int fd = Real().open(real ? path.c_str() : emptyFolder_.c_str(), flags, 0);
     if (fd < 0)
         return -errno;
@@ -285,7 +292,8 @@ std::optional<int> Emulator::Stat(const char* rawPath, struct stat* status, bool
     }
     const Listing listing = ListingOf(path);
     if ((listing == Listing::V4l && !realV4lFolder_)
-        || (listing == Listing::ByPath && !realByPathFolder_))
+        || (listing == Listing::ByPath && !realByPathFolder_)
+        || (listing == Listing::ById && !realByIdFolder_))
         return Real().stat(emptyFolder_.c_str(), status) == 0 ? 0 : -errno;
     return std::nullopt;
 }
@@ -305,6 +313,7 @@ std::optional<ssize_t> Emulator::ReadLink(const char* rawPath, char* buffer, siz
 std::vector<Emulator::Entry> Emulator::ExtraEntries(Listing listing) const {
     std::vector<Entry> entries;
     bool anyPresent = false;
+    bool anyById = false;
     for (const std::shared_ptr<EmulatedCamera>& camera : cameras_) {
         if (!camera->IsPresent())
             continue;
@@ -318,11 +327,19 @@ std::vector<Emulator::Entry> Emulator::ExtraEntries(Listing listing) const {
             for (bool metadata : { false, true })
                 entries.push_back({ stem + LinkSuffix(metadata), DT_LNK });
         }
+        const std::string& id = camera->Config().byId;
+        if (listing == Listing::ById && !id.empty()) {
+            for (bool metadata : { false, true })
+                entries.push_back({ id + LinkSuffix(metadata), DT_LNK });
+        }
+        anyById = anyById || !id.empty();
     }
     if (listing == Listing::Dev && anyPresent && !realV4lFolder_)
         entries.push_back({ "v4l", DT_DIR });
     if (listing == Listing::V4l && anyPresent && !realByPathFolder_)
         entries.push_back({ "by-path", DT_DIR });
+    if (listing == Listing::V4l && anyById && !realByIdFolder_)
+        entries.push_back({ "by-id", DT_DIR });
     return entries;
 }
 

@@ -30,7 +30,7 @@ struct NodeName {
 };
 
 // The directories the emulator adds entries to.
-enum class Listing { None, Dev, V4l, ByPath };
+enum class Listing { None, Dev, V4l, ByPath, ById };
 
 class Emulator {
 public:
@@ -95,6 +95,7 @@ private:
     std::vector<std::shared_ptr<EmulatedCamera>> cameras_;
     bool realV4lFolder_ = false;
     bool realByPathFolder_ = false;
+    bool realByIdFolder_ = false;
 
     std::mutex lock_;
     std::unordered_map<int, std::shared_ptr<OpenNode>> open_;

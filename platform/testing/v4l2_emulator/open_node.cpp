@@ -173,14 +173,32 @@ int OpenNode::CaptureIoctl(unsigned long request, void* argument) {
         return StreamOn(*static_cast<int*>(argument));
     case VIDIOC_STREAMOFF:
         return StreamOff(*static_cast<int*>(argument));
-    case VIDIOC_QUERYCTRL:
     case VIDIOC_QUERY_EXT_CTRL:
-    case VIDIOC_G_CTRL:
-    case VIDIOC_S_CTRL:
-    case VIDIOC_G_EXT_CTRLS:
-    case VIDIOC_S_EXT_CTRLS:
-    case VIDIOC_TRY_EXT_CTRLS:
+        return QueryControl(*static_cast<v4l2_query_ext_ctrl*>(argument));
     case VIDIOC_QUERYMENU:
+        return QueryMenu(*static_cast<v4l2_querymenu*>(argument));
+    case VIDIOC_G_EXT_CTRLS:
+        return ControlValues(*static_cast<v4l2_ext_controls*>(argument), ControlCall::Get);
+    case VIDIOC_S_EXT_CTRLS:
+        return ControlValues(*static_cast<v4l2_ext_controls*>(argument), ControlCall::Set);
+    case VIDIOC_TRY_EXT_CTRLS:
+        return ControlValues(*static_cast<v4l2_ext_controls*>(argument), ControlCall::Try);
+    case VIDIOC_G_CTRL:
+    case VIDIOC_S_CTRL: {
+        auto& control = *static_cast<v4l2_control*>(argument);
+        v4l2_ext_control one {};
+        one.id = control.id;
+        one.value = control.value;
+        v4l2_ext_controls list {};
+        list.count = 1;
+        list.controls = &one;
+        const int result
+            = ControlValues(list, request == VIDIOC_G_CTRL ? ControlCall::Get : ControlCall::Set);
+        control.value = one.value;
+        return result;
+    }
+    // The older QUERYCTRL stays unanswered, so that v4l2src leaves the picture controls alone.
+    case VIDIOC_QUERYCTRL:
     case VIDIOC_SUBSCRIBE_EVENT:
         return -EINVAL;
     case VIDIOC_EXPBUF:
@@ -188,6 +206,74 @@ int OpenNode::CaptureIoctl(unsigned long request, void* argument) {
     default:
         return -ENOTTY;
     }
+}
+
+int OpenNode::QueryControl(v4l2_query_ext_ctrl& query) const {
+    const bool next = query.id & V4L2_CTRL_FLAG_NEXT_CTRL;
+    const uint32_t id = query.id & ~(V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND);
+    const std::vector<EmulatedControl> controls = camera_->Controls();
+    const EmulatedControl* found = nullptr;
+    for (const EmulatedControl& control : controls) {
+        if (next ? control.id > id && (!found || control.id < found->id) : control.id == id)
+            found = &control;
+    }
+    if (!found)
+        return -EINVAL;
+    std::memset(&query, 0, sizeof query);
+    query.id = found->id;
+    query.type = found->type;
+    CopyText(reinterpret_cast<uint8_t*>(query.name), sizeof query.name, found->name);
+    query.minimum = found->minimum;
+    query.maximum = found->maximum;
+    query.step = uint64_t(found->step);
+    query.default_value = found->defaultValue;
+    query.flags = IsInactive(controls, *found) ? V4L2_CTRL_FLAG_INACTIVE : 0;
+    query.elem_size = sizeof(int32_t);
+    query.elems = 1;
+    return 0;
+}
+
+int OpenNode::QueryMenu(v4l2_querymenu& item) const {
+    for (const EmulatedControl& control : camera_->Controls()) {
+        if (control.id != item.id || control.type != V4L2_CTRL_TYPE_MENU)
+            continue;
+        const int64_t at = int64_t(item.index) - control.minimum;
+        if (at < 0 || at >= int64_t(control.menu.size()))
+            return -EINVAL;
+        CopyText(item.name, sizeof item.name, control.menu[size_t(at)]);
+        return 0;
+    }
+    return -EINVAL;
+}
+
+int OpenNode::ControlValues(v4l2_ext_controls& list, ControlCall call) {
+    if (list.count > 0 && !list.controls)
+        return -EFAULT;
+    // Checked all first: a refused value changes nothing.
+    for (uint32_t i = 0; i < list.count; ++i) {
+        v4l2_ext_control& control = list.controls[i];
+        int result = 0;
+        if (call == ControlCall::Get) {
+            result = -EINVAL;
+            for (const EmulatedControl& known : camera_->Controls()) {
+                if (known.id == control.id) {
+                    control.value = known.value;
+                    result = 0;
+                }
+            }
+        } else {
+            result = camera_->SetControl(control.id, control.value, false);
+        }
+        if (result != 0) {
+            list.error_idx = call == ControlCall::Set ? list.count : i;
+            return result;
+        }
+    }
+    if (call == ControlCall::Set) {
+        for (uint32_t i = 0; i < list.count; ++i)
+            camera_->SetControl(list.controls[i].id, list.controls[i].value, true);
+    }
+    return 0;
 }
 
 void OpenNode::QueryCapability(v4l2_capability& capability) const {
@@ -272,6 +358,10 @@ int OpenNode::SetFormat(v4l2_format& format) {
     std::lock_guard hold(lock_);
     if (!buffers_.empty())
         return -EBUSY;
+    for (const auto& [fourcc, size] : camera_->Config().refused) {
+        if (fourcc == chosen.fourcc && size.width == chosen.width && size.height == chosen.height)
+            return -EIO;
+    }
     camera_->SetCurrent(chosen);
     return 0;
 }
@@ -499,8 +589,10 @@ void OpenNode::StopStreaming() {
 }
 
 void OpenNode::Generate() {
-    const std::shared_ptr<const FrameSet> frames
-        = camera_->Frames(streamFormat_.fourcc, streamFormat_.width, streamFormat_.height);
+    // The first cycle is made before the first frame is due, so that the rate holds from the
+    // start; a control that changes the picture later has each frame made as it is sent.
+    for (uint32_t step = 0; step < kFramesInCycle; ++step)
+        camera_->Frame(streamFormat_.fourcc, streamFormat_.width, streamFormat_.height, step);
     const auto period = std::chrono::nanoseconds(
         1000000000ll * streamFormat_.interval.numerator / streamFormat_.interval.denominator);
     auto next = std::chrono::steady_clock::now() + period;
@@ -523,16 +615,18 @@ void OpenNode::Generate() {
             continue;
         const uint32_t index = queued_.front();
         queued_.pop_front();
-        FillBuffer(index, *frames, frame);
+        // Made again when a control changed the picture.
+        const std::shared_ptr<const Bytes> picture = camera_->Frame(
+            streamFormat_.fourcc, streamFormat_.width, streamFormat_.height, frame);
+        FillBuffer(index, *picture, frame);
         done_.push_back(index);
         Signal(1);
         changed_.notify_all();
     }
 }
 
-void OpenNode::FillBuffer(uint32_t index, const FrameSet& frames, uint32_t sequence) {
+void OpenNode::FillBuffer(uint32_t index, const Bytes& frame, uint32_t sequence) {
     const CameraConfig& config = camera_->Config();
-    const Bytes& frame = frames.frames[sequence % frames.frames.size()];
     uint8_t* target = buffers_[index].memory;
     const size_t length = std::min<size_t>(frame.size(), bufferStride_);
     std::memcpy(target, frame.data(), length);

@@ -47,7 +47,12 @@ private:
         uint8_t* memory = nullptr; // the emulator's own mapping of it
     };
 
+    enum class ControlCall { Get, Set, Try };
+
     int CaptureIoctl(unsigned long request, void* argument);
+    int QueryControl(v4l2_query_ext_ctrl& query) const;
+    int QueryMenu(v4l2_querymenu& item) const;
+    int ControlValues(v4l2_ext_controls& list, ControlCall call);
     int MetadataIoctl(unsigned long request, void* argument);
     void QueryCapability(v4l2_capability& capability) const;
     int EnumerateFormat(v4l2_fmtdesc& format) const;
@@ -76,7 +81,7 @@ private:
     void StopStreaming();
     void Describe(uint32_t index, v4l2_buffer& buffer) const;
     void Generate();
-    void FillBuffer(uint32_t index, const FrameSet& frames, uint32_t sequence);
+    void FillBuffer(uint32_t index, const Bytes& frame, uint32_t sequence);
     void Signal(uint64_t count);
     void DrainSignals();
 

@@ -39,6 +39,21 @@ Bytes MakeRgbPicture(
     return rgb;
 }
 
+void AdjustPicture(Bytes& rgb, const PictureSettings& picture) {
+    if (picture == PictureSettings {})
+        return;
+    for (size_t pixel = 0; pixel + 2 < rgb.size(); pixel += 3) {
+        uint8_t* p = &rgb[pixel];
+        const int grey = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+        for (int i = 0; i < 3; ++i) {
+            int value = grey + (p[i] - grey) * picture.saturation / 50;
+            value = value * (100 + picture.gain) / 100;
+            value = (value - 128) * picture.contrast / 50 + 128;
+            p[i] = Clamp(value + picture.brightness * 2);
+        }
+    }
+}
+
 Bytes ToYuyv(const Bytes& rgb, uint32_t width, uint32_t height) {
     Bytes yuyv(size_t(width) * height * 2);
     for (size_t pair = 0; pair < size_t(width) * height / 2; ++pair) {

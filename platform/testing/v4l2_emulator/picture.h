@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/testing/v4l2_emulator/camera_controls.h"
+
 namespace v4l2_emulator {
 
 using Bytes = std::vector<uint8_t>;
@@ -14,6 +16,10 @@ using Bytes = std::vector<uint8_t>;
 // colour bars. Frame `step` of `steps` puts the moving block at its place along the top edge.
 Bytes MakeRgbPicture(
     uint32_t width, uint32_t height, std::optional<uint32_t> colour, int step, int steps);
+
+// Applies a camera's picture controls to packed RGB: gain and contrast scale, brightness shifts,
+// saturation moves each pixel from its grey.
+void AdjustPicture(Bytes& rgb, const PictureSettings& picture);
 
 // The picture as YUYV 4:2:2 (limited range, BT.601), two bytes a pixel.
 Bytes ToYuyv(const Bytes& rgb, uint32_t width, uint32_t height);

@@ -1,0 +1,138 @@
+#include "devices/camera_mode_list.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/media/guids.h"
+
+namespace {
+
+constexpr double kUnitsPerSecond = 1e7;
+
+struct FourCcName {
+    char fourcc[5];
+    const char16_t* name;
+};
+
+constexpr std::array<FourCcName, 13> kNames = { {
+    { "MJPG", u"MJPEG" },
+    { "JPEG", u"JPEG" },
+    { "YUY2", u"YUYV 4:2:2" },
+    { "YUYV", u"YUYV 4:2:2" },
+    { "UYVY", u"UYVY 4:2:2" },
+    { "YVYU", u"YVYU 4:2:2" },
+    { "NV12", u"NV12" },
+    { "NV21", u"NV21" },
+    { "YU12", u"YUV 4:2:0" },
+    { "YV12", u"YVU 4:2:0" },
+    { "H264", u"H.264" },
+    { "HEVC", u"H.265" },
+    { "GREY", u"Grey 8-bit" },
+} };
+
+bool IsFourCcSubtype(const GUID& subtype) {
+    GUID base = subtype;
+    base.Data1 = MEDIASUBTYPE_YUY2.Data1;
+    return base == MEDIASUBTYPE_YUY2;
+}
+
+const VIDEOINFOHEADER* VideoInfoOf(const AM_MEDIA_TYPE& type) {
+    if (!(type.formattype == FORMAT_VideoInfo) || !type.pbFormat
+        || type.cbFormat < sizeof(VIDEOINFOHEADER))
+        return nullptr;
+    return reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+}
+
+} // namespace
+
+CString PixelFormatName(const GUID& subtype) {
+    if (subtype == MEDIASUBTYPE_RGB24)
+        return u"RGB 24-bit";
+    if (!IsFourCcSubtype(subtype))
+        return u"Unknown format";
+    char fourcc[5] = {};
+    std::memcpy(fourcc, &subtype.Data1, 4);
+    for (const FourCcName& entry : kNames) {
+        if (std::memcmp(entry.fourcc, fourcc, 4) == 0)
+            return entry.name;
+    }
+    char16_t characters[4];
+    for (int i = 0; i < 4; ++i)
+        characters[i] = static_cast<unsigned char>(fourcc[i]);
+    return CString(characters, 4);
+}
+
+CString FrameRateText(REFERENCE_TIME timePerFrame) {
+    if (timePerFrame <= 0)
+        return u"?";
+    const double fps = kUnitsPerSecond / double(timePerFrame);
+    CString text;
+    const double whole = std::round(fps);
+    if (std::fabs(fps - whole) < 0.005) {
+        text.Format(u"%d", int(whole));
+        return text;
+    }
+    // Two decimals, without trailing zeros: 29.97, 7.5.
+    const int hundredths = int(std::round(fps * 100));
+    if (hundredths % 10 == 0)
+        text.Format(u"%d.%d", hundredths / 100, (hundredths / 10) % 10);
+    else
+        text.Format(u"%d.%02d", hundredths / 100, hundredths % 100);
+    return text;
+}
+
+CString ModeText(const AM_MEDIA_TYPE& type) {
+    const VIDEOINFOHEADER* info = VideoInfoOf(type);
+    if (!info)
+        return {};
+    CString size;
+    size.Format(u"%d x %d", info->bmiHeader.biWidth, std::abs(info->bmiHeader.biHeight));
+    return PixelFormatName(type.subtype) + u", " + size + u", "
+        + FrameRateText(info->AvgTimePerFrame) + u" fps";
+}
+
+bool IsSameMode(const AM_MEDIA_TYPE& a, const AM_MEDIA_TYPE& b) {
+    const VIDEOINFOHEADER* first = VideoInfoOf(a);
+    const VIDEOINFOHEADER* second = VideoInfoOf(b);
+    if (!first || !second || !(a.subtype == b.subtype)
+        || first->bmiHeader.biWidth != second->bmiHeader.biWidth
+        || std::abs(first->bmiHeader.biHeight) != std::abs(second->bmiHeader.biHeight))
+        return false;
+    const double ratio = double(first->AvgTimePerFrame) / double(second->AvgTimePerFrame);
+    return ratio > 0.999 && ratio < 1.001;
+}
+
+CCameraModeList::CCameraModeList(IAMStreamConfig* config) : m_current(-1) {
+    int count = 0;
+    int size = 0;
+    if (config->GetNumberOfCapabilities(&count, &size) != S_OK
+        || size != sizeof(VIDEO_STREAM_CONFIG_CAPS))
+        return;
+    for (int index = 0; index < count; ++index) {
+        AM_MEDIA_TYPE* type = nullptr;
+        VIDEO_STREAM_CONFIG_CAPS caps;
+        if (config->GetStreamCaps(index, &type, reinterpret_cast<BYTE*>(&caps)) != S_OK || !type)
+            continue;
+        m_types.push_back(type);
+        m_texts.Add(ModeText(*type));
+    }
+    AM_MEDIA_TYPE* current = nullptr;
+    if (config->GetFormat(&current) == S_OK && current) {
+        m_current = Find(*current);
+        DeleteMediaType(current);
+    }
+}
+
+CCameraModeList::~CCameraModeList() {
+    for (AM_MEDIA_TYPE* type : m_types)
+        DeleteMediaType(type);
+}
+
+int CCameraModeList::Find(const AM_MEDIA_TYPE& type) const {
+    for (size_t index = 0; index < m_types.size(); ++index) {
+        if (IsSameMode(*m_types[index], type))
+            return static_cast<int>(index);
+    }
+    return -1;
+}

@@ -1,0 +1,184 @@
+#include "devices/kept_settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "platform/com/utf8.h"
+#include "platform/media/guids.h"
+#include "platform/system/settings_file.h"
+
+namespace {
+
+constexpr const char* kFileName = "cameras.conf";
+constexpr const char* kHeading
+    = "# Camlark keeps here the mode chosen in Device > Format for each camera, one [section] a\n"
+      "# camera, and sets the camera to it when it is next opened.\n";
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string FormatOfSubtype(const GUID& subtype) {
+    if (subtype == MEDIASUBTYPE_RGB24)
+        return "RGB24";
+    GUID base = subtype;
+    base.Data1 = MEDIASUBTYPE_YUY2.Data1;
+    if (!(base == MEDIASUBTYPE_YUY2))
+        return {};
+    char fourcc[4];
+    std::memcpy(fourcc, &subtype.Data1, 4);
+    return std::string(fourcc, 4);
+}
+
+bool IsPrintable(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<KeptMode> KeptModeOf(const AM_MEDIA_TYPE& type) {
+    if (!(type.formattype == FORMAT_VideoInfo) || !type.pbFormat
+        || type.cbFormat < sizeof(VIDEOINFOHEADER))
+        return std::nullopt;
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+    const std::string format = FormatOfSubtype(type.subtype);
+    if (format.empty() || !IsPrintable(format) || info->AvgTimePerFrame <= 0)
+        return std::nullopt;
+    return KeptMode { format, info->bmiHeader.biWidth, std::abs(info->bmiHeader.biHeight),
+        1e7 / double(info->AvgTimePerFrame) };
+}
+
+std::string KeptModeText(const KeptMode& mode) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.3f", mode.fps);
+    std::string fps = rate;
+    fps.erase(fps.find_last_not_of('0') + 1);
+    if (fps.back() == '.')
+        fps.pop_back();
+    return mode.format + " " + std::to_string(mode.width) + "x" + std::to_string(mode.height) + " "
+        + fps;
+}
+
+std::optional<KeptMode> ParseKeptMode(const std::string& text) {
+    std::istringstream stream(text);
+    KeptMode mode;
+    std::string size;
+    std::string rest;
+    if (!(stream >> mode.format >> size >> mode.fps) || (stream >> rest))
+        return std::nullopt;
+    const size_t cross = size.find('x');
+    if (cross == std::string::npos || (mode.format.size() != 4 && mode.format != "RGB24"))
+        return std::nullopt;
+    char* end = nullptr;
+    mode.width = int(std::strtol(size.c_str(), &end, 10));
+    if (end != size.c_str() + cross)
+        return std::nullopt;
+    mode.height = int(std::strtol(size.c_str() + cross + 1, &end, 10));
+    if (*end != '\0' || mode.width <= 0 || mode.height <= 0 || !(mode.fps > 0) || mode.fps > 1000)
+        return std::nullopt;
+    return mode;
+}
+
+bool IsKeptMode(const AM_MEDIA_TYPE& type, const KeptMode& mode) {
+    const std::optional<KeptMode> offered = KeptModeOf(type);
+    return offered && offered->format == mode.format && offered->width == mode.width
+        && offered->height == mode.height && std::fabs(offered->fps / mode.fps - 1) < 0.002;
+}
+
+std::optional<std::map<std::string, KeptMode>> ParseKeptSettings(const std::string& text) {
+    std::map<std::string, KeptMode> modes;
+    std::optional<std::string> section;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = Trimmed(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!section || equals == std::string::npos)
+            return std::nullopt;
+        const std::string name = Trimmed(line.substr(0, equals));
+        if (name != "mode")
+            continue; // a later Camlark's setting
+        const std::optional<KeptMode> mode = ParseKeptMode(Trimmed(line.substr(equals + 1)));
+        if (!mode)
+            return std::nullopt;
+        modes[*section] = *mode;
+    }
+    return modes;
+}
+
+std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes) {
+    std::string text = kHeading;
+    for (const auto& [key, mode] : modes)
+        text += "\n[" + key + "]\nmode = " + KeptModeText(mode) + "\n";
+    return text;
+}
+
+CKeptSettings& CKeptSettings::Get() {
+    static CKeptSettings settings;
+    return settings;
+}
+
+void CKeptSettings::Load() {
+    m_path = platform::system::SettingsFilePath(kFileName);
+    m_modes.clear();
+    m_problem = CString();
+    if (m_path.empty())
+        return;
+    std::string text;
+    const platform::system::SettingsRead read = platform::system::ReadSettingsFile(m_path, text);
+    if (read == platform::system::SettingsRead::Missing)
+        return;
+    std::optional<std::map<std::string, KeptMode>> modes;
+    if (read == platform::system::SettingsRead::Read)
+        modes = ParseKeptSettings(text);
+    if (modes) {
+        m_modes = std::move(*modes);
+        return;
+    }
+    const std::string aside = platform::system::SetSettingsFileAside(m_path);
+    const CString path = platform::Utf8ToUtf16(m_path);
+    m_problem = u"The kept camera settings in " + path + u" could not be read.";
+    if (!aside.empty())
+        m_problem += u" The file was set aside as " + CString(platform::Utf8ToUtf16(aside)) + u".";
+    m_problem += u" The cameras start with their own settings.";
+}
+
+CString CKeptSettings::TakeProblem() {
+    CString problem = m_problem;
+    m_problem = CString();
+    return problem;
+}
+
+const KeptMode* CKeptSettings::ModeOf(const CString& cameraKey) const {
+    const auto found = m_modes.find(platform::Utf16ToUtf8(std::u16string_view(cameraKey)));
+    return found == m_modes.end() ? nullptr : &found->second;
+}
+
+bool CKeptSettings::KeepMode(const CString& cameraKey, const KeptMode& mode) {
+    const std::string key = platform::Utf16ToUtf8(std::u16string_view(cameraKey));
+    // A key that would break the file's lines is not kept.
+    if (m_path.empty() || key.empty() || !IsPrintable(key) || key.find(']') != std::string::npos)
+        return false;
+    m_modes[key] = mode;
+    return true;
+}
+
+bool CKeptSettings::Save() const {
+    return !m_path.empty()
+        && platform::system::WriteSettingsFile(m_path, KeptSettingsText(m_modes));
+}

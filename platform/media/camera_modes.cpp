@@ -1,0 +1,179 @@
+#include "platform/media/camera_modes.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <numeric>
+
+#include "platform/com/com.h"
+#include "platform/media/guids.h"
+#include "platform/media/v4l2/v4l2_mode_list.h"
+#include "platform/media/v4l2/v4l2_modes.h"
+
+namespace platform::media {
+namespace {
+
+constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
+
+std::mutex chosenLock;
+std::map<std::string, CaptureMode>& ChosenModes() {
+    static std::map<std::string, CaptureMode> modes;
+    return modes;
+}
+
+WORD BitsPerPixel(const std::string& format) {
+    if (format == "NV12" || format == "NV21" || format == "I420" || format == "YV12")
+        return 12;
+    if (format == "GRAY8")
+        return 8;
+    if (format == "RGB24" || format == "RGB" || format == "MJPEG")
+        return 24;
+    if (format == "BGRx" || format == "BGRA" || format == "RGBx" || format == "RGBA")
+        return 32;
+    return 16;
+}
+
+// Where a media subtype's four characters differ from V4L2's for the same format.
+struct SubtypeName {
+    uint32_t fourcc;
+    const char* format;
+};
+constexpr SubtypeName kSubtypeNames[] = {
+    { FourCc('Y', 'U', 'Y', '2'), "YUY2" },
+    { FourCc('I', '4', '2', '0'), "I420" },
+};
+
+GUID SubtypeOf(const std::string& format) {
+    if (format == "RGB24")
+        return MEDIASUBTYPE_RGB24;
+    GUID subtype = MEDIASUBTYPE_YUY2; // the fourcc subtypes differ only in their first field
+    subtype.Data1 = FourCcOfFormatName(format);
+    for (const SubtypeName& entry : kSubtypeNames) {
+        if (format == entry.format)
+            subtype.Data1 = entry.fourcc;
+    }
+    return subtype;
+}
+
+std::optional<std::string> FormatOfSubtype(const GUID& subtype) {
+    if (subtype == MEDIASUBTYPE_RGB24)
+        return std::string("RGB24");
+    GUID fourccBase = subtype;
+    fourccBase.Data1 = MEDIASUBTYPE_YUY2.Data1;
+    if (!(fourccBase == MEDIASUBTYPE_YUY2))
+        return std::nullopt;
+    for (const SubtypeName& entry : kSubtypeNames) {
+        if (subtype.Data1 == entry.fourcc)
+            return std::string(entry.format);
+    }
+    return FormatNameOfFourCc(subtype.Data1);
+}
+
+} // namespace
+
+std::vector<CaptureMode> OfferedModes(const CameraDescription& camera) {
+    std::vector<CaptureMode> modes;
+    if (camera.kind == CameraDescription::Kind::V4l2 && camera.rgbPath)
+        modes = ListV4l2Modes(camera.node);
+    else if (camera.kind == CameraDescription::Kind::Virtual)
+        modes = camera.modes;
+    if (modes.empty())
+        modes.push_back(camera.mode);
+    return modes;
+}
+
+std::string RefusalOfMode(const CameraDescription& camera, const CaptureMode& mode) {
+    if (camera.kind == CameraDescription::Kind::V4l2)
+        return SetV4l2Mode(camera.node, mode);
+    for (const CaptureMode& offered : OfferedModes(camera)) {
+        if (IsSameMode(offered, mode))
+            return {};
+    }
+    return "the camera does not offer that mode";
+}
+
+void KeepChosenMode(const std::string& identity, const CaptureMode& mode) {
+    const std::lock_guard hold(chosenLock);
+    ChosenModes()[identity] = mode;
+}
+
+void ForgetChosenModes() {
+    const std::lock_guard hold(chosenLock);
+    ChosenModes().clear();
+}
+
+void ApplyChosenModes(std::vector<CameraDescription>& cameras) {
+    std::map<std::string, CaptureMode> chosen;
+    {
+        const std::lock_guard hold(chosenLock);
+        chosen = ChosenModes();
+    }
+    for (CameraDescription& camera : cameras) {
+        const auto found = chosen.find(camera.identity);
+        if (found == chosen.end() || IsSameMode(found->second, camera.mode))
+            continue;
+        for (const CaptureMode& offered : OfferedModes(camera)) {
+            if (IsSameMode(offered, found->second)) {
+                camera.mode = offered;
+                break;
+            }
+        }
+    }
+}
+
+AM_MEDIA_TYPE MediaTypeOfMode(const CaptureMode& mode) {
+    auto* block = static_cast<VIDEOINFOHEADER*>(CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
+    std::memset(block, 0, sizeof(VIDEOINFOHEADER));
+    block->rcSource = { 0, 0, mode.width, mode.height };
+    block->rcTarget = block->rcSource;
+    block->AvgTimePerFrame = kUnitsPerSecond * mode.fpsDenominator / std::max(mode.fpsNumerator, 1);
+    BITMAPINFOHEADER& header = block->bmiHeader;
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = mode.width;
+    header.biHeight = mode.height;
+    header.biPlanes = 1;
+    header.biBitCount = BitsPerPixel(mode.format);
+    header.biCompression = mode.format == "RGB24" ? BI_RGB : FourCcOfFormatName(mode.format);
+    header.biSizeImage = DWORD(mode.width) * DWORD(mode.height) * header.biBitCount / 8;
+    AM_MEDIA_TYPE type {};
+    type.majortype = MEDIATYPE_Video;
+    type.subtype = SubtypeOf(mode.format);
+    type.bFixedSizeSamples = mode.format != "MJPEG";
+    type.lSampleSize = type.bFixedSizeSamples ? header.biSizeImage : 0;
+    type.formattype = FORMAT_VideoInfo;
+    type.cbFormat = sizeof(VIDEOINFOHEADER);
+    type.pbFormat = reinterpret_cast<BYTE*>(block);
+    block->dwBitRate = DWORD(std::min<int64_t>(
+        int64_t(header.biSizeImage) * 8 * mode.fpsNumerator / std::max(mode.fpsDenominator, 1),
+        UINT32_MAX));
+    return type;
+}
+
+std::optional<CaptureMode> ModeOfMediaType(const AM_MEDIA_TYPE& type) {
+    if (!(type.majortype == MEDIATYPE_Video) || !(type.formattype == FORMAT_VideoInfo)
+        || !type.pbFormat || type.cbFormat < sizeof(VIDEOINFOHEADER))
+        return std::nullopt;
+    const std::optional<std::string> format = FormatOfSubtype(type.subtype);
+    VIDEOINFOHEADER block;
+    std::memcpy(&block, type.pbFormat, sizeof block);
+    if (!format || block.bmiHeader.biWidth <= 0 || block.bmiHeader.biHeight == 0
+        || block.AvgTimePerFrame <= 0)
+        return std::nullopt;
+    const int64_t divisor = std::gcd(kUnitsPerSecond, block.AvgTimePerFrame);
+    if (block.AvgTimePerFrame / divisor > INT32_MAX)
+        return std::nullopt;
+    return CaptureMode { *format, block.bmiHeader.biWidth,
+        block.bmiHeader.biHeight < 0 ? -block.bmiHeader.biHeight : block.bmiHeader.biHeight,
+        int(kUnitsPerSecond / divisor), int(block.AvgTimePerFrame / divisor) };
+}
+
+bool IsSameMode(const CaptureMode& a, const CaptureMode& b) {
+    if (a.format != b.format || a.width != b.width || a.height != b.height || a.fpsDenominator <= 0
+        || b.fpsDenominator <= 0)
+        return false;
+    const double fpsA = double(a.fpsNumerator) / a.fpsDenominator;
+    const double fpsB = double(b.fpsNumerator) / b.fpsDenominator;
+    return fpsA > fpsB * 0.999 && fpsA < fpsB * 1.001;
+}
+
+} // namespace platform::media

@@ -1,0 +1,38 @@
+// An open V4L2 node for asking the driver, closed when it goes.
+#pragma once
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace platform::media {
+
+class V4l2Node {
+public:
+    explicit V4l2Node(const std::string& path)
+        : fd_(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) { }
+    ~V4l2Node() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    V4l2Node(const V4l2Node&) = delete;
+    V4l2Node& operator=(const V4l2Node&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    // True when the ioctl succeeded; errno tells why not.
+    template <class Argument> bool Ask(unsigned long request, Argument* argument) const {
+        int result;
+        do {
+            result = ioctl(fd_, request, argument);
+        } while (result < 0 && errno == EINTR);
+        return result == 0;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace platform::media

@@ -1,0 +1,211 @@
+// Kept per camera: the mode chosen in Device › Format comes back after a restart, a replug at
+// another port and a switch back, is kept apart for two identical cameras, and a damaged settings
+// file or a mode the camera no longer offers never keeps a camera from starting.
+#include <QImage>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "devices/kept_settings.h"
+#include "platform/com/utf8.h"
+#include "platform/media/camera_modes.h"
+#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "resources/resource.h"
+#include "tests/support/camlark_test.h"
+
+namespace camlark::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::EmulatedV4l2Cameras;
+
+TEST(KeptSettingsFileTest, ReadsWhatItWritesAndRefusesADamagedFile) {
+    const std::map<std::string, KeptMode> modes = {
+        { "by-id usb-Camlark_HD_Webcam_SN01-video-index0", { "MJPG", 1920, 1080, 30 } },
+        { "virtual Desk Camera", { "YUY2", 640, 480, 29.97 } },
+    };
+    const std::string text = KeptSettingsText(modes);
+    EXPECT_NE(text.find("[virtual Desk Camera]\nmode = YUY2 640x480 29.97\n"), std::string::npos)
+        << text;
+    const auto back = ParseKeptSettings(text);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ(KeptModeText(back->at("by-id usb-Camlark_HD_Webcam_SN01-video-index0")),
+        "MJPG 1920x1080 30");
+    EXPECT_TRUE(ParseKeptSettings("# nothing kept yet\n\n"));
+    EXPECT_TRUE(ParseKeptSettings("[a]\nmode = MJPG 640x480 30\nexposure = 100\n"))
+        << "a setting of a later Camlark is passed over";
+    for (const char* damaged :
+        { "mode = MJPG 640x480 30\n", "[a]\nmode = MJPG 640x480\n", "[a]\nmode = MJPG 640y480 30\n",
+            "[a]\nmode = MJPG 640x480 0\n", "[a]\nbroken\n", "\x89PNG\r\n" }) {
+        SCOPED_TRACE(damaged);
+        EXPECT_FALSE(ParseKeptSettings(damaged));
+    }
+}
+
+class KeptSettingsTest : public CamlarkTest {
+protected:
+    void SetUp() override {
+        CamlarkTest::SetUp();
+        platform::testing::ResetCameras();
+        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
+        settingsFile_ = fs::path(std::getenv("XDG_CONFIG_HOME")) / "camlark" / "cameras.conf";
+    }
+    void TearDown() override {
+        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
+        CamlarkTest::TearDown();
+    }
+    void RequireEmulator() {
+        if (!platform::testing::IsV4l2EmulatorLoaded())
+            GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    }
+    // The program ends and starts again: nothing of the old run is left but the settings file.
+    static void Restart() { platform::media::ForgetChosenModes(); }
+    static ScriptedUser& ChooseMode(ScriptedUser& user, int index) {
+        return user.Command(ID_DEVICE_FORMAT)
+            .SelectListItem(IDD_FORMAT, IDC_FORMAT_LIST, index)
+            .Click(IDD_FORMAT, IDOK);
+    }
+    static ScriptedUser& ChooseCamera(ScriptedUser& user, int index) {
+        return user.Command(ID_DEVICE_SELECT)
+            .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, index)
+            .Click(IDD_SELECT_DEVICE, IDOK);
+    }
+    // Runs the program once with the steps `script` adds after the first frames, and gives back
+    // the window's outer size at the end, the first time the picture came.
+    std::pair<int, int> Run(const std::function<void(ScriptedUser&, CCaptureDialog&)>& script,
+        std::vector<std::u16string>* told = nullptr) {
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        platform::testing::WindowFacts facts;
+        WaitForFrames(user);
+        script(user, dialog);
+        WaitForFrames(user);
+        user.Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); }).PressEscape();
+        RunModal(dialog, user);
+        if (told)
+            *told = Texts(user);
+        else
+            EXPECT_TRUE(user.messageBoxes().empty());
+        return { facts.width, facts.height };
+    }
+    std::string SettingsText() const {
+        std::ifstream file(settingsFile_);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    void WriteSettings(const std::string& text) const {
+        fs::create_directories(settingsFile_.parent_path());
+        std::ofstream(settingsFile_) << text;
+    }
+
+    fs::path settingsFile_;
+};
+
+const auto kNothing = [](ScriptedUser&, CCaptureDialog&) {};
+
+TEST_F(KeptSettingsTest, TheChosenModeComesBackAfterARestartAndASwitchBack) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS",
+        "name=Desk Camera,modes=YUYV:320x240@30,MJPG:640x360@30;name=Door Camera,size=160x120", 1);
+    EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }),
+        std::make_pair(640, 360));
+    EXPECT_NE(
+        SettingsText().find("[virtual Desk Camera]\nmode = MJPG 640x360 30\n"), std::string::npos)
+        << SettingsText();
+    Restart();
+    EXPECT_EQ(Run(kNothing), std::make_pair(640, 360)) << "after a restart";
+    Restart();
+    EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) {
+        ChooseCamera(user, 1);
+        WaitForFrames(user);
+        ChooseCamera(user, 0);
+    }),
+        std::make_pair(640, 360))
+        << "after switching to another camera and back";
+}
+
+TEST_F(KeptSettingsTest, ACameraKnownByItsByIdNameGetsItsModeBackAtAnotherPort) {
+    RequireEmulator();
+    {
+        EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,"
+                                     "bus=usb-0000:00:14.0-1,yuyv=640x480@30,mjpeg=1280x720@30/15");
+        EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 2); }),
+            std::make_pair(1280, 720));
+    }
+    EXPECT_NE(SettingsText().find("[by-id usb-Camlark_HD_Webcam_SN01-video-index0]\n"
+                                  "mode = MJPG 1280x720 15\n"),
+        std::string::npos)
+        << SettingsText();
+    Restart();
+    // Unplugged, and plugged in again at another port: a new bus and a new by-path name.
+    EmulatedV4l2Cameras replugged("card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,"
+                                  "bus=usb-0000:00:14.0-4,by-path=pci-0000:00:14.0-usb-0:4:1.0,"
+                                  "yuyv=640x480@30,mjpeg=1280x720@30/15");
+    std::vector<std::u16string> told;
+    EXPECT_EQ(
+        Run([](ScriptedUser& user, CCaptureDialog&) { user.Command(ID_DEVICE_PROPERTIES); }, &told),
+        std::make_pair(1280, 720));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(u"\nFormat: MJPEG\nFrame Rate: 15 fps"), std::u16string::npos)
+        << platform::Utf16ToUtf8(told[0]);
+}
+
+TEST_F(KeptSettingsTest, TwoIdenticalCamerasWithoutSerialsKeepTheirOwnModes) {
+    RequireEmulator();
+    EmulatedV4l2Cameras emulated("card=Camlark Twin Webcam,yuyv=640x480@30,mjpeg=1280x720@30;"
+                                 "card=Camlark Twin Webcam,yuyv=640x480@30,mjpeg=1280x720@30");
+    EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) {
+        ChooseMode(user, 1);
+        WaitForFrames(user);
+        ChooseCamera(user, 1);
+    }),
+        std::make_pair(640, 480))
+        << "the second camera has a mode of its own";
+    Restart();
+    EXPECT_EQ(Run(kNothing), std::make_pair(1280, 720)) << "the first camera";
+    EXPECT_NE(SettingsText().find("[v4l2 uvcvideo usb-0000:00:14.0-1 Camlark Twin Webcam]"),
+        std::string::npos)
+        << SettingsText();
+    EXPECT_EQ(SettingsText().find("usb-0000:00:14.0-2"), std::string::npos) << SettingsText();
+}
+
+TEST_F(KeptSettingsTest, ADamagedFileIsSetAsideAndToldOnce) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera,modes=YUYV:320x240@30,MJPG:640x360@30", 1);
+    const std::string damaged = "[virtual Desk Camera]\nmode = MJPG 640x\x01\n";
+    WriteSettings(damaged);
+    std::vector<std::u16string> told;
+    EXPECT_EQ(Run(kNothing, &told), std::make_pair(320, 240)) << "the camera's own mode";
+    const std::string path = settingsFile_.string();
+    EXPECT_EQ(told,
+        (std::vector<std::u16string> { platform::Utf8ToUtf16("The kept camera settings in " + path
+            + " could not be read. The file was set aside as " + path
+            + ".damaged. The cameras start with their own settings.") }));
+    std::ifstream aside(path + ".damaged");
+    std::stringstream kept;
+    kept << aside.rdbuf();
+    EXPECT_EQ(kept.str(), damaged) << "set aside, not deleted";
+    EXPECT_FALSE(fs::exists(settingsFile_));
+    Restart();
+    EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }),
+        std::make_pair(640, 360))
+        << "told once; a new file is written";
+    EXPECT_NE(SettingsText().find("mode = MJPG 640x360 30"), std::string::npos);
+}
+
+TEST_F(KeptSettingsTest, AModeTheCameraNoLongerOffersIsSkippedWithALineOnStandardError) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera,modes=YUYV:320x240@30,MJPG:640x360@30", 1);
+    WriteSettings("[virtual Desk Camera]\nmode = MJPG 1920x1080 30\n");
+    testing::internal::CaptureStderr();
+    const std::pair<int, int> size = Run(kNothing);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(size, std::make_pair(320, 240));
+    EXPECT_NE(errors.find("camlark: the kept mode MJPG 1920x1080 30 of camera \"virtual Desk "
+                          "Camera\" is skipped: the camera does not offer it\n"),
+        std::string::npos)
+        << errors;
+}
+
+} // namespace
+} // namespace camlark::test
