@@ -111,7 +111,8 @@ TEST_F(PipeWireCameraTest, PreviewsShootsRecordsAndReportsACameraNode) {
     EXPECT_EQ(facts.height, 720);
     EXPECT_EQ(ErrorTexts(user),
         std::vector<std::u16string> {
-            u"FriendlyName: Test Camera\nDeviceName: cam1\nScreen Size: 1280 x 720" });
+            u"FriendlyName: Test Camera\nDeviceName: cam1\nScreen Size: 1280 x 720\nFormat: YUYV "
+            u"4:2:2\nFrame Rate: 30 fps" });
 
     QImage shot(QString::fromStdString((folder_ / "bars.bmp").string()));
     ASSERT_FALSE(shot.isNull());
