@@ -17,10 +17,11 @@ thread_local ThreadApartment apartment;
 
 } // namespace
 
-HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
+HRESULT CoInitialize(void* reserved) {
+    return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED);
+}
 
-HRESULT CoInitializeEx(void*, DWORD model)
-{
+HRESULT CoInitializeEx(void*, DWORD model) {
     if (auto injected = platform::InjectedResult("CoInitialize"))
         return *injected;
     if (apartment.openCount > 0) {
@@ -34,15 +35,20 @@ HRESULT CoInitializeEx(void*, DWORD model)
     return S_OK;
 }
 
-void CoUninitialize()
-{
+void CoUninitialize() {
     platform::RecordCall("CoUninitialize");
     if (apartment.openCount > 0)
         --apartment.openCount;
 }
 
-bool CoIsInitialized() { return apartment.openCount > 0; }
+bool CoIsInitialized() {
+    return apartment.openCount > 0;
+}
 
-void* CoTaskMemAlloc(size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+void* CoTaskMemAlloc(size_t bytes) {
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
 
-void CoTaskMemFree(void* block) { std::free(block); }
+void CoTaskMemFree(void* block) {
+    std::free(block);
+}

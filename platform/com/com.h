@@ -15,8 +15,8 @@ constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 // thread, S_FALSE when the thread is initialised already (each call must be matched by
 // CoUninitialize), RPC_E_CHANGED_MODE when the thread was initialised multithreaded.
 HRESULT CoInitialize(void* reserved);
-// As CoInitialize with an explicit model: S_OK, S_FALSE for the same model again, RPC_E_CHANGED_MODE
-// for the other model.
+// As CoInitialize with an explicit model: S_OK, S_FALSE for the same model again,
+// RPC_E_CHANGED_MODE for the other model.
 HRESULT CoInitializeEx(void* reserved, DWORD model);
 // Undoes one successful CoInitialize or CoInitializeEx of this thread. Extra calls do nothing.
 void CoUninitialize();

@@ -5,7 +5,9 @@
 
 using HRESULT = int32_t;
 
-constexpr HRESULT MakeHresult(uint32_t bits) { return static_cast<HRESULT>(bits); }
+constexpr HRESULT MakeHresult(uint32_t bits) {
+    return static_cast<HRESULT>(bits);
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -30,5 +32,9 @@ constexpr HRESULT VFW_E_CANNOT_LOAD_SOURCE_FILTER = MakeHresult(0x80040241);
 // A device that another graph holds already.
 constexpr HRESULT VFW_E_DEVICE_IN_USE = MakeHresult(0x80040273);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}

@@ -20,7 +20,8 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 
-// Text is UTF-16 throughout; it becomes UTF-8 only where it meets the operating system or a toolkit.
+// Text is UTF-16 throughout; it becomes UTF-8 only where it meets the operating system or a
+// toolkit.
 using OLECHAR = char16_t;
 using WCHAR = char16_t;
 using TCHAR = char16_t;

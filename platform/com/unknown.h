@@ -24,20 +24,19 @@ protected:
 };
 
 // The interface id of interface I: every interface declares `static constexpr IID iid`.
-template <class I>
-constexpr const IID& IidOf() { return I::iid; }
+template <class I> constexpr const IID& IidOf() {
+    return I::iid;
+}
 
 // Implements IUnknown for a class exposing the interfaces `Interfaces...` (each derived from
 // IUnknown). An object starts with one reference, owned by whoever created it.
-template <class... Interfaces>
-class ComObject : public Interfaces... {
+template <class... Interfaces> class ComObject : public Interfaces... {
 public:
     ComObject() = default;
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
+    HRESULT QueryInterface(REFIID iid, void** object) override {
         if (!object)
             return E_POINTER;
         *object = nullptr;
@@ -53,8 +52,7 @@ public:
         return S_OK;
     }
     ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
+    ULONG Release() override {
         ULONG left = --references_;
         if (left == 0)
             delete this;
@@ -69,16 +67,13 @@ protected:
     virtual void* QueryExtraInterface(REFIID) { return nullptr; }
 
 private:
-    template <class I>
-    bool MatchInterface(REFIID iid, void** object)
-    {
+    template <class I> bool MatchInterface(REFIID iid, void** object) {
         if (!(iid == IidOf<I>()))
             return false;
         *object = static_cast<I*>(this);
         return true;
     }
-    void* FirstInterface()
-    {
+    void* FirstInterface() {
         using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
         return static_cast<First*>(this);
     }
@@ -87,9 +82,7 @@ private:
 };
 
 // Releases *reference when it is held and sets it to null.
-template <class I>
-void SafeRelease(I** reference)
-{
+template <class I> void SafeRelease(I** reference) {
     if (reference && *reference) {
         (*reference)->Release();
         *reference = nullptr;

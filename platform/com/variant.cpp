@@ -7,13 +7,15 @@
 // A BSTR's length in bytes sits in the four bytes before its first character.
 namespace {
 
-uint32_t& LengthPrefix(BSTR text) { return *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(text) - 4); }
+uint32_t& LengthPrefix(BSTR text) {
+    return *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(text) - 4);
+}
 
 } // namespace
 
-BSTR SysAllocStringLen(const OLECHAR* text, UINT length)
-{
-    auto* block = static_cast<char*>(CoTaskMemAlloc(4 + (static_cast<size_t>(length) + 1) * sizeof(OLECHAR)));
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
+    auto* block = static_cast<char*>(
+        CoTaskMemAlloc(4 + (static_cast<size_t>(length) + 1) * sizeof(OLECHAR)));
     if (!block)
         return nullptr;
     auto* result = reinterpret_cast<BSTR>(block + 4);
@@ -26,8 +28,7 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length)
     return result;
 }
 
-BSTR SysAllocString(const OLECHAR* text)
-{
+BSTR SysAllocString(const OLECHAR* text) {
     if (!text)
         return nullptr;
     UINT length = 0;
@@ -36,24 +37,23 @@ BSTR SysAllocString(const OLECHAR* text)
     return SysAllocStringLen(text, length);
 }
 
-void SysFreeString(BSTR text)
-{
+void SysFreeString(BSTR text) {
     if (text)
         CoTaskMemFree(reinterpret_cast<char*>(text) - 4);
 }
 
-UINT SysStringLen(BSTR text) { return text ? LengthPrefix(text) / sizeof(OLECHAR) : 0; }
+UINT SysStringLen(BSTR text) {
+    return text ? LengthPrefix(text) / sizeof(OLECHAR) : 0;
+}
 
-void VariantInit(VARIANT* value)
-{
+void VariantInit(VARIANT* value) {
     if (value) {
         std::memset(value, 0, sizeof(*value));
         value->vt = VT_EMPTY;
     }
 }
 
-HRESULT VariantClear(VARIANT* value)
-{
+HRESULT VariantClear(VARIANT* value) {
     if (!value)
         return E_INVALIDARG;
     if (value->vt == VT_BSTR)

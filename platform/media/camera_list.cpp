@@ -4,8 +4,8 @@
 #include <iostream>
 #include <mutex>
 
-#include "platform/media/camera_paths.h"
 #include "platform/media/camera_modes.h"
+#include "platform/media/camera_paths.h"
 #include "platform/media/v4l2/v4l2_cameras.h"
 
 namespace platform::media {

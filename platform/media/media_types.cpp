@@ -2,8 +2,7 @@
 
 #include "platform/com/com.h"
 
-void FreeMediaType(AM_MEDIA_TYPE& type)
-{
+void FreeMediaType(AM_MEDIA_TYPE& type) {
     CoTaskMemFree(type.pbFormat);
     type.pbFormat = nullptr;
     type.cbFormat = 0;

@@ -4,8 +4,7 @@ namespace platform::testing {
 
 namespace {
 
-HRESULT Next(std::deque<HRESULT>& results)
-{
+HRESULT Next(std::deque<HRESULT>& results) {
     if (results.empty())
         return S_OK;
     HRESULT result = results.front();
@@ -15,20 +14,17 @@ HRESULT Next(std::deque<HRESULT>& results)
 
 } // namespace
 
-HRESULT ScriptedMediaControl::Run()
-{
+HRESULT ScriptedMediaControl::Run() {
     ++runCalls;
     return Next(runResults);
 }
 
-HRESULT ScriptedMediaControl::Stop()
-{
+HRESULT ScriptedMediaControl::Stop() {
     ++stopCalls;
     return stopResult;
 }
 
-HRESULT ScriptedMediaControl::GetState(LONG timeoutMs, OAFilterState* state)
-{
+HRESULT ScriptedMediaControl::GetState(LONG timeoutMs, OAFilterState* state) {
     ++stateCalls;
     lastTimeoutMs = timeoutMs;
     if (state)

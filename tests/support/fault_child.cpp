@@ -53,9 +53,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/testing/faults.h"
 #include "platform/system/private_temp_folder.h"
 #include "platform/system/take_folders.h"
+#include "platform/testing/faults.h"
 #include "platform/testing/scripted_user.h"
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
 #include "platform/testing/virtual_cameras.h"
