@@ -2,6 +2,7 @@
 // Stop saves a take, discarded, or left for the next start.
 #include "recording/found_takes.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -78,9 +79,10 @@ void ReportFoundTakes() {
 CString FoundTakesText(const std::vector<FoundTake>& takes) {
     std::string lines;
     for (const FoundTake& take : takes) {
+        const long seconds = std::lround(take.facts.seconds);
         char line[128];
-        std::snprintf(line, sizeof line, "\n%s, %.0f seconds, %.1f MB",
-            StartTimeOf(take.facts).c_str(), take.facts.seconds, double(take.facts.bytes) / 1e6);
+        std::snprintf(line, sizeof line, "\n%s, %ld %s, %.1f MB", StartTimeOf(take.facts).c_str(),
+            seconds, seconds == 1 ? "second" : "seconds", double(take.facts.bytes) / 1e6);
         lines += line;
     }
     return CString(kFoundTakesText) + CString::FromUtf8("\n" + lines);

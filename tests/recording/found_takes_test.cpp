@@ -6,10 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include "recording/found_takes.h"
 #include "tests/platform/system/scratch.h"
 #include "tests/support/avi_probe.h"
 #include "tests/support/fault_child_run.h"
@@ -19,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using camlark::tests::ScratchFolder;
+using camlark::tests::SmallTmpfs;
 
 constexpr const char* kQuestion = "Camlark found recordings that were not saved.";
 
@@ -42,14 +46,24 @@ Start StartAndAnswer(const fs::path& tmpdir, const std::string& answer,
     return start;
 }
 
-// What the question lists of each take: its start time, its length in seconds and its size.
+// What the question lists of each take: its start time, its length in seconds ("1 second", "2
+// seconds") and its size. Empty when the message does not list them so.
 std::smatch TakeLine(const std::string& message, int takes = 1) {
     std::smatch line;
     std::string lines;
     for (int i = 0; i < takes; ++i)
-        lines += "\\\\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d, (\\d+) seconds, \\d+\\.\\d MB";
+        lines += "\\\\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d, (\\d+) (seconds?), \\d+\\.\\d MB";
     std::regex_match(message, line, std::regex(std::string(kQuestion) + "\\\\n" + lines));
+    for (size_t take = 1; take + 1 < line.size(); take += 2) {
+        if ((line[take] == "1") != (line[take + 1] == "second"))
+            return {};
+    }
     return line;
+}
+
+std::string ContentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
 // A recording killed as a power cut ends it, after `seconds` of recording.
@@ -89,6 +103,62 @@ TEST(FoundTakesTest, ATakeKilledWhileRecordingIsOfferedOnceAndSavedWithEveryFram
 
         const Start next = StartAndAnswer(tmpdir.path(), "later");
         EXPECT_TRUE(next.messages.empty()) << "a saved take is offered again";
+    }
+}
+
+TEST(FoundTakesTest, EachTakeIsListedWithItsLengthInWholeSecondsAndItsSize) {
+    const struct {
+        double seconds;
+        const char* listed;
+    } cases[] = { { 0.4, ", 0 seconds, 2.5 MB" }, { 0.6, ", 1 second, 2.5 MB" },
+        { 1.0, ", 1 second, 2.5 MB" }, { 1.4, ", 1 second, 2.5 MB" },
+        { 1.5, ", 2 seconds, 2.5 MB" }, { 61.0, ", 61 seconds, 2.5 MB" } };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.seconds);
+        const FoundTake take { "/tmp/camlark-000000/TFR0.tmp", { 30, row.seconds, 2500000, 0 } };
+        const std::string text = FoundTakesText({ take }).ToUtf8();
+        const std::string listed = row.listed;
+        EXPECT_EQ(text.rfind(std::string(kQuestion) + "\n\n", 0), 0u) << text;
+        ASSERT_GE(text.size(), listed.size());
+        EXPECT_EQ(text.substr(text.size() - listed.size()), listed) << text;
+    }
+}
+
+// Stop's copy across file systems (onto a tmpfs of the test's own), killed while it is held at
+// its first report: the take's bytes are in the new file, which has not replaced the target yet.
+TEST(FoundTakesTest, ATakeKilledDuringStopsCopyIsOfferedWholeAndTheTargetKeepsItsBytes) {
+    SmallTmpfs elsewhere(32 << 20);
+    if (!elsewhere.mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted to copy the take across file systems (root)";
+    for (bool existing : { true, false }) {
+        SCOPED_TRACE(existing ? "over an existing file" : "under a new name");
+        ScratchFolder tmpdir;
+        ScratchFolder saved;
+        const fs::path target = elsewhere / (existing ? "existing.avi" : "new.avi");
+        const std::string earlier = "the bytes of an earlier clip";
+        if (existing)
+            std::ofstream(target, std::ios::binary) << earlier;
+        FaultChildRun child({ "end-while-saving", "kill", target.string() },
+            { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
+        const fs::path take = child.WaitFor("capture-file", 20000);
+        ASSERT_EQ(child.WaitFor("progress-shown", 30000), "yes");
+        child.Signal(SIGKILL);
+        child.Finish(10000);
+        if (existing)
+            EXPECT_TRUE(ContentOf(target) == earlier) << "the partial copy replaced the file";
+        else
+            EXPECT_FALSE(fs::exists(target));
+        ASSERT_TRUE(IsFinishedAvi(take, 20)) << "Stop's graph stop did not finish the take";
+        const std::string whole = ContentOf(take);
+
+        const Start start = StartAndAnswer(tmpdir.path(), "save", saved / "found");
+        EXPECT_EQ(start.exitCode, 0);
+        ASSERT_EQ(start.messages.size(), 1u);
+        const std::smatch line = TakeLine(start.messages[0]);
+        ASSERT_FALSE(line.empty()) << start.messages[0];
+        EXPECT_NEAR(std::stod(line[1]), 1.5, 1.0);
+        EXPECT_TRUE(ContentOf(saved / "found.avi") == whole) << "the saved take is not the take";
+        EXPECT_FALSE(fs::exists(take.parent_path())) << "the saved take's folder is left";
     }
 }
 
@@ -143,6 +213,14 @@ TEST(FoundTakesTest, WithNoWindowSystemAKilledTakeIsRepairedAndKept) {
     EXPECT_EQ(child.Finish(30000), 1);
     EXPECT_TRUE(child.Values("capture-file").empty()) << "the main dialog was made";
     EXPECT_TRUE(IsFinishedAvi(take, 20));
+    const std::string errors = child.ErrorOutput();
+    EXPECT_NE(
+        errors.find("camlark: the recording that was not saved is kept in " + take.string() + "\n"),
+        std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("camlark: no window system to show the window on (DISPLAY is not set)\n"),
+        std::string::npos)
+        << errors;
 
     const Start start = StartAndAnswer(tmpdir.path(), "discard");
     EXPECT_EQ(start.messages.size(), 1u) << "the kept take is not offered once a window can ask";

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
@@ -58,6 +59,11 @@ TEST(SignalsTest, TheXServerEndingWhileRecordingFinishesTheTakeBeforeTheProgramE
     // The toolkit itself ends the program when its server is gone; the take is finished first.
     EXPECT_NE(child.Finish(20000), -1) << "the program did not end by itself";
     EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
+    const std::string errors = child.ErrorOutput();
+    EXPECT_NE(errors.find("camlark: the recording that was not saved is kept in "
+                  + captureFile.string() + "\n"),
+        std::string::npos)
+        << errors;
     fs::remove(captureFile);
     fs::remove(captureFile.parent_path());
 }

@@ -13,10 +13,11 @@
 //   fault_child then-enter                   records, then presses Enter
 //   fault_child then-escape-after-menu       records, opens and closes the File menu, presses
 //                                            Escape twice (the first leaves the menu bar)
-//   fault_child end-while-saving <exit|sigterm> <path to save the take to>
+//   fault_child end-while-saving <exit|sigterm|kill> <path to save the take to>
 //                                            records, chooses Stop, and while the (slowed) copy
 //                                            shows its progress chooses File > Exit or is sent
-//                                            SIGTERM
+//                                            SIGTERM; with kill the copy is held at its first
+//                                            report until the test kills the child
 //   fault_child camera-later <busy|unplugged>
 //                                            (the V4L2 emulator preloaded) starts with its only
 //                                            camera busy or unplugged, frees or plugs it and
@@ -286,13 +287,15 @@ private:
     }
 
     // Stop's copy is held for two seconds at its first report, so that its progress window
-    // comes up; the program is then told to end, by File › Exit or by SIGTERM.
+    // comes up; the program is then told to end, by File › Exit or by SIGTERM. To be killed, it
+    // is held until then.
     void EndWhileSaving(ScriptedUser& user, CCaptureDialog& dialog) {
         user.Wait(1500).Do([&] {
-            platform::testing::ObserveCall("ProgressReport", [] {
+            const useconds_t holdUs = how_ == "kill" ? 60000000 : 2000000;
+            platform::testing::ObserveCall("ProgressReport", [holdUs] {
                 static std::atomic<bool> held { false };
                 if (!held.exchange(true))
-                    usleep(2000000);
+                    usleep(holdUs);
             });
             auto* watch = new QTimer(&application());
             QObject::connect(watch, &QTimer::timeout, watch, [this, watch, &dialog] {
@@ -302,7 +305,7 @@ private:
                 Print("progress-shown", "yes");
                 if (how_ == "sigterm")
                     std::raise(SIGTERM);
-                else
+                else if (how_ == "exit")
                     dialog.impl()->AsDialog()->menuBar()->Find(ID_FILE_EXIT)->trigger();
             });
             watch->start(50);

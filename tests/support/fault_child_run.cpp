@@ -2,10 +2,12 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -19,9 +21,12 @@ FaultChildRun::FaultChildRun(const std::vector<std::string>& arguments,
     int pipes[2];
     if (pipe(pipes) != 0)
         return;
+    errors_ = memfd_create("fault-child-stderr", MFD_CLOEXEC);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(pipes[1], STDOUT_FILENO);
+        if (errors_ >= 0)
+            dup2(errors_, STDERR_FILENO);
         close(pipes[0]);
         close(pipes[1]);
         for (const auto& [name, value] : environment)
@@ -47,6 +52,10 @@ FaultChildRun::~FaultChildRun() {
     }
     if (output_ >= 0)
         close(output_);
+    if (errors_ >= 0) {
+        std::fputs(ErrorOutput().c_str(), stderr);
+        close(errors_);
+    }
 }
 
 bool FaultChildRun::ReadLine(int timeoutMs) {
@@ -118,6 +127,20 @@ std::vector<std::string> FaultChildRun::Values(const std::string& key) const {
             values.push_back(value);
     }
     return values;
+}
+
+std::string FaultChildRun::ErrorOutput() const {
+    std::string text;
+    if (errors_ < 0)
+        return text;
+    char chunk[4096];
+    off_t at = 0;
+    ssize_t got;
+    while ((got = pread(errors_, chunk, sizeof chunk, at)) > 0) {
+        text.append(chunk, static_cast<size_t>(got));
+        at += got;
+    }
+    return text;
 }
 
 void ExpectEndedWithTheTakeFinished(

@@ -13,6 +13,7 @@ namespace camlark::test {
 class FaultChildRun {
 public:
     // Starts the child with `arguments` and `environment` added to this process's environment.
+    // Its standard error is kept, and copied onto this process's own when the run ends.
     FaultChildRun(const std::vector<std::string>& arguments,
         const std::map<std::string, std::string>& environment = {});
     ~FaultChildRun();
@@ -28,12 +29,15 @@ public:
     int Finish(int timeoutMs);
     // Every value printed under `key`, in order.
     std::vector<std::string> Values(const std::string& key) const;
+    // What the child wrote on its standard error so far.
+    std::string ErrorOutput() const;
 
 private:
     bool ReadLine(int timeoutMs);
 
     pid_t pid_ = -1;
     int output_ = -1;
+    int errors_ = -1; // a file in memory that holds the child's standard error
     std::string pending_;
     std::vector<std::pair<std::string, std::string>> lines_;
 };
