@@ -211,6 +211,26 @@ bool PrivatePipeWire::AddCamera(const PipeWireCameraNode& node) {
     return WaitUntil(10000, [&] { return HasNode(node.name); });
 }
 
+bool PrivatePipeWire::AddTestSourceCamera(const std::string& name, const std::string& description) {
+    // The daemon's configuration does not map the test source's factory to its library.
+    const pid_t pid = Start({ "/usr/bin/pw-cli", "create-node", "adapter",
+                                "{ factory.name=videotestsrc "
+                                "library.name=videotestsrc/libspa-videotestsrc node.name="
+                                    + name + " node.description=\"" + description
+                                    + "\" media.class=Video/Source media.role=Camera "
+                                      "object.linger=true }" },
+        "camera-" + name + ".log");
+    if (pid <= 0)
+        return false;
+    int status = 0;
+    if (!WaitUntil(10000, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        Stop(pid, SIGKILL);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0
+        && WaitUntil(10000, [&] { return HasNode(name); });
+}
+
 bool PrivatePipeWire::RemoveCamera(const std::string& name, int signal) {
     auto camera = cameras_.find(name);
     if (camera == cameras_.end())
