@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
@@ -189,6 +190,33 @@ TEST_F(PipeWireCameraTest, DeviceFormatOffersTheNodesFormatsAndTheChosenOneIsDel
     QImage shot(QString::fromStdString((folder_ / "mode.bmp").string()));
     EXPECT_EQ(shot.width(), 640);
     EXPECT_EQ(shot.height(), 480);
+}
+
+// The node goes unread while Stop's save dialog is up; the graph that runs after it reads it again.
+TEST_F(PipeWireCameraTest, TheGraphRunsAgainAfterAStopWhoseSaveDialogStayedUp) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "smpte", 640, 480)));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::optional<std::chrono::steady_clock::time_point> stopped;
+    long arrived = 0;
+    user.HoldUntil([&] {
+        return stopped && std::chrono::steady_clock::now() - *stopped > std::chrono::seconds(2);
+    });
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(1000)
+        .Do([&] { stopped = std::chrono::steady_clock::now(); })
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .Do([] { platform::testing::ResetRenderStatistics(); })
+        .Wait(1000)
+        .Do([&] { arrived = platform::testing::GetRenderStatistics().framesArrived; })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty());
+    EXPECT_EQ(Texts(user), std::vector<std::u16string> {});
+    EXPECT_GT(arrived, 20);
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 20));
 }
 
 TEST_F(PipeWireCameraTest, AnotherProgramStreamsTheSameNodeWhileCamlarkRecords) {

@@ -28,9 +28,13 @@ bool Exists(const char* program) {
 }
 
 // gst-launch parses its arguments again: a value with blanks is quoted for that second parse.
+// PipeWire pauses a node that no program reads. A pipewiresink paused so gets none of its buffers
+// back, and its test source waits for one until the node is suspended five seconds later: a
+// reader that comes in between (a graph run again after Capture › Stop) gets no frames. The
+// node is not paused.
 std::string StreamProperties(const PipeWireCameraNode& node) {
     std::string properties = "props,media.class=Video/Source,media.role=Camera,node.name="
-        + node.name + ",node.description=\"" + node.description + "\"";
+        + node.name + ",node.description=\"" + node.description + "\",node.pause-on-idle=false";
     if (node.v4l2Node) {
         properties
             += ",api.v4l2.path=" + *node.v4l2Node + ",object.path=\"v4l2:" + *node.v4l2Node + "\"";
