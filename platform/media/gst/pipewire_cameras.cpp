@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -149,8 +151,26 @@ CaptureMode ModeAt(
     return { format, size.first, size.second, int(interval.denominator), int(interval.numerator) };
 }
 
+// Normalising takes the lists apart in an order of its own: the modes of a format, and of a size,
+// go together again, in the order they were first seen.
+void GroupByFormatAndSize(std::vector<CaptureMode>& modes) {
+    using Size = std::tuple<std::string, int, int>;
+    std::map<std::string, size_t> formats;
+    std::map<Size, size_t> sizes;
+    for (const CaptureMode& mode : modes) {
+        formats.emplace(mode.format, formats.size());
+        sizes.emplace(Size { mode.format, mode.width, mode.height }, sizes.size());
+    }
+    const auto rank = [&](const CaptureMode& mode) {
+        return std::pair(
+            formats.at(mode.format), sizes.at(Size { mode.format, mode.width, mode.height }));
+    };
+    std::stable_sort(modes.begin(), modes.end(),
+        [&](const CaptureMode& a, const CaptureMode& b) { return rank(a) < rank(b); });
+}
+
 // Every mode of ours the node's formats offer, in the node's order: formats, their sizes, the
-// rates of each size, fastest first.
+// rates of each size (a range's fastest first).
 std::vector<CaptureMode> ModesOf(const GstCaps* caps) {
     std::vector<CaptureMode> modes;
     if (!caps)
@@ -173,6 +193,7 @@ std::vector<CaptureMode> ModesOf(const GstCaps* caps) {
             }
         }
     }
+    GroupByFormatAndSize(modes);
     return modes;
 }
 
