@@ -38,8 +38,8 @@ struct CameraDescription {
     // property store's "ById".
     std::optional<std::string> byId;
     CaptureMode mode;
-    // Virtual: the modes it offers (its `modes=` list), the first of them its mode at start; empty
-    // when it offers only `mode`.
+    // Virtual: the modes it offers (its `modes=` list), the first of them its mode at start;
+    // PipeWire: the modes of the node's formats. Empty when it offers only `mode`.
     std::vector<CaptureMode> modes;
     std::string pattern = "smpte"; // virtual: a videotestsrc pattern name or a solid colour
     bool rgbPath = true; // false: delivers a format that cannot be converted to RGB

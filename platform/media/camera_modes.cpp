@@ -75,7 +75,7 @@ std::vector<CaptureMode> OfferedModes(const CameraDescription& camera) {
     std::vector<CaptureMode> modes;
     if (camera.kind == CameraDescription::Kind::V4l2 && camera.rgbPath)
         modes = ListV4l2Modes(camera.node);
-    else if (camera.kind == CameraDescription::Kind::Virtual)
+    else if (camera.kind != CameraDescription::Kind::V4l2)
         modes = camera.modes;
     if (modes.empty())
         modes.push_back(camera.mode);

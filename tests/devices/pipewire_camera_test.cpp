@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
@@ -48,6 +50,11 @@ protected:
     static std::vector<std::u16string> Listed() {
         return platform::testing::ListBoxItems(
             ScriptedUser::ActiveWindow()->m_hWnd, IDC_DEVICE_LIST);
+    }
+
+    static std::vector<std::u16string> ListedModes() {
+        return platform::testing::ListBoxItems(
+            ScriptedUser::ActiveWindow()->m_hWnd, IDC_FORMAT_LIST);
     }
 
     std::optional<PrivatePipeWire> pipewire_;
@@ -130,6 +137,86 @@ TEST_F(PipeWireCameraTest, PreviewsShootsRecordsAndReportsACameraNode) {
     EXPECT_EQ(clip.height, 720);
     EXPECT_NEAR(clip.frames, 150, 150 * 0.05 + 3);
     EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 140));
+}
+
+TEST_F(PipeWireCameraTest, DeviceFormatOffersTheNodesFormatsAndTheChosenOneIsDelivered) {
+    ASSERT_TRUE(pipewire_->AddTestSourceCamera("scaler", "Scaling Camera"));
+    const std::u16string chosen = u"UYVY 4:2:2, 640 x 480, 15 fps";
+    std::vector<std::u16string> listed;
+    {
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        user.Command(ID_DEVICE_FORMAT).Do([&] { listed = ListedModes(); }).PressEscape();
+        user.PressEscape();
+        RunModal(dialog, user);
+        EXPECT_TRUE(user.messageBoxes().empty());
+    }
+    // RGB and UYVY at any size and rate: the common sizes and rates up to 4K at 60 frames a
+    // second, the first format nearest 1280 x 720 at 30 being the one delivered at first.
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front(), u"RGB3, 3840 x 2160, 60 fps");
+    EXPECT_NE(std::find(listed.begin(), listed.end(), u"RGB3, 1280 x 720, 30 fps"), listed.end());
+    const auto found = std::find(listed.begin(), listed.end(), chosen);
+    ASSERT_NE(found, listed.end());
+
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    platform::testing::WindowFacts facts;
+    long arrived = 0;
+    WaitForFrames(user);
+    user.Command(ID_DEVICE_FORMAT)
+        .SelectListItem(IDD_FORMAT, IDC_FORMAT_LIST, int(found - listed.begin()))
+        .PressEnter();
+    WaitForFrames(user);
+    user.Do([] { platform::testing::ResetRenderStatistics(); })
+        .Wait(2000)
+        .Do([&] {
+            arrived = platform::testing::GetRenderStatistics().framesArrived;
+            facts = platform::testing::GetWindowFacts(dialog.m_hWnd);
+        })
+        .AnswerSaveDialog(PathOf("mode"))
+        .Command(ID_CAPTURE_SNAPSHOT)
+        .Command(ID_DEVICE_PROPERTIES)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty());
+    EXPECT_EQ(ErrorTexts(user),
+        std::vector<std::u16string> { u"FriendlyName: Scaling Camera\nDeviceName: scaler\nScreen "
+                                      u"Size: 640 x 480\nFormat: UYVY 4:2:2\nFrame Rate: 15 fps" });
+    EXPECT_EQ(facts.width, 640);
+    EXPECT_EQ(facts.height, 480);
+    EXPECT_NEAR(arrived, 30, 4);
+    QImage shot(QString::fromStdString((folder_ / "mode.bmp").string()));
+    EXPECT_EQ(shot.width(), 640);
+    EXPECT_EQ(shot.height(), 480);
+}
+
+// The node goes unread while Stop's save dialog is up; the graph that runs after it reads it again.
+TEST_F(PipeWireCameraTest, TheGraphRunsAgainAfterAStopWhoseSaveDialogStayedUp) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "smpte", 640, 480)));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::optional<std::chrono::steady_clock::time_point> stopped;
+    long arrived = 0;
+    user.HoldUntil([&] {
+        return stopped && std::chrono::steady_clock::now() - *stopped > std::chrono::seconds(2);
+    });
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(1000)
+        .Do([&] { stopped = std::chrono::steady_clock::now(); })
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .Do([] { platform::testing::ResetRenderStatistics(); })
+        .Wait(1000)
+        .Do([&] { arrived = platform::testing::GetRenderStatistics().framesArrived; })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty());
+    EXPECT_EQ(Texts(user), std::vector<std::u16string> {});
+    EXPECT_GT(arrived, 20);
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 20));
 }
 
 TEST_F(PipeWireCameraTest, AnotherProgramStreamsTheSameNodeWhileCamlarkRecords) {

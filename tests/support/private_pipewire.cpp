@@ -28,9 +28,13 @@ bool Exists(const char* program) {
 }
 
 // gst-launch parses its arguments again: a value with blanks is quoted for that second parse.
+// PipeWire pauses a node that no program reads. A pipewiresink paused so gets none of its buffers
+// back, and its test source waits for one until the node is suspended five seconds later: a
+// reader that comes in between (a graph run again after Capture › Stop) gets no frames. The
+// node is not paused.
 std::string StreamProperties(const PipeWireCameraNode& node) {
     std::string properties = "props,media.class=Video/Source,media.role=Camera,node.name="
-        + node.name + ",node.description=\"" + node.description + "\"";
+        + node.name + ",node.description=\"" + node.description + "\",node.pause-on-idle=false";
     if (node.v4l2Node) {
         properties
             += ",api.v4l2.path=" + *node.v4l2Node + ",object.path=\"v4l2:" + *node.v4l2Node + "\"";
@@ -209,6 +213,26 @@ bool PrivatePipeWire::AddCamera(const PipeWireCameraNode& node) {
         return false;
     cameras_[node.name] = { pid, node };
     return WaitUntil(10000, [&] { return HasNode(node.name); });
+}
+
+bool PrivatePipeWire::AddTestSourceCamera(const std::string& name, const std::string& description) {
+    // The daemon's configuration does not map the test source's factory to its library.
+    const pid_t pid = Start({ "/usr/bin/pw-cli", "create-node", "adapter",
+                                "{ factory.name=videotestsrc "
+                                "library.name=videotestsrc/libspa-videotestsrc node.name="
+                                    + name + " node.description=\"" + description
+                                    + "\" media.class=Video/Source media.role=Camera "
+                                      "object.linger=true }" },
+        "camera-" + name + ".log");
+    if (pid <= 0)
+        return false;
+    int status = 0;
+    if (!WaitUntil(10000, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        Stop(pid, SIGKILL);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0
+        && WaitUntil(10000, [&] { return HasNode(name); });
 }
 
 bool PrivatePipeWire::RemoveCamera(const std::string& name, int signal) {

@@ -44,6 +44,10 @@ public:
 
     // Starts a node; true once the daemon lists it.
     bool AddCamera(const PipeWireCameraNode& node);
+    // Makes a node of PipeWire's own test source, which offers RGB and UYVY at any size and rate
+    // (ranges, as a camera that scales); true once the daemon lists it. It lasts as long as the
+    // daemon.
+    bool AddTestSourceCamera(const std::string& name, const std::string& description);
     // Ends the node's producer with `signal` (SIGTERM: it ends as a program ends; SIGKILL: it
     // dies); true once the daemon no longer lists it.
     bool RemoveCamera(const std::string& name, int signal = 15);

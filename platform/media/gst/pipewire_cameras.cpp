@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include <unistd.h>
 
+#include "platform/media/camera_modes.h"
 #include "platform/media/gst/camera_portal.h"
 #include "platform/media/gst/gst_runtime.h"
 #include "platform/media/gst/pipewire_connection.h"
 #include "platform/media/gst/pipewire_node_watch.h"
+#include "platform/media/v4l2/v4l2_modes.h"
+#include "platform/media/v4l2/v4l2_ranges.h"
 
 namespace platform::media::gst {
 namespace {
@@ -79,6 +84,119 @@ std::optional<CaptureMode> ChooseMode(const GstCaps* caps) {
     return std::nullopt;
 }
 
+// A PipeWire node that takes any size or rate offers a range to the type's limits; past these
+// no camera sends, and the range is taken to end at the common values.
+constexpr int kWidestEnd = 8192;
+constexpr int kFastestEnd = 1000;
+constexpr std::pair<int, int> kLargestCommonSize { 3840, 2160 };
+constexpr uint32_t kFastestCommonRate = 60;
+
+// The sizes a structure offers: its one size, or those of its ranges.
+std::vector<std::pair<int, int>> SizesOf(const GstStructure* structure) {
+    int width = 0;
+    int height = 0;
+    if (gst_structure_get_int(structure, "width", &width)
+        && gst_structure_get_int(structure, "height", &height))
+        return { { width, height } };
+    const GValue* widths = gst_structure_get_value(structure, "width");
+    const GValue* heights = gst_structure_get_value(structure, "height");
+    if (!widths || !heights || !GST_VALUE_HOLDS_INT_RANGE(widths)
+        || !GST_VALUE_HOLDS_INT_RANGE(heights))
+        return {};
+    SizeRange range;
+    range.minWidth = uint32_t(std::max(gst_value_get_int_range_min(widths), 1));
+    range.maxWidth = uint32_t(gst_value_get_int_range_max(widths));
+    range.stepWidth = uint32_t(gst_value_get_int_range_step(widths));
+    range.minHeight = uint32_t(std::max(gst_value_get_int_range_min(heights), 1));
+    range.maxHeight = uint32_t(gst_value_get_int_range_max(heights));
+    range.stepHeight = uint32_t(gst_value_get_int_range_step(heights));
+    if (range.maxWidth > kWidestEnd || range.maxHeight > kWidestEnd) {
+        range.maxWidth = std::min(range.maxWidth, uint32_t(kLargestCommonSize.first));
+        range.maxHeight = std::min(range.maxHeight, uint32_t(kLargestCommonSize.second));
+    }
+    if (range.minWidth > range.maxWidth || range.minHeight > range.maxHeight)
+        return {};
+    return SizesInRange(range);
+}
+
+FrameInterval IntervalOfRate(int numerator, int denominator) {
+    return { uint32_t(denominator), uint32_t(numerator) };
+}
+
+// The rates a structure offers as times per frame, fastest first: its one rate, or those of its
+// range.
+std::vector<FrameInterval> IntervalsOf(const GstStructure* structure) {
+    int numerator = 0;
+    int denominator = 0;
+    if (gst_structure_get_fraction(structure, "framerate", &numerator, &denominator))
+        return { IntervalOfRate(numerator, denominator) };
+    const GValue* rates = gst_structure_get_value(structure, "framerate");
+    if (!rates || !GST_VALUE_HOLDS_FRACTION_RANGE(rates))
+        return {};
+    const GValue* slowest = gst_value_get_fraction_range_min(rates);
+    const GValue* fastest = gst_value_get_fraction_range_max(rates);
+    FrameInterval longest = IntervalOfRate(
+        gst_value_get_fraction_numerator(slowest), gst_value_get_fraction_denominator(slowest));
+    FrameInterval shortest = IntervalOfRate(
+        gst_value_get_fraction_numerator(fastest), gst_value_get_fraction_denominator(fastest));
+    if (!longest.IsKnown())
+        longest = { 1, 1 };
+    if (uint64_t { shortest.denominator } > uint64_t { shortest.numerator } * kFastestEnd)
+        shortest = { 1, kFastestCommonRate };
+    return IntervalsInRange(shortest, longest, {});
+}
+
+CaptureMode ModeAt(
+    const std::string& format, const std::pair<int, int>& size, const FrameInterval& interval) {
+    return { format, size.first, size.second, int(interval.denominator), int(interval.numerator) };
+}
+
+// Normalising takes the lists apart in an order of its own: the modes of a format, and of a size,
+// go together again, in the order they were first seen.
+void GroupByFormatAndSize(std::vector<CaptureMode>& modes) {
+    using Size = std::tuple<std::string, int, int>;
+    std::map<std::string, size_t> formats;
+    std::map<Size, size_t> sizes;
+    for (const CaptureMode& mode : modes) {
+        formats.emplace(mode.format, formats.size());
+        sizes.emplace(Size { mode.format, mode.width, mode.height }, sizes.size());
+    }
+    const auto rank = [&](const CaptureMode& mode) {
+        return std::pair(
+            formats.at(mode.format), sizes.at(Size { mode.format, mode.width, mode.height }));
+    };
+    std::stable_sort(modes.begin(), modes.end(),
+        [&](const CaptureMode& a, const CaptureMode& b) { return rank(a) < rank(b); });
+}
+
+// Every mode of ours the node's formats offer, in the node's order: formats, their sizes, the
+// rates of each size (a range's fastest first).
+std::vector<CaptureMode> ModesOf(const GstCaps* caps) {
+    std::vector<CaptureMode> modes;
+    if (!caps)
+        return modes;
+    // One structure for each format of a list (and each value of any other list).
+    CapsHandle each = CapsHandle::Adopt(gst_caps_normalize(gst_caps_copy(caps)));
+    for (guint i = 0; i < gst_caps_get_size(each.get()); ++i) {
+        const GstStructure* structure = gst_caps_get_structure(each.get(), i);
+        std::optional<std::string> format = FormatOf(structure);
+        if (!format || (*format != "RGB24" && FourCcOfFormatName(*format) == 0))
+            continue;
+        const std::vector<FrameInterval> intervals = IntervalsOf(structure);
+        for (const std::pair<int, int>& size : SizesOf(structure)) {
+            for (const FrameInterval& interval : intervals) {
+                CaptureMode mode = ModeAt(*format, size, interval);
+                if (interval.IsKnown()
+                    && std::none_of(modes.begin(), modes.end(),
+                        [&](const CaptureMode& known) { return IsSameMode(known, mode); }))
+                    modes.push_back(std::move(mode));
+            }
+        }
+    }
+    GroupByFormatAndSize(modes);
+    return modes;
+}
+
 } // namespace
 
 std::optional<CameraDescription> DescribePipeWireNode(
@@ -106,6 +224,8 @@ std::optional<CameraDescription> DescribePipeWireNode(
         camera.mode = *mode;
     else
         camera.rgbPath = false;
+    if (camera.rgbPath)
+        camera.modes = ModesOf(caps);
     return camera;
 }
 
