@@ -1,10 +1,12 @@
 // The device switch: the running graph is thrown away and a new one built for the device at
 // m_selectedDevice.
+#include "devices/camera_settings_panel.h"
 #include "devices/device_in_use.h"
 #include "shell/capture_dialog.h"
 #include "shell/scoped_release.h"
 
 void CCaptureDialog::ReleaseGraphReferences() {
+    m_settingsPanel.reset(); // it sets the camera of this graph
     if (m_mediaControl) {
         m_mediaControl->Stop();
         SafeRelease(&m_mediaControl);
