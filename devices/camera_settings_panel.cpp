@@ -1,16 +1,22 @@
 #include "devices/camera_settings_panel.h"
 
+#include <cstdio>
 #include <string>
 
+#include "devices/kept_settings.h"
 #include "platform/com/variant.h"
 #include "platform/window/app.h"
 #include "resources/resource.h"
 
 BEGIN_MESSAGE_MAP(CCameraSettingsPanel, CDialog)
 ON_COMMAND(IDC_SETTINGS_DEFAULTS, OnDefaults)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 namespace {
+
+constexpr UINT_PTR kSaveTimer = 1;
+constexpr UINT kSaveDelayMs = 700;
 
 // Where the user cannot change a control now.
 bool IsLocked(LONG flags) {
@@ -36,12 +42,14 @@ CString RefusalText(IAMCameraControlSet* controls, const CameraControlInfo& info
 
 } // namespace
 
-CCameraSettingsPanel::CCameraSettingsPanel(IAMCameraControlSet* controls)
-    : CDialog(IDD_CAMERA_SETTINGS), m_controls(controls) {
+CCameraSettingsPanel::CCameraSettingsPanel(IAMCameraControlSet* controls, const CString& cameraKey)
+    : CDialog(IDD_CAMERA_SETTINGS), m_controls(controls), m_cameraKey(cameraKey) {
     m_controls->AddRef();
 }
 
 CCameraSettingsPanel::~CCameraSettingsPanel() {
+    if (m_unsaved)
+        SaveKept();
     DestroyWindow();
     m_controls->Release();
 }
@@ -159,6 +167,34 @@ void CCameraSettingsPanel::Apply(Row& row, LONG value) {
     }
     // Another control may follow this one (the automatic ones), so every row is shown again.
     Refresh();
+    KeepValues();
+}
+
+void CCameraSettingsPanel::KeepValues() {
+    CKeptSettings& kept = CKeptSettings::Get();
+    for (const Row& row : m_rows) {
+        LONG value = 0;
+        if (row.info.kind == CameraControl_Button || (row.info.flags & CameraControl_Flags_ReadOnly)
+            || m_controls->Get(row.info.id, &value) != S_OK)
+            continue;
+        m_unsaved |= kept.KeepControl(m_cameraKey, row.info.id, value, row.info.defaultValue);
+    }
+    if (m_unsaved)
+        SetTimer(kSaveTimer, kSaveDelayMs, nullptr);
+}
+
+void CCameraSettingsPanel::OnTimer(UINT_PTR timerId) {
+    if (timerId != kSaveTimer)
+        return CDialog::OnTimer(timerId);
+    KillTimer(kSaveTimer);
+    SaveKept();
+}
+
+void CCameraSettingsPanel::SaveKept() {
+    m_unsaved = false;
+    if (!CKeptSettings::Get().Save())
+        std::fprintf(
+            stderr, "camlark: the changed camera settings could not be kept for the next run\n");
 }
 
 void CCameraSettingsPanel::OnDefaults() {
@@ -174,6 +210,7 @@ void CCameraSettingsPanel::OnDefaults() {
         m_controls->Set(info.id, info.defaultValue);
     }
     Refresh();
+    KeepValues();
 }
 
 void CCameraSettingsPanel::Refresh() {

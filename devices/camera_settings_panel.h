@@ -1,7 +1,7 @@
 // Device › Settings: a panel beside the picture with the camera's own controls, each change set at
 // once on the running camera. A control that another one overrides now (exposure while exposure is
 // automatic) is greyed; a value the driver refuses is told, and the control shows what the driver
-// holds.
+// holds. Each change is kept for the camera (Device › Settings' part of the kept settings).
 #pragma once
 
 #include <vector>
@@ -12,8 +12,8 @@
 
 class CCameraSettingsPanel : public CDialog {
 public:
-    // Holds a reference to `controls` while it lives.
-    explicit CCameraSettingsPanel(IAMCameraControlSet* controls);
+    // Holds a reference to `controls` while it lives; changes are kept under `cameraKey`.
+    CCameraSettingsPanel(IAMCameraControlSet* controls, const CString& cameraKey);
     ~CCameraSettingsPanel() override;
 
     // Reads the camera's controls and shows the panel; false when the camera has none.
@@ -27,6 +27,7 @@ protected:
     void OnCancel() override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDefaults();
+    void OnTimer(UINT_PTR timerId);
 
     DECLARE_MESSAGE_MAP()
 
@@ -44,8 +45,14 @@ private:
     // Shows every row as the driver holds it now: values, and greyed where inactive.
     void Refresh();
     void Show(size_t index, LONG value);
+    // Keeps the value the driver now holds for every row; the file is written a moment after
+    // the last change, so that a dragged slider does not write it at every step.
+    void KeepValues();
+    void SaveKept();
 
     IAMCameraControlSet* m_controls;
     std::vector<Row> m_rows;
     CameraSettingsLayout m_layout;
+    CString m_cameraKey;
+    bool m_unsaved = false;
 };

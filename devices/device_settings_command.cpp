@@ -15,7 +15,7 @@ void CCaptureDialog::OnDeviceSettings() {
     ScopedRelease<IAMCameraControlSet> controls;
     auto panel
         = m_deviceFilter->QueryInterface(IID_IAMCameraControlSet, controls.receiveVoid()) == S_OK
-        ? std::make_unique<CCameraSettingsPanel>(controls.get())
+        ? std::make_unique<CCameraSettingsPanel>(controls.get(), m_cameraKey)
         : nullptr;
     if (!panel || !panel->Open()) {
         ShowError(u"This camera has no settings of its own.");

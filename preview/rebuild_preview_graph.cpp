@@ -82,6 +82,8 @@ void CCaptureDialog::RebuildPreviewGraph() {
         || m_videoWindow->SetWindowForeground(OATRUE) != S_OK
         || m_videoWindow->put_Visible(OATRUE) != S_OK)
         return;
-    if (RunGraph())
-        SafeRelease(&m_videoWindow);
+    if (!RunGraph())
+        return;
+    ApplyKeptControls();
+    SafeRelease(&m_videoWindow);
 }

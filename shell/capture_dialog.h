@@ -115,6 +115,8 @@ protected:
     bool ConnectPreview(IPropertyBag* propertyBag);
     // Sets the device filter to the mode kept for its camera, before it is connected.
     void ApplyKeptMode(IPropertyBag* propertyBag);
+    // Sets the running camera's controls to those kept for it.
+    void ApplyKeptControls();
     // A reset enumerator of the video-input devices; null after a reported failure, and quietly
     // null when there is no device.
     IEnumMoniker* OpenVideoInputDevices();
