@@ -1,6 +1,8 @@
 #include "devices/kept_settings.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -13,8 +15,10 @@ namespace {
 
 constexpr const char* kFileName = "cameras.conf";
 constexpr const char* kHeading
-    = "# Camlark keeps here the mode chosen in Device > Format for each camera, one [section] a\n"
-      "# camera, and sets the camera to it when it is next opened.\n";
+    = "# Camlark keeps here the mode chosen in Device > Format and the controls changed in\n"
+      "# Device > Settings for each camera, one [section] a camera, and sets the camera to them\n"
+      "# when it is next opened.\n";
+constexpr const char* kControlPrefix = "control ";
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -122,9 +126,72 @@ std::optional<std::map<std::string, KeptMode>> ParseKeptSettings(const std::stri
 }
 
 std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes) {
-    std::string text = kHeading;
+    return KeptSettingsText(modes, {});
+}
+
+namespace {
+
+std::optional<LONG> ParseNumber(const std::string& text, int base) {
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, base);
+    if (*end != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX)
+        return std::nullopt;
+    return static_cast<LONG>(number);
+}
+
+std::string ControlLine(LONG id, LONG value) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s0x%08X = %d\n", kControlPrefix, static_cast<unsigned>(id),
+        static_cast<int>(value));
+    return line;
+}
+
+} // namespace
+
+std::optional<std::map<std::string, KeptControls>> ParseKeptControls(const std::string& text) {
+    std::map<std::string, KeptControls> controls;
+    std::optional<std::string> section;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = Trimmed(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        const std::string name = equals == std::string::npos ? "" : Trimmed(line.substr(0, equals));
+        if (!section || name.rfind(kControlPrefix, 0) != 0)
+            continue; // the modes' lines, read by ParseKeptSettings
+        const std::optional<LONG> id
+            = ParseNumber(Trimmed(name.substr(std::strlen(kControlPrefix))), 0);
+        const std::optional<LONG> value = ParseNumber(Trimmed(line.substr(equals + 1)), 10);
+        if (!id || !value)
+            return std::nullopt;
+        controls[*section][*id] = *value;
+    }
+    return controls;
+}
+
+std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
+    const std::map<std::string, KeptControls>& controls) {
+    std::map<std::string, std::string> sections;
     for (const auto& [key, mode] : modes)
-        text += "\n[" + key + "]\nmode = " + KeptModeText(mode) + "\n";
+        sections[key] += "mode = " + KeptModeText(mode) + "\n";
+    for (const auto& [key, kept] : controls) {
+        for (const auto& [id, value] : kept)
+            sections[key] += ControlLine(id, value);
+    }
+    std::string text = kHeading;
+    for (const auto& [key, lines] : sections) {
+        if (!lines.empty())
+            text += "\n[" + key + "]\n" + lines;
+    }
     return text;
 }
 
@@ -136,6 +203,7 @@ CKeptSettings& CKeptSettings::Get() {
 void CKeptSettings::Load() {
     m_path = platform::system::SettingsFilePath(kFileName);
     m_modes.clear();
+    m_controls.clear();
     m_problem = CString();
     if (m_path.empty())
         return;
@@ -144,10 +212,14 @@ void CKeptSettings::Load() {
     if (read == platform::system::SettingsRead::Missing)
         return;
     std::optional<std::map<std::string, KeptMode>> modes;
-    if (read == platform::system::SettingsRead::Read)
+    std::optional<std::map<std::string, KeptControls>> controls;
+    if (read == platform::system::SettingsRead::Read) {
         modes = ParseKeptSettings(text);
-    if (modes) {
+        controls = ParseKeptControls(text);
+    }
+    if (modes && controls) {
         m_modes = std::move(*modes);
+        m_controls = std::move(*controls);
         return;
     }
     const std::string aside = platform::system::SetSettingsFileAside(m_path);
@@ -169,16 +241,44 @@ const KeptMode* CKeptSettings::ModeOf(const CString& cameraKey) const {
     return found == m_modes.end() ? nullptr : &found->second;
 }
 
-bool CKeptSettings::KeepMode(const CString& cameraKey, const KeptMode& mode) {
+namespace {
+
+// The file's name for the camera; empty for a key that would break the file's lines.
+std::string FileKeyOf(const CString& cameraKey) {
     const std::string key = platform::Utf16ToUtf8(std::u16string_view(cameraKey));
-    // A key that would break the file's lines is not kept.
-    if (m_path.empty() || key.empty() || !IsPrintable(key) || key.find(']') != std::string::npos)
+    return IsPrintable(key) && key.find(']') == std::string::npos ? key : std::string();
+}
+
+} // namespace
+
+bool CKeptSettings::KeepMode(const CString& cameraKey, const KeptMode& mode) {
+    const std::string key = FileKeyOf(cameraKey);
+    if (m_path.empty() || key.empty())
         return false;
     m_modes[key] = mode;
     return true;
 }
 
+const KeptControls* CKeptSettings::ControlsOf(const CString& cameraKey) const {
+    const auto found = m_controls.find(platform::Utf16ToUtf8(std::u16string_view(cameraKey)));
+    return found == m_controls.end() ? nullptr : &found->second;
+}
+
+bool CKeptSettings::KeepControl(const CString& cameraKey, LONG id, LONG value, LONG defaultValue) {
+    const std::string key = FileKeyOf(cameraKey);
+    if (m_path.empty() || key.empty())
+        return false;
+    KeptControls& kept = m_controls[key];
+    if (value == defaultValue)
+        kept.erase(id);
+    else
+        kept[id] = value;
+    if (kept.empty())
+        m_controls.erase(key);
+    return true;
+}
+
 bool CKeptSettings::Save() const {
     return !m_path.empty()
-        && platform::system::WriteSettingsFile(m_path, KeptSettingsText(m_modes));
+        && platform::system::WriteSettingsFile(m_path, KeptSettingsText(m_modes, m_controls));
 }

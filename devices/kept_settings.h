@@ -1,4 +1,5 @@
-// What Camlark keeps of each camera between runs: the mode chosen in Device › Format, in one
+// What Camlark keeps of each camera between runs: the mode chosen in Device › Format and the
+// controls changed in Device › Settings, in one
 // human-readable file (one section a camera, named by the camera's key), applied when that camera
 // is next opened.
 #pragma once
@@ -30,6 +31,13 @@ bool IsKeptMode(const AM_MEDIA_TYPE& type, const KeptMode& mode);
 std::optional<std::map<std::string, KeptMode>> ParseKeptSettings(const std::string& text);
 std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes);
 
+// The controls changed from their defaults, by the driver's id: "control 0x00980900 = 40".
+using KeptControls = std::map<LONG, LONG>;
+// The cameras' kept controls; nothing when a control line does not read.
+std::optional<std::map<std::string, KeptControls>> ParseKeptControls(const std::string& text);
+std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
+    const std::map<std::string, KeptControls>& controls);
+
 class CKeptSettings {
 public:
     // The process's settings.
@@ -43,6 +51,11 @@ public:
     const KeptMode* ModeOf(const CString& cameraKey) const;
     // Keeps `mode` for the camera (false for a key the file cannot hold); Save writes it.
     bool KeepMode(const CString& cameraKey, const KeptMode& mode);
+    // The controls kept for the camera; null when none.
+    const KeptControls* ControlsOf(const CString& cameraKey) const;
+    // Keeps control `id` at `value`, or forgets it when that is its default (false for a key the
+    // file cannot hold); Save writes it.
+    bool KeepControl(const CString& cameraKey, LONG id, LONG value, LONG defaultValue);
     // Writes the file; false when it cannot be written.
     bool Save() const;
 
@@ -50,5 +63,6 @@ private:
     CKeptSettings() = default;
     std::string m_path;
     std::map<std::string, KeptMode> m_modes;
+    std::map<std::string, KeptControls> m_controls;
     CString m_problem;
 };

@@ -64,6 +64,7 @@ bool CCaptureDialog::BuildPreviewGraph() {
         return false;
     if (!RunGraph())
         return false;
+    ApplyKeptControls();
     SafeRelease(&m_videoWindow);
     return true;
 }

@@ -1,10 +1,12 @@
 // The device switch: the running graph is thrown away and a new one built for the device at
 // m_selectedDevice.
+#include "devices/camera_settings_panel.h"
 #include "devices/device_in_use.h"
 #include "shell/capture_dialog.h"
 #include "shell/scoped_release.h"
 
 void CCaptureDialog::ReleaseGraphReferences() {
+    m_settingsPanel.reset(); // it sets the camera of this graph
     if (m_mediaControl) {
         m_mediaControl->Stop();
         SafeRelease(&m_mediaControl);
@@ -80,6 +82,8 @@ void CCaptureDialog::RebuildPreviewGraph() {
         || m_videoWindow->SetWindowForeground(OATRUE) != S_OK
         || m_videoWindow->put_Visible(OATRUE) != S_OK)
         return;
-    if (RunGraph())
-        SafeRelease(&m_videoWindow);
+    if (!RunGraph())
+        return;
+    ApplyKeptControls();
+    SafeRelease(&m_videoWindow);
 }

@@ -9,6 +9,7 @@
 #define IDD_SELECT_DEVICE 130
 #define IDD_SET_INTERVAL 131
 #define IDD_FORMAT 132
+#define IDD_CAMERA_SETTINGS 133
 
 #define IDC_DEVICE_LIST 1002
 #define IDC_REFRESH_DEVICES 1003
@@ -19,6 +20,10 @@
 #define IDC_MINUTES_SPIN 1008
 #define IDC_HOURS_SPIN 1009
 #define IDC_FORMAT_LIST 1010
+#define IDC_SETTINGS_DEFAULTS 1011
+// The camera settings panel's rows: control i of the camera has the window number
+// IDC_SETTINGS_FIRST + 2 * i, and its value's text the number after it.
+#define IDC_SETTINGS_FIRST 2000
 
 #define ID_CAPTURE_START 32771
 #define ID_CAPTURE_STOP 32772
@@ -31,5 +36,6 @@
 #define ID_INTERVAL_STOP 32780
 #define ID_INTERVAL_SET 32781
 #define ID_DEVICE_FORMAT 32782
+#define ID_DEVICE_SETTINGS 32783
 
 #define IDM_ABOUTBOX 0x0010

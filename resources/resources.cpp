@@ -91,6 +91,7 @@ MenuTemplate MainMenu() {
                     { u"&Select Capture Device", ID_DEVICE_SELECT, {} },
                     { u"&Properties", ID_DEVICE_PROPERTIES, {} },
                     { u"&Format...", ID_DEVICE_FORMAT, {} },
+                    { u"Se&ttings...", ID_DEVICE_SETTINGS, {} },
                 } },
             { u"&Help", 0, { { u"&About Camlark", ID_HELP_ABOUT, {} } } },
         } };

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "devices/camera_settings_panel.h"
 #include "devices/kept_settings.h"
 #include "platform/com/com.h"
 #include "platform/window/app.h"
@@ -33,6 +34,7 @@ ON_MESSAGE(WM_GRAPHNOTIFY, OnGraphNotify)
 ON_MESSAGE(WM_FOUNDTAKES, OnFoundTakes)
 ON_MESSAGE(WM_ENDSESSION, OnEndSession)
 ON_COMMAND(ID_DEVICE_FORMAT, OnDeviceFormat)
+ON_COMMAND(ID_DEVICE_SETTINGS, OnDeviceSettings)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -171,6 +173,7 @@ void CCaptureDialog::OnCancel() {
 // Releases every reference the dialog still holds and the connected format block. The graph goes
 // last, so that nothing outlives it.
 void CCaptureDialog::ReleaseAllReferences() {
+    m_settingsPanel.reset();
     SafeRelease(&m_sampleGrabber);
     SafeRelease(&m_grabberFilter);
     SafeRelease(&m_mediaControl);

@@ -2,6 +2,7 @@
 // reference, and receiver of every menu command.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/media/devices.h"
@@ -9,6 +10,8 @@
 #include "platform/window/dialog.h"
 #include "recording/take.h"
 #include "stills/interval_failures.h"
+
+class CCameraSettingsPanel;
 
 // Posted by the graph each time it queues an event (IMediaEventEx::SetNotifyWindow).
 constexpr UINT WM_GRAPHNOTIFY = WM_APP + 1;
@@ -74,6 +77,8 @@ public:
     CString m_cameraKey;
     // The failed interval snapshots told since interval capture started.
     CIntervalFailures m_intervalFailures;
+    // Device › Settings, while it is open; it goes with the graph.
+    std::unique_ptr<CCameraSettingsPanel> m_settingsPanel;
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
@@ -101,6 +106,7 @@ protected:
     LRESULT OnFoundTakes(WPARAM wParam, LPARAM lParam);
     bool SaveFoundTake(const std::string& take);
     void OnDeviceFormat();
+    void OnDeviceSettings();
 
     DECLARE_MESSAGE_MAP()
 
@@ -109,6 +115,8 @@ protected:
     bool ConnectPreview(IPropertyBag* propertyBag);
     // Sets the device filter to the mode kept for its camera, before it is connected.
     void ApplyKeptMode(IPropertyBag* propertyBag);
+    // Sets the running camera's controls to those kept for it.
+    void ApplyKeptControls();
     // A reset enumerator of the video-input devices; null after a reported failure, and quietly
     // null when there is no device.
     IEnumMoniker* OpenVideoInputDevices();

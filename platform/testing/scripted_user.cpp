@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 
 #include "platform/testing/user_state.h"
 #include "platform/window/app.h"
 #include "platform/window/qt/dialog_window.h"
+#include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/up_down.h"
 
 namespace platform::testing {
@@ -71,6 +75,15 @@ void ChooseItem(
         state->Fail(what + ": the item of " + menu + " is greyed");
     else
         item->trigger();
+}
+
+// A modeless dialog on `templateId` that is shown now, or null.
+CDialog* ModelessDialogOn(UINT templateId) {
+    for (CDialog* dialog : platform::window::ModelessDialogs()) {
+        if (dialog->GetTemplateId() == templateId && dialog->IsWindowVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
 std::string Describe(const std::string& what, UINT templateId, int controlId) {
@@ -162,6 +175,11 @@ static std::function<bool()> OnControl(ScriptedUser::State* state, std::string w
     return [state, what = std::move(what), templateId, controlId, act = std::move(act)] {
         auto* dialog = dynamic_cast<CDialog*>(ScriptedUser::ActiveWindow());
         if (dialog == nullptr || dialog->GetTemplateId() != templateId) {
+            if (CDialog* modeless = ModelessDialogOn(templateId)) {
+                dialog = modeless;
+            }
+        }
+        if (dialog == nullptr || dialog->GetTemplateId() != templateId) {
             state->Fail(what + ": the active dialog is "
                 + (dialog ? std::to_string(dialog->GetTemplateId()) : "none"));
             if (dialog != nullptr)
@@ -193,8 +211,38 @@ ScriptedUser& ScriptedUser::SetText(UINT templateId, int controlId, const std::u
 ScriptedUser& ScriptedUser::Click(UINT templateId, int controlId) {
     std::string what = Describe("click", templateId, controlId);
     return Add(what,
-        OnControl<QPushButton>(
-            state_, what, templateId, controlId, [](QPushButton* button) { button->click(); }));
+        OnControl<QAbstractButton>(
+            state_, what, templateId, controlId, [](QAbstractButton* button) { button->click(); }));
+}
+
+ScriptedUser& ScriptedUser::MoveSlider(UINT templateId, int controlId, int position) {
+    std::string what
+        = Describe("move slider to " + std::to_string(position), templateId, controlId);
+    return Add(what,
+        OnControl<QSlider>(
+            state_, what, templateId, controlId, [this, what, position](QSlider* slider) {
+                if (!slider->isEnabled())
+                    state_->Fail(what + ": the slider is greyed");
+                else
+                    slider->setValue(position);
+            }));
+}
+
+ScriptedUser& ScriptedUser::SelectComboItem(UINT templateId, int controlId, int index) {
+    std::string what = Describe("choose item " + std::to_string(index), templateId, controlId);
+    return Add(what,
+        OnControl<QComboBox>(
+            state_, what, templateId, controlId, [this, what, index](QComboBox* combo) {
+                if (!combo->isEnabled()) {
+                    state_->Fail(what + ": the list is greyed");
+                } else if (index < 0 || index >= combo->count()) {
+                    state_->Fail(
+                        what + ": the list has " + std::to_string(combo->count()) + " items");
+                } else {
+                    combo->setCurrentIndex(index);
+                    emit combo->activated(index);
+                }
+            }));
 }
 
 ScriptedUser& ScriptedUser::SelectListItem(UINT templateId, int controlId, int index) {

@@ -54,10 +54,16 @@ public:
     ScriptedUser& Restore();
     ScriptedUser& Resize(int width, int height); // the window without its frame
 
-    // Steps on the active dialog, which must be built on template `templateId` (else the step
-    // fails the test and ends that dialog with IDCANCEL).
+    // Steps on the active dialog, which must be built on template `templateId`, or else on a shown
+    // modeless dialog built on it (else the step fails the test and ends the active dialog with
+    // IDCANCEL).
     ScriptedUser& SetText(UINT templateId, int controlId, const std::u16string& text);
+    // A click on a push button or check box; nothing happens when it is greyed.
     ScriptedUser& Click(UINT templateId, int controlId);
+    // The slider is moved to `position`, as a drag does; fails when the slider is greyed.
+    ScriptedUser& MoveSlider(UINT templateId, int controlId, int position);
+    // Item `index` of a drop-down list is chosen; fails when the list is greyed.
+    ScriptedUser& SelectComboItem(UINT templateId, int controlId, int index);
     ScriptedUser& SelectListItem(UINT templateId, int controlId, int index);
     ScriptedUser& DoubleClickListItem(UINT templateId, int controlId, int index);
     ScriptedUser& SpinUp(UINT templateId, int controlId);

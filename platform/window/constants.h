@@ -15,6 +15,7 @@ constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_HSCROLL = 0x0114;
 // The first message number free for a program's own messages.
 constexpr UINT WM_APP = 0x8000;
 
@@ -73,6 +74,7 @@ constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_MINIMIZE = 0x20000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_BORDER = 0x00800000;
@@ -106,11 +108,37 @@ constexpr UINT LB_GETTEXT = 0x0189;
 constexpr UINT LB_GETCOUNT = 0x018B;
 constexpr LRESULT LB_ERR = -1;
 
+// Track bar messages, and the code of WM_HSCROLL once the user has moved one.
+constexpr UINT TBM_GETPOS = 0x0400;
+constexpr UINT TBM_SETPOS = 0x0405; // lParam: the position
+constexpr UINT TBM_SETRANGEMIN = 0x0407; // lParam: the least position
+constexpr UINT TBM_SETRANGEMAX = 0x0408; // lParam: the greatest position
+constexpr UINT TBM_SETLINESIZE = 0x0417; // lParam: the step of the arrow keys
+constexpr UINT TB_THUMBPOSITION = 4;
+
+// Button messages for check boxes.
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1; // wParam: BST_CHECKED or BST_UNCHECKED
+constexpr LRESULT BST_UNCHECKED = 0;
+constexpr LRESULT BST_CHECKED = 1;
+
+// Combo box messages.
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr LRESULT CB_ERR = -1;
+
+// ShowWindow commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOW = 5;
+
 // Notifications.
 constexpr UINT UDN_DELTAPOS = static_cast<UINT>(-722);
 constexpr UINT LBN_SELCHANGE = 1;
 constexpr UINT LBN_DBLCLK = 2;
 constexpr UINT BN_CLICKED = 0;
+constexpr UINT CBN_SELCHANGE = 1;
 
 // Open-file dialog options.
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;

@@ -2,7 +2,10 @@
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent) { }
 
-CDialog::~CDialog() = default;
+CDialog::~CDialog() {
+    if (modal_ == nullptr)
+        DestroyWindow();
+}
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange exchange(this, saveAndValidate);

@@ -1,6 +1,7 @@
-// Modal dialogs built from templates, and dialog data exchange.
+// Modal and modeless dialogs built from templates, and dialog data exchange.
 #pragma once
 
+#include "platform/window/resources.h"
 #include "platform/window/wnd.h"
 
 class CDataExchange;
@@ -18,6 +19,13 @@ public:
     virtual INT_PTR DoModal();
     // Ends the modal loop with `result` once the current message is handled.
     void EndDialog(int result);
+
+    // Creates the window of a modeless dialog from `dialogTemplate`, which must outlive the
+    // window, sends it WM_INITDIALOG and shows it; its messages are handled by whichever loop runs.
+    // FALSE when the dialog has a window already.
+    BOOL CreateIndirect(const platform::window::DialogTemplate& dialogTemplate);
+    // Destroys a modeless dialog's window. Not to be called from the dialog's own handlers.
+    BOOL DestroyWindow();
 
     UINT GetTemplateId() const { return templateId_; }
     CWnd* GetParent() const { return parent_; }

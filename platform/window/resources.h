@@ -8,14 +8,25 @@
 
 namespace platform::window {
 
-enum class ControlKind { PushButton, DefPushButton, Static, Edit, ListBox, UpDown, Icon };
+enum class ControlKind {
+    PushButton,
+    DefPushButton,
+    Static,
+    Edit,
+    ListBox,
+    UpDown,
+    Icon,
+    Slider, // a horizontal track bar: TBM_* messages, WM_HSCROLL when moved
+    CheckBox, // an automatic check box: BM_* messages, BN_CLICKED when toggled
+    ComboBox, // a drop-down list: CB_* messages, CBN_SELCHANGE when chosen
+};
 
 struct ControlTemplate {
     ControlKind kind;
     int id; // -1 for a static without a number
     const char16_t* text; // for an icon: unused (see iconId)
     int x, y, cx, cy; // dialog units
-    DWORD style; // WS_TABSTOP, WS_BORDER, WS_VSCROLL, LBS_*, ES_*, SS_*, UDS_*
+    DWORD style; // WS_TABSTOP, WS_BORDER, WS_VSCROLL, LBS_*, ES_*, SS_*, UDS_*, WS_DISABLED
     UINT iconId = 0;
 };
 

@@ -64,6 +64,12 @@ public:
 
     // Gives this window (a control: an edit's text is selected) the keyboard focus.
     void SetFocus();
+    // Lets the user work the window (TRUE) or greys it (FALSE); returns TRUE when it was greyed.
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    // Shows (SW_SHOW) or hides (SW_HIDE) the window; returns TRUE when it was visible.
+    BOOL ShowWindow(int command);
+    BOOL IsWindowVisible() const;
 
     // The child control with number `id`, or null. The CWnd belongs to the dialog.
     CWnd* GetDlgItem(int id) const;

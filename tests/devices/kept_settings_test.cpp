@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <linux/videodev2.h>
+
+#include "devices/camera_settings_panel.h"
 #include "devices/kept_settings.h"
 #include "platform/com/utf8.h"
 #include "platform/media/camera_modes.h"
@@ -41,6 +44,30 @@ TEST(KeptSettingsFileTest, ReadsWhatItWritesAndRefusesADamagedFile) {
             "[a]\nmode = MJPG 640x480 0\n", "[a]\nbroken\n", "\x89PNG\r\n" }) {
         SCOPED_TRACE(damaged);
         EXPECT_FALSE(ParseKeptSettings(damaged));
+    }
+}
+
+TEST(KeptSettingsFileTest, KeepsTheChangedControlsBesideTheMode) {
+    const std::map<std::string, KeptMode> modes
+        = { { "virtual Desk Camera", { "YUY2", 640, 480, 30 } } };
+    const std::map<std::string, KeptControls> controls = {
+        { "virtual Desk Camera", { { 0x00980900, -40 }, { 0x00980914, 1 } } },
+        { "virtual Door Camera", { { 0x009A0901, 1 } } },
+    };
+    const std::string text = KeptSettingsText(modes, controls);
+    EXPECT_NE(text.find("[virtual Desk Camera]\nmode = YUY2 640x480 30\ncontrol 0x00980900 = -40\n"
+                        "control 0x00980914 = 1\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[virtual Door Camera]\ncontrol 0x009A0901 = 1\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(ParseKeptControls(text), std::optional(controls));
+    ASSERT_TRUE(ParseKeptSettings(text)) << "the modes read past the controls";
+    EXPECT_EQ(ParseKeptSettings(text)->size(), 1u);
+    for (const char* damaged : { "[a]\ncontrol 0x00980900 = bright\n", "[a]\ncontrol x = 1\n",
+             "[a]\ncontrol 0x00980900 = 99999999999\n", "[a]\ncontrol 0x00980900 =\n" }) {
+        SCOPED_TRACE(damaged);
+        EXPECT_FALSE(ParseKeptControls(damaged));
     }
 }
 
@@ -203,6 +230,79 @@ TEST_F(KeptSettingsTest, AModeTheCameraNoLongerOffersIsSkippedWithALineOnStandar
     EXPECT_EQ(size, std::make_pair(320, 240));
     EXPECT_NE(errors.find("camlark: the kept mode MJPG 1920x1080 30 of camera \"virtual Desk "
                           "Camera\" is skipped: the camera does not offer it\n"),
+        std::string::npos)
+        << errors;
+}
+
+LONG ControlValue(CCaptureDialog& dialog, LONG id) {
+    IAMCameraControlSet* set = nullptr;
+    LONG value = -1000;
+    if (dialog.m_deviceFilter->QueryInterface(
+            IID_IAMCameraControlSet, reinterpret_cast<void**>(&set))
+        == S_OK) {
+        set->Get(id, &value);
+        set->Release();
+    }
+    return value;
+}
+
+TEST_F(KeptSettingsTest, AControlChangedInThePanelComesBackAfterARestartAndASwitchBack) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS",
+        "name=Desk Camera,pattern=smpte,size=320x240;name=Door Camera,size=160x120", 1);
+    // The virtual camera's rows: Brightness, Contrast, Saturation, Horizontal Flip, Colour Effect.
+    Run([](ScriptedUser& user, CCaptureDialog&) {
+        user.Command(ID_DEVICE_SETTINGS)
+            .MoveSlider(IDD_CAMERA_SETTINGS, SettingsControlId(0), 60)
+            .Click(IDD_CAMERA_SETTINGS, SettingsControlId(3));
+    });
+    EXPECT_NE(SettingsText().find(
+                  "[virtual Desk Camera]\ncontrol 0x00980900 = 60\ncontrol 0x00980914 = 1\n"),
+        std::string::npos)
+        << SettingsText();
+    EXPECT_EQ(SettingsText().find("Door Camera"), std::string::npos) << "nothing changed there";
+    Restart();
+    LONG brightness = 0, flip = 0, afterSwitch = 0, door = 0;
+    Run([&](ScriptedUser& user, CCaptureDialog& dialog) {
+        user.Do([&] {
+            brightness = ControlValue(dialog, V4L2_CID_BRIGHTNESS);
+            flip = ControlValue(dialog, V4L2_CID_HFLIP);
+        });
+    });
+    EXPECT_EQ(brightness, 60) << "after a restart";
+    EXPECT_EQ(flip, 1);
+    Restart();
+    Run([&](ScriptedUser& user, CCaptureDialog& dialog) {
+        ChooseCamera(user, 1);
+        WaitForFrames(user);
+        user.Do([&] { door = ControlValue(dialog, V4L2_CID_BRIGHTNESS); });
+        ChooseCamera(user, 0);
+        WaitForFrames(user);
+        user.Do([&] { afterSwitch = ControlValue(dialog, V4L2_CID_BRIGHTNESS); });
+        // Defaults forgets what was kept.
+        user.Command(ID_DEVICE_SETTINGS).Click(IDD_CAMERA_SETTINGS, IDC_SETTINGS_DEFAULTS);
+    });
+    EXPECT_EQ(door, 0) << "the other camera keeps its own";
+    EXPECT_EQ(afterSwitch, 60) << "after switching to another camera and back";
+    EXPECT_EQ(SettingsText().find("control 0x"), std::string::npos) << SettingsText();
+}
+
+TEST_F(KeptSettingsTest, AControlTheCameraNoLongerHasIsSkippedAndTheRestApplied) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera,pattern=smpte,size=320x240", 1);
+    WriteSettings("[virtual Desk Camera]\ncontrol 0x009A0999 = 5\ncontrol 0x00980900 = 30\n"
+                  "control 0x00980902 = 500\n");
+    testing::internal::CaptureStderr();
+    LONG brightness = 0;
+    Run([&](ScriptedUser& user, CCaptureDialog& dialog) {
+        user.Do([&] { brightness = ControlValue(dialog, V4L2_CID_BRIGHTNESS); });
+    });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(brightness, 30);
+    EXPECT_NE(errors.find("camlark: the kept control 0x009A0999 = 5 of camera \"virtual Desk "
+                          "Camera\" is skipped: the camera does not have it\n"),
+        std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("camlark: the kept control 0x00980902 = 500 of camera \"virtual Desk "
+                          "Camera\" is skipped: the camera refused it: "),
         std::string::npos)
         << errors;
 }

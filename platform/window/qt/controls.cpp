@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSlider>
 
 #include "platform/window/dialog.h"
 #include "platform/window/qt/icons.h"
@@ -82,6 +85,38 @@ QWidget* BuildUpDown(
     return new UpDownWidget(client, onDelta, (control.style & UDS_ARROWKEYS) != 0);
 }
 
+// A track bar tells each position the user gives it, while it is dragged too.
+QWidget* BuildSlider(QWidget* client, WindowImpl* dialog, CWnd* window) {
+    auto* slider = new QSlider(Qt::Horizontal, client);
+    slider->setTracking(true);
+    QObject::connect(slider, &QSlider::valueChanged, slider, [dialog, window](int position) {
+        dialog->Send(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, static_cast<WORD>(position)),
+            HandleOf(window));
+    });
+    return slider;
+}
+
+QWidget* BuildCheckBox(
+    const ControlTemplate& control, QWidget* client, WindowImpl* dialog, CWnd* window) {
+    auto* box = new QCheckBox(ToQString(control.text), client);
+    WORD id = static_cast<WORD>(control.id);
+    QObject::connect(box, &QCheckBox::clicked, box, [dialog, window, id] {
+        dialog->Send(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), HandleOf(window));
+    });
+    return box;
+}
+
+QWidget* BuildComboBox(
+    const ControlTemplate& control, QWidget* client, WindowImpl* dialog, CWnd* window) {
+    auto* combo = new QComboBox(client);
+    combo->setEditable(false);
+    WORD id = static_cast<WORD>(control.id);
+    QObject::connect(combo, &QComboBox::activated, combo, [dialog, window, id] {
+        dialog->Send(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), HandleOf(window));
+    });
+    return combo;
+}
+
 QWidget* BuildIcon(const ControlTemplate& control, QWidget* client) {
     auto* label = new QLabel(client);
     if (const QIcon* icon = IconOf(LoadIconResource(control.iconId)))
@@ -111,6 +146,12 @@ QWidget* BuildWidget(
         return BuildUpDown(control, client, dialog, window);
     case ControlKind::Icon:
         return BuildIcon(control, client);
+    case ControlKind::Slider:
+        return BuildSlider(client, dialog, window);
+    case ControlKind::CheckBox:
+        return BuildCheckBox(control, client, dialog, window);
+    case ControlKind::ComboBox:
+        return BuildComboBox(control, client, dialog, window);
     }
     return new QWidget(client);
 }
@@ -134,7 +175,7 @@ void ControlWindow::SetText(const std::u16string& text) {
         edit->setText(shown);
     else if (auto* label = qobject_cast<QLabel*>(widget_.data()))
         label->setText(shown);
-    else if (auto* button = qobject_cast<QPushButton*>(widget_.data()))
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget_.data()))
         button->setText(shown);
 }
 
@@ -143,17 +184,83 @@ std::u16string ControlWindow::Text() const {
         return FromQString(edit->text());
     if (auto* label = qobject_cast<QLabel*>(widget_.data()))
         return FromQString(label->text());
-    if (auto* button = qobject_cast<QPushButton*>(widget_.data()))
+    if (auto* button = qobject_cast<QAbstractButton*>(widget_.data()))
         return FromQString(button->text());
     return {};
 }
 
+namespace {
+
+std::optional<LRESULT> SliderMessage(QSlider* slider, UINT message, LPARAM lParam) {
+    int value = static_cast<int>(lParam);
+    switch (message) {
+    case TBM_GETPOS:
+        return slider->value();
+    case TBM_SETPOS:
+        slider->setValue(value);
+        return 0;
+    case TBM_SETRANGEMIN:
+        slider->setMinimum(value);
+        return 0;
+    case TBM_SETRANGEMAX:
+        slider->setMaximum(value);
+        return 0;
+    case TBM_SETLINESIZE: {
+        int previous = slider->singleStep();
+        slider->setSingleStep(std::max(1, value));
+        return previous;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> CheckBoxMessage(QCheckBox* box, UINT message, WPARAM wParam) {
+    switch (message) {
+    case BM_GETCHECK:
+        return box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    case BM_SETCHECK:
+        box->setChecked(static_cast<LRESULT>(wParam) == BST_CHECKED);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> ComboBoxMessage(
+    QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam) {
+    int count = combo->count();
+    int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
+    case CB_ADDSTRING:
+        combo->addItem(ToQString(reinterpret_cast<LPCTSTR>(lParam)));
+        return count;
+    case CB_GETCOUNT:
+        return count;
+    case CB_GETCURSEL:
+        return combo->currentIndex() < 0 ? CB_ERR : combo->currentIndex();
+    case CB_SETCURSEL:
+        combo->setCurrentIndex(index >= 0 && index < count ? index : -1);
+        return index >= 0 && index < count ? index : CB_ERR;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::optional<LRESULT> ControlWindow::DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Changes made by messages notify no one, as the controls' own messages do not.
+    QSignalBlocker quiet(widget_.data());
+    if (auto* slider = qobject_cast<QSlider*>(widget_.data()))
+        return SliderMessage(slider, message, lParam);
+    if (auto* box = qobject_cast<QCheckBox*>(widget_.data()))
+        return CheckBoxMessage(box, message, wParam);
+    if (auto* combo = qobject_cast<QComboBox*>(widget_.data()))
+        return ComboBoxMessage(combo, message, wParam, lParam);
     auto* list = qobject_cast<QListWidget*>(widget_.data());
     if (list == nullptr)
         return std::nullopt;
-    // Changes made by messages notify no one, as the list box's own messages do not.
-    QSignalBlocker quiet(list);
     int count = list->count();
     int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     bool inRange = index >= 0 && index < count;
@@ -203,6 +310,7 @@ Control BuildControl(const ControlTemplate& control, QWidget* client, WindowImpl
     if (control.kind == ControlKind::Icon)
         widget->resize(32, 32); // an icon control takes its icon's size
     widget->setFocusPolicy(FocusPolicyOf(control));
+    widget->setEnabled((control.style & WS_DISABLED) == 0);
     window->AttachImpl(
         std::make_unique<ControlWindow>(window.get(), widget, control.kind, control.id));
     return { control.id, control.kind, std::move(window) };

@@ -16,6 +16,11 @@ std::vector<CDialog*>& ModalDialogs() {
     return dialogs;
 }
 
+std::vector<CDialog*>& ModelessStore() {
+    static std::vector<CDialog*> dialogs;
+    return dialogs;
+}
+
 std::map<UINT, int>& DefaultCounts() {
     static std::map<UINT, int> counts;
     return counts;
@@ -40,6 +45,17 @@ const std::vector<CDialog*>& RunningModalDialogs() {
 }
 void EnterModalLoop(CDialog* dialog) {
     ModalDialogs().push_back(dialog);
+}
+
+const std::vector<CDialog*>& ModelessDialogs() {
+    return ModelessStore();
+}
+void AddModelessDialog(CDialog* dialog) {
+    ModelessStore().push_back(dialog);
+}
+void RemoveModelessDialog(CDialog* dialog) {
+    auto& dialogs = ModelessStore();
+    dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), dialog), dialogs.end());
 }
 
 void LeaveModalLoop(CDialog* dialog) {

@@ -36,6 +36,10 @@ UserStandIn* CurrentUserStandIn();
 const std::vector<CDialog*>& RunningModalDialogs();
 void EnterModalLoop(CDialog* dialog);
 void LeaveModalLoop(CDialog* dialog);
+// The modeless dialogs that have a window now, in the order they were made.
+const std::vector<CDialog*>& ModelessDialogs();
+void AddModelessDialog(CDialog* dialog);
+void RemoveModelessDialog(CDialog* dialog);
 
 void CountDefaultProcessing(UINT message);
 int DefaultProcessingCount(UINT message);

@@ -117,6 +117,40 @@ void CWnd::SetFocus() {
         edit->selectAll();
 }
 
+BOOL CWnd::EnableWindow(BOOL enable) {
+    QWidget* widget = impl_ ? impl_->widget() : nullptr;
+    if (widget == nullptr)
+        return FALSE;
+    BOOL wasGreyed = widget->isEnabled() ? FALSE : TRUE;
+    widget->setEnabled(enable != FALSE);
+    return wasGreyed;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    QWidget* widget = impl_ ? impl_->widget() : nullptr;
+    return widget != nullptr && widget->isEnabled() ? TRUE : FALSE;
+}
+
+BOOL CWnd::ShowWindow(int command) {
+    QWidget* widget = impl_ ? impl_->widget() : nullptr;
+    if (widget == nullptr)
+        return FALSE;
+    BOOL wasVisible = widget->isVisible() ? TRUE : FALSE;
+    if (command == SW_HIDE) {
+        widget->hide();
+    } else {
+        widget->show();
+        widget->raise();
+        widget->activateWindow();
+    }
+    return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    QWidget* widget = impl_ ? impl_->widget() : nullptr;
+    return widget != nullptr && widget->isVisible() ? TRUE : FALSE;
+}
+
 CWnd* CWnd::GetDlgItem(int id) const {
     DialogWindow* dialog = DialogOf(this);
     platform::window::Control* control = dialog != nullptr ? dialog->FindControl(id) : nullptr;

@@ -1,0 +1,257 @@
+#include "devices/camera_settings_panel.h"
+
+#include <cstdio>
+#include <string>
+
+#include "devices/kept_settings.h"
+#include "platform/com/variant.h"
+#include "platform/window/app.h"
+#include "resources/resource.h"
+
+BEGIN_MESSAGE_MAP(CCameraSettingsPanel, CDialog)
+ON_COMMAND(IDC_SETTINGS_DEFAULTS, OnDefaults)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr UINT_PTR kSaveTimer = 1;
+constexpr UINT kSaveDelayMs = 700;
+
+// Where the user cannot change a control now.
+bool IsLocked(LONG flags) {
+    return (flags
+               & (CameraControl_Flags_Inactive | CameraControl_Flags_ReadOnly
+                   | CameraControl_Flags_Disabled))
+        != 0;
+}
+
+CString RefusalText(IAMCameraControlSet* controls, const CameraControlInfo& info, LONG value) {
+    BSTR reason = nullptr;
+    CString why;
+    if (controls->GetRefusal(&reason) == S_OK && reason)
+        why = CString(reason);
+    SysFreeString(reason);
+    CString text = u"The camera refused " + CString(info.name);
+    if (info.kind != CameraControl_Button)
+        text += u" " + CString::FromUtf8(std::to_string(value));
+    if (!why.IsEmpty())
+        text += u": " + why;
+    return text + u".";
+}
+
+} // namespace
+
+CCameraSettingsPanel::CCameraSettingsPanel(IAMCameraControlSet* controls, const CString& cameraKey)
+    : CDialog(IDD_CAMERA_SETTINGS), m_controls(controls), m_cameraKey(cameraKey) {
+    m_controls->AddRef();
+}
+
+CCameraSettingsPanel::~CCameraSettingsPanel() {
+    if (m_unsaved)
+        SaveKept();
+    DestroyWindow();
+    m_controls->Release();
+}
+
+bool CCameraSettingsPanel::Open() {
+    LONG count = 0;
+    if (m_controls->GetCount(&count) != S_OK || count <= 0)
+        return false;
+    std::vector<CameraControlInfo> infos;
+    for (LONG index = 0; index < count; ++index) {
+        Row row {};
+        if (m_controls->GetInfo(index, &row.info) != S_OK)
+            return false;
+        infos.push_back(row.info);
+        m_rows.push_back(row);
+    }
+    LayOutCameraSettings(infos, &m_layout);
+    return CreateIndirect(m_layout.dialog) != FALSE;
+}
+
+int CCameraSettingsPanel::ControlIdOf(LONG id) const {
+    for (size_t index = 0; index < m_rows.size(); ++index) {
+        if (m_rows[index].info.id == id)
+            return SettingsControlId(index);
+    }
+    return 0;
+}
+
+BOOL CCameraSettingsPanel::OnInitDialog() {
+    CDialog::OnInitDialog();
+    for (size_t index = 0; index < m_rows.size(); ++index) {
+        Row& row = m_rows[index];
+        CWnd* control = GetDlgItem(SettingsControlId(index));
+        if (row.info.kind == CameraControl_Integer) {
+            control->SendMessage(TBM_SETRANGEMIN, 0, row.info.minimum);
+            control->SendMessage(TBM_SETRANGEMAX, 0, row.info.maximum);
+            control->SendMessage(TBM_SETLINESIZE, 0, row.info.step);
+        } else if (row.info.kind == CameraControl_Menu) {
+            for (LONG value = row.info.minimum; value <= row.info.maximum; ++value) {
+                BSTR name = nullptr;
+                if (m_controls->GetMenuItemName(row.info.id, value, &name) == S_OK && name) {
+                    control->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+                    row.menuValues.push_back(value);
+                }
+                SysFreeString(name);
+            }
+        }
+    }
+    Refresh();
+    return TRUE;
+}
+
+// Enter changes nothing: each change is applied as it is made.
+void CCameraSettingsPanel::OnOK() { }
+
+// The panel is put away; it is made afresh when it is asked for again.
+void CCameraSettingsPanel::OnCancel() {
+    ShowWindow(SW_HIDE);
+}
+
+LRESULT CCameraSettingsPanel::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HSCROLL) {
+        for (size_t index = 0; index < m_rows.size(); ++index) {
+            CWnd* control = GetDlgItem(SettingsControlId(index));
+            if (control != nullptr && reinterpret_cast<LPARAM>(control->m_hWnd) == lParam) {
+                Apply(m_rows[index], ChosenValue(m_rows[index]));
+                return 0;
+            }
+        }
+    }
+    if (message == WM_COMMAND && lParam != 0) {
+        if (Row* row = RowOf(LOWORD(wParam))) {
+            Apply(*row, ChosenValue(*row));
+            return 0;
+        }
+    }
+    return CDialog::DefWindowProc(message, wParam, lParam);
+}
+
+CCameraSettingsPanel::Row* CCameraSettingsPanel::RowOf(int windowId) {
+    for (size_t index = 0; index < m_rows.size(); ++index) {
+        if (SettingsControlId(index) == windowId)
+            return &m_rows[index];
+    }
+    return nullptr;
+}
+
+size_t CCameraSettingsPanel::IndexOf(const Row& row) const {
+    return static_cast<size_t>(&row - m_rows.data());
+}
+
+LONG CCameraSettingsPanel::ChosenValue(const Row& row) {
+    CWnd* control = GetDlgItem(SettingsControlId(IndexOf(row)));
+    switch (row.info.kind) {
+    case CameraControl_Integer:
+        return static_cast<LONG>(control->SendMessage(TBM_GETPOS));
+    case CameraControl_Boolean:
+        return control->SendMessage(BM_GETCHECK) == BST_CHECKED ? 1 : 0;
+    case CameraControl_Menu: {
+        const LRESULT chosen = control->SendMessage(CB_GETCURSEL);
+        return chosen >= 0 && static_cast<size_t>(chosen) < row.menuValues.size()
+            ? row.menuValues[static_cast<size_t>(chosen)]
+            : row.info.defaultValue;
+    }
+    default:
+        return 1; // a button's press
+    }
+}
+
+void CCameraSettingsPanel::Apply(Row& row, LONG value) {
+    if (m_controls->Set(row.info.id, value) != S_OK) {
+        const CString text = RefusalText(m_controls, row.info, value);
+        Refresh();
+        ::MessageBox(m_hWnd, text, AfxGetAppName(), MB_OK);
+    }
+    // Another control may follow this one (the automatic ones), so every row is shown again.
+    Refresh();
+    KeepValues();
+}
+
+void CCameraSettingsPanel::KeepValues() {
+    CKeptSettings& kept = CKeptSettings::Get();
+    for (const Row& row : m_rows) {
+        LONG value = 0;
+        if (row.info.kind == CameraControl_Button || (row.info.flags & CameraControl_Flags_ReadOnly)
+            || m_controls->Get(row.info.id, &value) != S_OK)
+            continue;
+        m_unsaved |= kept.KeepControl(m_cameraKey, row.info.id, value, row.info.defaultValue);
+    }
+    if (m_unsaved)
+        SetTimer(kSaveTimer, kSaveDelayMs, nullptr);
+}
+
+void CCameraSettingsPanel::OnTimer(UINT_PTR timerId) {
+    if (timerId != kSaveTimer)
+        return CDialog::OnTimer(timerId);
+    KillTimer(kSaveTimer);
+    SaveKept();
+}
+
+void CCameraSettingsPanel::SaveKept() {
+    m_unsaved = false;
+    if (!CKeptSettings::Get().Save())
+        std::fprintf(
+            stderr, "camlark: the changed camera settings could not be kept for the next run\n");
+}
+
+void CCameraSettingsPanel::OnDefaults() {
+    // A control that another overrides is left to it; the automatic ones come first in the
+    // driver's order, so one pass sets what can be set.
+    LONG count = 0;
+    m_controls->GetCount(&count);
+    for (size_t index = 0; index < m_rows.size(); ++index) {
+        CameraControlInfo info {};
+        if (m_controls->GetInfo(static_cast<LONG>(index), &info) != S_OK || IsLocked(info.flags)
+            || info.kind == CameraControl_Button)
+            continue;
+        m_controls->Set(info.id, info.defaultValue);
+    }
+    Refresh();
+    KeepValues();
+}
+
+void CCameraSettingsPanel::Refresh() {
+    LONG count = 0;
+    m_controls->GetCount(&count); // reads the flags again
+    for (size_t index = 0; index < m_rows.size(); ++index) {
+        Row& row = m_rows[index];
+        CameraControlInfo info {};
+        if (m_controls->GetInfo(static_cast<LONG>(index), &info) == S_OK)
+            row.info.flags = info.flags;
+        if (CWnd* control = GetDlgItem(SettingsControlId(index)))
+            control->EnableWindow(IsLocked(row.info.flags) ? FALSE : TRUE);
+        LONG value = 0;
+        if (row.info.kind != CameraControl_Button && m_controls->Get(row.info.id, &value) == S_OK)
+            Show(index, value);
+    }
+}
+
+void CCameraSettingsPanel::Show(size_t index, LONG value) {
+    const Row& row = m_rows[index];
+    CWnd* control = GetDlgItem(SettingsControlId(index));
+    if (control == nullptr)
+        return;
+    switch (row.info.kind) {
+    case CameraControl_Integer:
+        control->SendMessage(TBM_SETPOS, TRUE, value);
+        SetDlgItemInt(SettingsValueId(index), static_cast<UINT>(value), TRUE);
+        break;
+    case CameraControl_Boolean:
+        control->SendMessage(BM_SETCHECK, value != 0 ? BST_CHECKED : BST_UNCHECKED);
+        break;
+    case CameraControl_Menu: {
+        WPARAM position = static_cast<WPARAM>(-1);
+        for (size_t item = 0; item < row.menuValues.size(); ++item) {
+            if (row.menuValues[item] == value)
+                position = item;
+        }
+        control->SendMessage(CB_SETCURSEL, position);
+        break;
+    }
+    default:
+        break;
+    }
+}

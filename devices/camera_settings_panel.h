@@ -1,0 +1,58 @@
+// Device › Settings: a panel beside the picture with the camera's own controls, each change set at
+// once on the running camera. A control that another one overrides now (exposure while exposure is
+// automatic) is greyed; a value the driver refuses is told, and the control shows what the driver
+// holds. Each change is kept for the camera (Device › Settings' part of the kept settings).
+#pragma once
+
+#include <vector>
+
+#include "devices/camera_settings_layout.h"
+#include "platform/media/camera_controls.h"
+#include "platform/window/dialog.h"
+
+class CCameraSettingsPanel : public CDialog {
+public:
+    // Holds a reference to `controls` while it lives; changes are kept under `cameraKey`.
+    CCameraSettingsPanel(IAMCameraControlSet* controls, const CString& cameraKey);
+    ~CCameraSettingsPanel() override;
+
+    // Reads the camera's controls and shows the panel; false when the camera has none.
+    bool Open();
+    // The window number of the row of the driver's control `id`; 0 when there is none.
+    int ControlIdOf(LONG id) const;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDefaults();
+    void OnTimer(UINT_PTR timerId);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    struct Row {
+        CameraControlInfo info;
+        std::vector<LONG> menuValues; // a menu's values in the order of its list
+    };
+    // The row whose control has window number `windowId`; null when none.
+    Row* RowOf(int windowId);
+    size_t IndexOf(const Row& row) const;
+    // The value the user gave row's control now.
+    LONG ChosenValue(const Row& row);
+    void Apply(Row& row, LONG value);
+    // Shows every row as the driver holds it now: values, and greyed where inactive.
+    void Refresh();
+    void Show(size_t index, LONG value);
+    // Keeps the value the driver now holds for every row; the file is written a moment after
+    // the last change, so that a dragged slider does not write it at every step.
+    void KeepValues();
+    void SaveKept();
+
+    IAMCameraControlSet* m_controls;
+    std::vector<Row> m_rows;
+    CameraSettingsLayout m_layout;
+    CString m_cameraKey;
+    bool m_unsaved = false;
+};

@@ -1,0 +1,56 @@
+// A camera's picture, once it runs, takes the controls kept for it; a control the camera no
+// longer has or refuses is skipped with a line on standard error, and the rest still applied.
+#include <cstdio>
+
+#include "devices/kept_settings.h"
+#include "platform/com/utf8.h"
+#include "platform/com/variant.h"
+#include "platform/media/camera_controls.h"
+#include "shell/capture_dialog.h"
+#include "shell/scoped_release.h"
+
+namespace {
+
+bool HasControl(IAMCameraControlSet* controls, LONG id) {
+    LONG count = 0;
+    controls->GetCount(&count);
+    for (LONG index = 0; index < count; ++index) {
+        CameraControlInfo info {};
+        if (controls->GetInfo(index, &info) == S_OK && info.id == id)
+            return true;
+    }
+    return false;
+}
+
+std::string RefusalOf(IAMCameraControlSet* controls) {
+    BSTR reason = nullptr;
+    std::string why = "the camera refused it";
+    if (controls->GetRefusal(&reason) == S_OK && reason)
+        why += ": " + platform::Utf16ToUtf8(std::u16string_view(reason));
+    SysFreeString(reason);
+    return why;
+}
+
+} // namespace
+
+void CCaptureDialog::ApplyKeptControls() {
+    const KeptControls* kept = CKeptSettings::Get().ControlsOf(m_cameraKey);
+    ScopedRelease<IAMCameraControlSet> controls;
+    if (!kept || !m_deviceFilter
+        || m_deviceFilter->QueryInterface(IID_IAMCameraControlSet, controls.receiveVoid()) != S_OK)
+        return;
+    const std::string camera = platform::Utf16ToUtf8(std::u16string_view(m_cameraKey));
+    for (const auto& [id, value] : *kept) {
+        std::string skipped;
+        if (!HasControl(controls.get(), id))
+            skipped = "the camera does not have it";
+        else if (controls->Set(id, value) != S_OK)
+            skipped = RefusalOf(controls.get());
+        if (!skipped.empty()) {
+            std::fprintf(stderr,
+                "camlark: the kept control 0x%08X = %d of camera \"%s\" is skipped: %s\n",
+                static_cast<unsigned>(id), static_cast<int>(value), camera.c_str(),
+                skipped.c_str());
+        }
+    }
+}
