@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "platform/com/utf8.h"
 #include "platform/media/guids.h"
@@ -25,6 +26,37 @@ std::string Trimmed(const std::string& text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// One setting of the file: the camera's section it stands in, its name and its value.
+struct SettingLine {
+    std::string section;
+    std::string name;
+    std::string value;
+};
+
+// The settings of `text` in their order, comments and blank lines passed over; nothing when a line
+// is neither a section heading nor a "name = value" inside a section.
+std::optional<std::vector<SettingLine>> SettingLines(const std::string& text) {
+    std::vector<SettingLine> settings;
+    std::optional<std::string> section;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = Trimmed(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!section || equals == std::string::npos)
+            return std::nullopt;
+        settings.push_back(
+            { *section, Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)) });
+    }
+    return settings;
 }
 
 std::string FormatOfSubtype(const GUID& subtype) {
@@ -99,28 +131,17 @@ bool IsKeptMode(const AM_MEDIA_TYPE& type, const KeptMode& mode) {
 }
 
 std::optional<std::map<std::string, KeptMode>> ParseKeptSettings(const std::string& text) {
+    const std::optional<std::vector<SettingLine>> settings = SettingLines(text);
+    if (!settings)
+        return std::nullopt;
     std::map<std::string, KeptMode> modes;
-    std::optional<std::string> section;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        line = Trimmed(line);
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (!section || equals == std::string::npos)
-            return std::nullopt;
-        const std::string name = Trimmed(line.substr(0, equals));
-        if (name != "mode")
-            continue; // a later Camlark's setting
-        const std::optional<KeptMode> mode = ParseKeptMode(Trimmed(line.substr(equals + 1)));
+    for (const SettingLine& setting : *settings) {
+        if (setting.name != "mode")
+            continue; // a control, or a later Camlark's setting
+        const std::optional<KeptMode> mode = ParseKeptMode(setting.value);
         if (!mode)
             return std::nullopt;
-        modes[*section] = *mode;
+        modes[setting.section] = *mode;
     }
     return modes;
 }
@@ -152,28 +173,19 @@ std::string ControlLine(LONG id, LONG value) {
 } // namespace
 
 std::optional<std::map<std::string, KeptControls>> ParseKeptControls(const std::string& text) {
+    const std::optional<std::vector<SettingLine>> settings = SettingLines(text);
+    if (!settings)
+        return std::nullopt;
     std::map<std::string, KeptControls> controls;
-    std::optional<std::string> section;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        line = Trimmed(line);
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const size_t equals = line.find('=');
-        const std::string name = equals == std::string::npos ? "" : Trimmed(line.substr(0, equals));
-        if (!section || name.rfind(kControlPrefix, 0) != 0)
-            continue; // the modes' lines, read by ParseKeptSettings
+    for (const SettingLine& setting : *settings) {
+        if (setting.name.rfind(kControlPrefix, 0) != 0)
+            continue; // the mode, read by ParseKeptSettings
         const std::optional<LONG> id
-            = ParseNumber(Trimmed(name.substr(std::strlen(kControlPrefix))), 0);
-        const std::optional<LONG> value = ParseNumber(Trimmed(line.substr(equals + 1)), 10);
+            = ParseNumber(Trimmed(setting.name.substr(std::strlen(kControlPrefix))), 0);
+        const std::optional<LONG> value = ParseNumber(setting.value, 10);
         if (!id || !value)
             return std::nullopt;
-        controls[*section][*id] = *value;
+        controls[setting.section][*id] = *value;
     }
     return controls;
 }

@@ -34,18 +34,27 @@ int ResultOf(int button) {
     }
 }
 
+// The window a box of `owner` stands over: the owner's top-level window, or none.
+QWidget* BoxParent(HWND owner) {
+    platform::window::WindowImpl* ownerWindow = platform::window::WindowImpl::FromHandle(owner);
+    return ownerWindow != nullptr && ownerWindow->widget() != nullptr
+        ? ownerWindow->widget()->window()
+        : nullptr;
+}
+
+// Modal to its window where it has one, else to the application; plain text.
+void SetUpBox(QMessageBox& box, const std::u16string& text, const std::u16string& caption) {
+    box.setWindowModality(box.parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    box.setWindowTitle(platform::window::ToQString(caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(platform::window::ToQString(text));
+}
+
 int ShowMessageBox(
     HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
     using platform::window::ToQString;
-    platform::window::WindowImpl* ownerWindow = platform::window::WindowImpl::FromHandle(owner);
-    QWidget* parent = ownerWindow != nullptr && ownerWindow->widget() != nullptr
-        ? ownerWindow->widget()->window()
-        : nullptr;
-    QMessageBox box(parent);
-    box.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    box.setWindowTitle(ToQString(caption));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(ToQString(text));
+    QMessageBox box(BoxParent(owner));
+    SetUpBox(box, text, caption);
     box.setIcon(
         (type & MB_ICONMASK) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
     box.setStandardButtons(ButtonsOf(type));
@@ -57,15 +66,8 @@ int ShowMessageBox(
 int ShowQuestion(HWND owner, const std::u16string& text, const std::u16string& caption,
     const std::vector<std::u16string>& buttons) {
     using platform::window::ToQString;
-    platform::window::WindowImpl* ownerWindow = platform::window::WindowImpl::FromHandle(owner);
-    QWidget* parent = ownerWindow != nullptr && ownerWindow->widget() != nullptr
-        ? ownerWindow->widget()->window()
-        : nullptr;
-    QMessageBox box(parent);
-    box.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    box.setWindowTitle(ToQString(caption));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(ToQString(text));
+    QMessageBox box(BoxParent(owner));
+    SetUpBox(box, text, caption);
     QPushButton* yes = box.addButton(ToQString(buttons[0]), QMessageBox::AcceptRole);
     QPushButton* no = box.addButton(ToQString(buttons[1]), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(ToQString(buttons[2]), QMessageBox::RejectRole);
