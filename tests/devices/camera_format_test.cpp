@@ -3,6 +3,7 @@
 // take has one mode.
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/com/utf8.h"
@@ -19,7 +20,9 @@ using platform::testing::EmulatedV4l2Cameras;
 struct ModeSeen {
     std::u16string text;
     long frames = 0;
-    int ms = 0;
+    int ms = 0; // how long the frames are counted for
+    std::chrono::steady_clock::time_point countedFrom;
+    double countedMs = 0; // how long they were counted for, which a loaded machine makes longer
     int snapshotWidth = 0;
     int snapshotHeight = 0;
     platform::testing::WindowFacts facts;
@@ -92,10 +95,16 @@ TEST_F(CameraFormatTest, EveryModeOfTheCameraCanBeChosenAndItsFramesComeInThatSi
         mode.ms = int(40000 / RateOf(expected[size_t(index)]));
         ChooseMode(user, index);
         WaitForFrames(user);
-        ResetPaints(user).Wait(mode.ms).Do([&] {
-            mode.frames = platform::testing::GetRenderStatistics().framesArrived;
-            mode.facts = platform::testing::GetWindowFacts(dialog.m_hWnd);
-        });
+        ResetPaints(user)
+            .Do([&] { mode.countedFrom = std::chrono::steady_clock::now(); })
+            .Wait(mode.ms)
+            .Do([&] {
+                mode.frames = platform::testing::GetRenderStatistics().framesArrived;
+                mode.countedMs = std::chrono::duration<double, std::milli>(
+                    std::chrono::steady_clock::now() - mode.countedFrom)
+                                     .count();
+                mode.facts = platform::testing::GetWindowFacts(dialog.m_hWnd);
+            });
         user.AnswerSaveDialog(PathOf("mode" + std::to_string(index)))
             .Command(ID_CAPTURE_SNAPSHOT)
             .Do([&, index] {
@@ -116,7 +125,7 @@ TEST_F(CameraFormatTest, EveryModeOfTheCameraCanBeChosenAndItsFramesComeInThatSi
         const ModeSeen& mode = seen[index];
         EXPECT_EQ(mode.snapshotWidth, width);
         EXPECT_EQ(mode.snapshotHeight, height);
-        const double fps = mode.frames * 1000.0 / mode.ms;
+        const double fps = mode.frames * 1000.0 / mode.countedMs;
         EXPECT_NEAR(fps, RateOf(expected[index]), RateOf(expected[index]) * 0.05);
         // Placed as at start-up: the corner, on top, the picture's size.
         EXPECT_EQ(mode.facts.x, 0);
