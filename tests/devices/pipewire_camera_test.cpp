@@ -337,6 +337,52 @@ TEST_F(PipeWireCameraTest, AProducerThatDiesWhileRecordingIsToldAndTheTakeIsFini
     EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 20));
 }
 
+// The daemon dies while Camlark records and another one starts: the camera is told gone, the
+// take is finished, and the new daemon's cameras are listed and previewed.
+TEST_F(PipeWireCameraTest, ACameraOfADaemonStartedAgainIsListedAndPreviewed) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "blue", 640, 480)));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    bool restarted = false;
+    bool added = false;
+    std::vector<std::u16string> told;
+    std::vector<std::u16string> listed;
+    long arrived = 0;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(1000)
+        .Do([&] {
+            restarted = pipewire_->RestartDaemons();
+            added
+                = restarted && pipewire_->AddCamera(Node("cam2", "New Camera", "green", 320, 240));
+        })
+        .Wait(1000)
+        .Do([&] { told = Texts(user); })
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .Command(ID_DEVICE_SELECT)
+        .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+        .Do([&] { listed = Listed(); })
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
+        .Click(IDD_SELECT_DEVICE, IDOK);
+    WaitForFrames(user);
+    user.Do([] { platform::testing::ResetRenderStatistics(); })
+        .Wait(1000)
+        .Do([&] { arrived = platform::testing::GetRenderStatistics().framesArrived; })
+        .PressEscape();
+    RunModal(dialog, user);
+    ASSERT_TRUE(restarted) << pipewire_->failure();
+    ASSERT_TRUE(added);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(u"The camera \"Test Camera\" has stopped working.", 0), 0u)
+        << CString(told[0]).ToUtf8();
+    EXPECT_NE(told[0].find(u"The recording so far is kept"), std::u16string::npos);
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 20));
+    EXPECT_EQ(listed, std::vector<std::u16string> { u"New Camera" });
+    EXPECT_GT(arrived, 20);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
+}
+
 TEST_F(PipeWireCameraTest, TheCameraPortalsRemoteIsTheWayToTheCameras) {
     ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "green", 640, 480)));
     // Camlark's own way to the daemon leads nowhere: only the portal's remote reaches it.

@@ -77,16 +77,38 @@ PrivatePipeWire::PrivatePipeWire(bool daemons) {
         failure_ = "the session bus did not start";
         return;
     }
-    if (!daemons)
-        return;
+    if (daemons)
+        StartDaemons();
+}
+
+bool PrivatePipeWire::StartDaemons() {
     daemons_.push_back(Start({ "/usr/bin/pipewire" }, "pipewire.log"));
     if (!WaitUntil(5000, [&] { return fs::exists(runtime_ / "pipewire-0"); })) {
         failure_ = "pipewire did not start";
-        return;
+        return false;
     }
     daemons_.push_back(Start({ "/usr/bin/wireplumber" }, "wireplumber.log"));
-    if (!WaitUntil(10000, [&] { return HasClient("WirePlumber"); }))
+    if (!WaitUntil(10000, [&] { return HasClient("WirePlumber"); })) {
         failure_ = "wireplumber did not start";
+        return false;
+    }
+    return true;
+}
+
+bool PrivatePipeWire::RestartDaemons() {
+    if (daemons_.size() != 3)
+        return false;
+    Stop(daemons_[2], SIGKILL);
+    Stop(daemons_[1], SIGKILL);
+    daemons_.resize(1);
+    for (const auto& [name, camera] : cameras_)
+        Stop(camera.first, SIGKILL);
+    cameras_.clear();
+    // A daemon that dies leaves its socket behind; the new one takes its place.
+    std::error_code error;
+    fs::remove(runtime_ / "pipewire-0", error);
+    fs::remove(runtime_ / "pipewire-0.lock", error);
+    return StartDaemons();
 }
 
 PrivatePipeWire::~PrivatePipeWire() {

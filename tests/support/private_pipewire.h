@@ -51,6 +51,9 @@ public:
     // Ends the node's producer with `signal` (SIGTERM: it ends as a program ends; SIGKILL: it
     // dies); true once the daemon no longer lists it.
     bool RemoveCamera(const std::string& name, int signal = 15);
+    // Ends pipewire and wireplumber as a daemon that dies does (with the camera producers, whose
+    // nodes go with it) and starts them again; true once the new session manager runs.
+    bool RestartDaemons();
     // Starts another program reading `frames` frames of node `name` (pipewiresrc ! fakesink).
     pid_t StartConsumer(const std::string& name, int frames);
     // Whether a consumer from StartConsumer ended by itself with every frame read, within
@@ -71,6 +74,7 @@ public:
     std::map<std::string, std::string> Environment() const;
 
 private:
+    bool StartDaemons();
     bool WaitUntil(int timeoutMs, const std::function<bool()>& ready) const;
     bool HasClient(const std::string& applicationName) const;
     std::string Listing(const char* kind) const;

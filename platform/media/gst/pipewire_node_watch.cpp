@@ -1,10 +1,13 @@
 #include "platform/media/gst/pipewire_node_watch.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/media/gst/pipewire_connection.h"
@@ -18,11 +21,14 @@ using DeviceProviderHandle = Handle<GstDeviceProvider, detail::UnrefObject<GstDe
 struct Watch {
     GstElement* source; // not a reference: the watch goes when the element does
     std::string serial;
+    unsigned daemon; // the connection it was made on
 };
 
-// The process's one PipeWire device provider, on a connection of its own (on the connection a
+// The process's PipeWire device provider, on a connection of its own (on the connection a
 // running pipewiresrc shares, a second start waits for ever). Once started it runs until the
 // process ends: PipeWire 0.3.65's provider, stopped soon after its start, frees memory twice.
+// When the daemon goes (a restart), every node of it has gone with it, and the next listing or
+// watch starts a new provider on a new connection.
 class Monitor {
 public:
     static Monitor& Get() {
@@ -31,10 +37,10 @@ public:
     }
 
     bool ForEachDevice(const std::function<void(GstDevice*)>& use) {
-        GstDeviceProvider* provider = Started();
-        if (!provider)
+        const Current current = Started();
+        if (!current.provider)
             return false;
-        GList* devices = gst_device_provider_get_devices(provider);
+        GList* devices = gst_device_provider_get_devices(current.provider);
         for (GList* item = devices; item; item = item->next)
             use(GST_DEVICE(item->data));
         g_list_free_full(devices, gst_object_unref);
@@ -42,34 +48,40 @@ public:
     }
 
     bool Add(GstElement* source, const std::string& serial) {
-        if (!Started())
+        const Current current = Started();
+        if (!current.provider)
             return false;
         const std::lock_guard<std::mutex> hold(watchLock_);
-        watches_.push_back({ source, serial });
+        watches_.push_back({ source, serial, current.daemon });
         g_object_weak_ref(G_OBJECT(source), OnSourceGone, this);
         return true;
     }
 
 private:
+    struct Current {
+        GstDeviceProvider* provider = nullptr;
+        unsigned daemon = 0;
+    };
+
     // The running provider, started now when it is not yet and a daemon listens.
-    GstDeviceProvider* Started() {
+    Current Started() {
         const std::lock_guard<std::mutex> hold(startLock_);
         if (provider_ && !HungUp(connection_))
-            return provider_.get();
+            return { provider_.get(), daemon_ };
         if (provider_) {
-            // The daemon went (a restart): a new provider on a new connection. The old one is
-            // left as it is rather than stopped.
+            // The old provider is left as it is rather than stopped, with its connection open:
+            // the PipeWire plugin shares one client among the elements given the same
+            // connection number, and a new connection under that number would join the dead one.
             ended_.push_back(std::move(provider_));
             connection_ = -1;
         }
         const int connection = ConnectToPipeWire();
         if (connection < 0)
-            return nullptr;
-        DeviceProviderHandle provider = DeviceProviderHandle::Adopt(
-            gst_device_provider_factory_get_by_name("pipewiredeviceprovider"));
+            return {};
+        DeviceProviderHandle provider = NewProvider();
         if (!provider) {
             close(connection);
-            return nullptr;
+            return {};
         }
         g_object_set(provider.get(), "fd", connection, "client-name", "Camlark", nullptr);
         GstBus* bus = gst_device_provider_get_bus(provider.get());
@@ -77,11 +89,64 @@ private:
         gst_object_unref(bus);
         if (!gst_device_provider_start(provider.get())) {
             close(connection);
-            return nullptr;
+            return {};
         }
         connection_ = connection;
         provider_ = std::move(provider);
-        return provider_.get();
+        ++daemon_;
+        WatchConnection(connection, daemon_);
+        return { provider_.get(), daemon_ };
+    }
+
+    // The factory hands out one provider for the whole process, which stays on the connection it
+    // was started on: the provider for a daemon started again is a new one of the same type.
+    DeviceProviderHandle NewProvider() const {
+        if (ended_.empty()) {
+            return DeviceProviderHandle::Adopt(
+                gst_device_provider_factory_get_by_name("pipewiredeviceprovider"));
+        }
+        GstDeviceProviderFactory* factory
+            = gst_device_provider_factory_find("pipewiredeviceprovider");
+        if (!factory)
+            return {};
+        const GType type = gst_device_provider_factory_get_device_provider_type(factory);
+        gst_object_unref(factory);
+        if (type == G_TYPE_INVALID)
+            return {};
+        return DeviceProviderHandle::Adopt(
+            GST_DEVICE_PROVIDER(g_object_ref_sink(g_object_new(type, nullptr))));
+    }
+
+    // Tells the watches of daemon `daemon` once its connection `fd` is closed by the daemon: a
+    // daemon that dies takes its nodes with it, and the provider tells no node removed then.
+    void WatchConnection(int fd, unsigned daemon) {
+        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            return;
+        std::thread([this, copy, daemon] {
+            pollfd state { copy, POLLRDHUP, 0 };
+            while (poll(&state, 1, -1) < 0 && errno == EINTR) { }
+            close(copy);
+            TellAllGone(daemon);
+        }).detach();
+    }
+
+    void TellAllGone(unsigned daemon) {
+        TellGoneWhere([&](const Watch& watch) { return watch.daemon == daemon; });
+    }
+
+    // Each watch tells once: it goes once told.
+    void TellGoneWhere(const std::function<bool(const Watch&)>& gone) {
+        const std::lock_guard<std::mutex> hold(watchLock_);
+        for (auto watch = watches_.begin(); watch != watches_.end();) {
+            if (!gone(*watch)) {
+                ++watch;
+                continue;
+            }
+            TellGone(watch->source);
+            g_object_weak_unref(G_OBJECT(watch->source), OnSourceGone, this);
+            watch = watches_.erase(watch);
+        }
     }
 
     // Whether the daemon closed connection `fd` (the provider's core reads a copy of it).
@@ -99,21 +164,14 @@ private:
             watches.end());
     }
 
-    // Runs on the provider's PipeWire thread. Each watch tells once: it goes once told.
+    // Runs on the provider's PipeWire thread.
     static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer data) {
         if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_DEVICE_REMOVED)
             return GST_BUS_DROP;
         const std::string serial = RemovedSerial(message);
-        auto* monitor = static_cast<Monitor*>(data);
-        const std::lock_guard<std::mutex> hold(monitor->watchLock_);
-        for (auto watch = monitor->watches_.begin(); watch != monitor->watches_.end();) {
-            if (serial.empty() || watch->serial != serial) {
-                ++watch;
-                continue;
-            }
-            TellGone(watch->source);
-            g_object_weak_unref(G_OBJECT(watch->source), OnSourceGone, monitor);
-            watch = monitor->watches_.erase(watch);
+        if (!serial.empty()) {
+            static_cast<Monitor*>(data)->TellGoneWhere(
+                [&](const Watch& watch) { return watch.serial == serial; });
         }
         return GST_BUS_DROP; // the bus drops its reference to the message
     }
@@ -144,6 +202,7 @@ private:
     std::mutex startLock_;
     DeviceProviderHandle provider_;
     int connection_ = -1;
+    unsigned daemon_ = 0; // counts the connections made
     std::vector<DeviceProviderHandle> ended_; // of daemons that went
     std::mutex watchLock_;
     std::vector<Watch> watches_;
