@@ -17,7 +17,9 @@ int RunCamlarkPreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 10);
     StartCamlark({ CameraOf("Bench Camera", mode) });
-    if (UsesEmulatedV4l2Camera() || !PipeWireCameraNode().empty())
+    // --startup: the cameras as the program finds them, with the virtual camera of
+    // CAMLARK_VIRTUAL_CAMERAS after the machine's.
+    if (UsesEmulatedV4l2Camera() || !PipeWireCameraNode().empty() || options.Has("--startup"))
         platform::testing::ResetCameras();
 
     RenderStatistics before;

@@ -8,6 +8,12 @@
 //                                                 and by pipewiresrc on the bare side
 //   bench_preview --x11 [...]                     both sides on a private Xvfb, Camlark's window
 //                                                 against videoconvert ! ximagesink
+//   bench_preview --startup [--starts N]          Camlark's start to its first painted frame
+//                                                 with no PipeWire daemon, against the same with
+//                                                 CAMLARK_CAMERA_PATH=v4l2
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -112,8 +118,74 @@ void Compare(const Options& options, const CameraMode& mode, double seconds,
     PrintComparison(table, runs);
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Fastest(const std::vector<double>& values) {
+    return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
+}
+
+// Camlark started again and again, taking turns: as it starts where no PipeWire daemon runs
+// (CAMLARK_CAMERA_PATH unset: it looks for a daemon, and the camera portal on a session bus that
+// is not there) and as it starts asked for V4L2 alone (PipeWire not asked at all). Each start
+// previews a virtual camera until its first painted frame.
+void CompareStartups(const Options& options) {
+    const int starts = std::max(1, options.Integer("--starts", 9));
+    const CameraMode mode = ModeOfSize(options, "1280x720");
+    ScratchFolder runtime("bench-startup-runtime");
+    chmod(runtime.path().c_str(), 0700); // as a login's runtime folder is
+    const std::string camera = "name=Bench Camera,size=" + std::to_string(mode.width) + "x"
+        + std::to_string(mode.height) + ",fps=" + std::to_string(mode.fps)
+        + ",pattern=" + mode.pattern;
+    const std::vector<std::string> common { "CAMLARK_VIRTUAL_CAMERAS=" + camera,
+        "XDG_RUNTIME_DIR=" + runtime.path(), "PIPEWIRE_RUNTIME_DIR=" + runtime.path(),
+        "PIPEWIRE_REMOTE=", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime.path() + "/no-bus" };
+    std::vector<std::string> noDaemon = common;
+    noDaemon.push_back("CAMLARK_CAMERA_PATH=auto");
+    std::vector<std::string> v4l2 = common;
+    v4l2.push_back("CAMLARK_CAMERA_PATH=v4l2");
+    const std::vector<std::string> extra { "--seconds", "0", "--warm-up", "0" };
+    std::vector<double> firsts;
+    std::vector<double> v4l2Firsts;
+    std::vector<double> cpus;
+    std::vector<double> v4l2Cpus;
+    SideRuns last;
+    std::printf(
+        "bench_preview: %d starts each, no PipeWire daemon against CAMLARK_CAMERA_PATH=v4l2\n",
+        starts);
+    for (int start = 0; start < starts; ++start) {
+        last.bare = RunOneSide("camlark", options, extra, 120, v4l2);
+        last.camlark = RunOneSide("camlark", options, extra, 120, noDaemon);
+        if (!last.camlark.ok() || !last.bare.ok())
+            break;
+        firsts.push_back(last.camlark.Figure("first_paint_seconds"));
+        v4l2Firsts.push_back(last.bare.Figure("first_paint_seconds"));
+        cpus.push_back(last.camlark.cpuSeconds());
+        v4l2Cpus.push_back(last.bare.cpuSeconds());
+    }
+    ComparisonTable table(
+        "start-up, " + Describe(mode) + ", " + std::to_string(firsts.size()) + " starts each");
+    table.Fact(
+        "columns", "Camlark with no PipeWire daemon | Camlark with CAMLARK_CAMERA_PATH=v4l2");
+    table.Compare("process start to first painted frame, median (s)", Median(firsts),
+        Median(v4l2Firsts), 3, "ratio within noise of 1.0");
+    table.Compare("process start to first painted frame, fastest (s)", Fastest(firsts),
+        Fastest(v4l2Firsts), 3);
+    table.Compare("CPU of the whole process, median (s)", Median(cpus), Median(v4l2Cpus), 3);
+    PrintComparison(table, last);
+}
+
 // Each size the options ask for, or the emulated camera, previewed on both sides.
 void ComparePreviews(const Options& options) {
+    if (options.Has("--startup")) {
+        CompareStartups(options);
+        return;
+    }
     double seconds = options.Number("--seconds", 10);
     std::vector<CameraMode> modes;
     for (const char* size : { "1280x720", "1920x1080" }) {
