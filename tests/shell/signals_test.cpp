@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/support/avi_probe.h"
@@ -48,24 +49,50 @@ TEST(SignalsTest, AMainWindowDestroyedFromOutsideEndsTheProgramAsExitDoes) {
     ExpectEndedWithTheTakeFinished(child, captureFile);
 }
 
+// Breaks every connection of the child's but the toolkit's, which holds `window`: the video sink's.
+// Each client has a block of resource ids of its own, the first of them in use from its start
+// (Xlib's default graphics context).
+void BreakTheVideoSinksConnection(const PrivateXServer& server, uint32_t window) {
+    const xcb_setup_t* setup = xcb_get_setup(server.connection());
+    const uint32_t block = setup->resource_id_mask + 1;
+    for (uint32_t base = block; base < 32 * block; base += block) {
+        if (base != setup->resource_id_base && base != (window & ~setup->resource_id_mask))
+            xcb_kill_client(server.connection(), base);
+    }
+    xcb_flush(server.connection());
+}
+
+// The toolkit itself ends the program when its server is gone; the take is finished first. The
+// video sink's streaming thread may be the first to see the end: then too the take is finished,
+// on the window thread, before the program ends.
 TEST(SignalsTest, TheXServerEndingWhileRecordingFinishesTheTakeBeforeTheProgramEnds) {
-    PrivateXServer server;
-    if (!server.connection())
-        GTEST_SKIP() << "no X server could be started (Xvfb)";
-    FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
-    fs::path captureFile = child.WaitFor("capture-file", 20000);
-    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
-    server.End();
-    // The toolkit itself ends the program when its server is gone; the take is finished first.
-    EXPECT_NE(child.Finish(20000), -1) << "the program did not end by itself";
-    EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
-    const std::string errors = child.ErrorOutput();
-    EXPECT_NE(errors.find("camlark: the recording that was not saved is kept in "
-                  + captureFile.string() + "\n"),
-        std::string::npos)
-        << errors;
-    fs::remove(captureFile);
-    fs::remove(captureFile.parent_path());
+    const struct {
+        const char* name;
+        std::function<void(PrivateXServer&, uint32_t window)> end;
+    } cases[] = {
+        { "the X server ends", [](PrivateXServer& server, uint32_t) { server.End(); } },
+        { "the video sink's connection breaks first", BreakTheVideoSinksConnection },
+    };
+    for (const auto& [name, end] : cases) {
+        SCOPED_TRACE(name);
+        PrivateXServer server;
+        if (!server.connection())
+            GTEST_SKIP() << "no X server could be started (Xvfb)";
+        FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
+        fs::path captureFile = child.WaitFor("capture-file", 20000);
+        ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+        const auto window = static_cast<uint32_t>(std::stoul(child.WaitFor("window", 1000)));
+        end(server, window);
+        EXPECT_NE(child.Finish(20000), -1) << "the program did not end by itself";
+        EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
+        const std::string errors = child.ErrorOutput();
+        EXPECT_NE(errors.find("camlark: the recording that was not saved is kept in "
+                      + captureFile.string() + "\n"),
+            std::string::npos)
+            << errors;
+        fs::remove(captureFile);
+        fs::remove(captureFile.parent_path());
+    }
 }
 
 } // namespace
