@@ -44,6 +44,7 @@ int RunBarePreview(const Options& options) {
     double start = BootClockSeconds();
     double cpuStart = CpuSeconds();
     double xStart = XServerCpuSeconds(options);
+    double workingStart = WorkingProcessesCpuSeconds();
     long producedStart = SourceFramesSoFar();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     FrameTally after = display.Read();
@@ -52,6 +53,7 @@ int RunBarePreview(const Options& options) {
     double end = BootClockSeconds();
     double cpuEnd = CpuSeconds();
     double xEnd = XServerCpuSeconds(options);
+    double workingEnd = WorkingProcessesCpuSeconds();
     long producedEnd = SourceFramesSoFar();
     pipeline.Stop();
 
@@ -60,6 +62,7 @@ int RunBarePreview(const Options& options) {
     ReportFigure("window_seconds", end - start);
     ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
     ReportFigure("window_x_server_cpu_seconds", xEnd - xStart);
+    ReportFigure("window_working_cpu_seconds", workingEnd - workingStart);
     ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
     ReportFigure("frames_arrived", static_cast<double>(after.frames));
     // ximagesink's own count leaves out the frames it dropped as late; a fakesink renders all.

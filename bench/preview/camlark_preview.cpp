@@ -28,6 +28,8 @@ int RunCamlarkPreview(const Options& options) {
     double cpuEnd = 0;
     double xStart = 0;
     double xEnd = 0;
+    double workingStart = 0;
+    double workingEnd = 0;
     double start = 0;
     double end = 0;
     long producedStart = 0;
@@ -41,6 +43,7 @@ int RunCamlarkPreview(const Options& options) {
             start = BootClockSeconds();
             cpuStart = CpuSeconds();
             xStart = XServerCpuSeconds(options);
+            workingStart = WorkingProcessesCpuSeconds();
             producedStart = SourceFramesSoFar();
         });
         user.Wait(static_cast<int>(seconds * 1000));
@@ -49,6 +52,7 @@ int RunCamlarkPreview(const Options& options) {
             end = BootClockSeconds();
             cpuEnd = CpuSeconds();
             xEnd = XServerCpuSeconds(options);
+            workingEnd = WorkingProcessesCpuSeconds();
             producedEnd = SourceFramesSoFar();
         });
         user.PressEscape();
@@ -59,6 +63,7 @@ int RunCamlarkPreview(const Options& options) {
     ReportFigure("window_seconds", end - start);
     ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
     ReportFigure("window_x_server_cpu_seconds", xEnd - xStart);
+    ReportFigure("window_working_cpu_seconds", workingEnd - workingStart);
     ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
     ReportFigure("frames_arrived", static_cast<double>(after.framesArrived));
     ReportFigure("frames_painted", static_cast<double>(after.framesPainted));

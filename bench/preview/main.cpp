@@ -65,7 +65,56 @@ void AddXServerRows(ComparisonTable& table, const SideRuns& runs, const XServer&
         "bare side", "the reference, videoconvert ! ximagesink, on Xvfb " + server.display());
 }
 
-void Compare(const Options& options, const CameraMode& mode, double seconds,
+// Through PipeWire, the processes that work only for the node's readers (the daemon, the session
+// manager, the producer) are counted with each side.
+void AddPipeWireRows(ComparisonTable& table, const SideRuns& runs) {
+    const ChildRun& camlark = runs.camlark;
+    const ChildRun& bare = runs.bare;
+    double working = camlark.Figure("window_working_cpu_seconds");
+    double bareWorking = bare.Figure("window_working_cpu_seconds");
+    table.Compare("PipeWire's processes' CPU per produced frame, steady (ms)",
+        PerFrameMs(working, camlark.Figure("frames_produced")),
+        PerFrameMs(bareWorking, bare.Figure("frames_produced")), 2);
+    table.Compare("CPU per produced frame, program + PipeWire's processes, steady (ms)",
+        PerFrameMs(
+            camlark.Figure("window_cpu_seconds") + working, camlark.Figure("frames_produced")),
+        PerFrameMs(bare.Figure("window_cpu_seconds") + bareWorking, bare.Figure("frames_produced")),
+        2, "ratio < 1.0 against ximagesink (--x11)");
+}
+
+// Camlark reading the camera through PipeWire against Camlark reading the same camera direct: the
+// same test pattern drawn in its own process (a virtual camera). On PipeWire's side the producer
+// that draws it, the daemon and the session manager are counted with Camlark.
+void CompareWithDirect(const Options& options, const CameraMode& mode, double seconds,
+    const ChildRun& throughPipeWire, const XServer* server) {
+    SideRuns runs;
+    runs.camlark = throughPipeWire;
+    runs.bare = RunOneSide("camlark", options, ModeArguments(mode), seconds + 120, {}, server);
+    const ChildRun& direct = runs.bare;
+    ComparisonTable table("preview through PipeWire against the same camera direct, "
+        + Describe(mode) + ", " + Formatted(throughPipeWire.Figure("window_seconds"), 1)
+        + " s measured");
+    table.Fact("columns", "Camlark through PipeWire | Camlark on the same camera in its process");
+    auto cpu = [&](const ChildRun& run) {
+        double all = run.Figure("window_cpu_seconds") + run.Figure("window_working_cpu_seconds");
+        if (server)
+            all += run.Figure("window_x_server_cpu_seconds");
+        return all;
+    };
+    table.Compare("frames painted", throughPipeWire.Figure("frames_painted"),
+        direct.Figure("frames_painted"), 0);
+    table.Compare(server ? "CPU per produced frame, all processes + X server, steady (ms)"
+                         : "CPU per produced frame, all processes, steady (ms)",
+        PerFrameMs(cpu(throughPipeWire), throughPipeWire.Figure("frames_produced")),
+        PerFrameMs(cpu(direct), direct.Figure("frames_produced")), 2, "ratio <= 1.1");
+    table.Compare("capture to paint, mean (ms)", throughPipeWire.Figure("latency_mean_ms"),
+        direct.Figure("latency_mean_ms"), 1);
+    table.Compare("capture to paint, max (ms)", throughPipeWire.Figure("latency_max_ms"),
+        direct.Figure("latency_max_ms"), 1);
+    PrintComparison(table, runs);
+}
+
+SideRuns Compare(const Options& options, const CameraMode& mode, double seconds,
     const std::vector<std::string>& environment, const XServer* server) {
     SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120, environment, server);
     const ChildRun& camlark = runs.camlark;
@@ -104,6 +153,8 @@ void Compare(const Options& options, const CameraMode& mode, double seconds,
         PerFrameMs(bare.cpuSeconds(), bareBefore + bareProduced), 2);
     if (server)
         AddXServerRows(table, runs, *server);
+    if (options.Has("--pipewire"))
+        AddPipeWireRows(table, runs);
     auto [first, bareFirst] = both("first_paint_seconds");
     table.Compare("process start to first painted frame (s)", first, bareFirst, 3);
     auto [latency, bareLatency] = both("latency_mean_ms");
@@ -116,6 +167,7 @@ void Compare(const Options& options, const CameraMode& mode, double seconds,
     table.Compare("peak memory, ru_maxrss (MiB)", camlark.peakResidentKiB / 1024.0,
         bare.peakResidentKiB / 1024.0, 1, x11Targets ? "ratio <= 1.25" : "");
     PrintComparison(table, runs);
+    return runs;
 }
 
 double Median(std::vector<double> values) {
@@ -220,6 +272,10 @@ void ComparePreviews(const Options& options) {
             return;
         }
         environment.push_back("CAMLARK_BENCH_PIPEWIRE_NODE=" + node.name);
+        std::string working;
+        for (pid_t pid : pipewire->ProcessesOf(node.name))
+            working += (working.empty() ? "" : ",") + std::to_string(pid);
+        environment.push_back("CAMLARK_BENCH_WORKING_PROCESSES=" + working);
         environment.push_back("CAMLARK_VIRTUAL_CAMERAS=");
         std::printf("bench_preview: the camera through PipeWire (node %s)\n", node.name.c_str());
     }
@@ -229,8 +285,11 @@ void ComparePreviews(const Options& options) {
     std::printf(
         "bench_preview: %.0f s of preview per size, from %.1f s after the first painted frame\n",
         seconds, WarmUpSeconds(options));
-    for (const CameraMode& mode : modes)
-        Compare(options, mode, seconds, environment, server ? &*server : nullptr);
+    for (const CameraMode& mode : modes) {
+        SideRuns runs = Compare(options, mode, seconds, environment, server ? &*server : nullptr);
+        if (pipewire)
+            CompareWithDirect(options, mode, seconds, runs.camlark, server ? &*server : nullptr);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -67,6 +68,16 @@ double TickedSeconds(int pid) {
 }
 
 } // namespace
+
+double WorkingProcessesCpuSeconds() {
+    const char* list = std::getenv("CAMLARK_BENCH_WORKING_PROCESSES");
+    std::istringstream pids(list ? list : "");
+    double total = 0;
+    std::string pid;
+    while (std::getline(pids, pid, ','))
+        total += ProcessCpuSeconds(std::stoi(pid));
+    return total;
+}
 
 double ProcessCpuSeconds(int pid) {
     // A process that runs in short bursts, as an X server does, uses a few ticks in a window of

@@ -14,6 +14,10 @@ double CpuSeconds();
 // The CPU seconds that the live threads of process `pid` have used so far, to the nanosecond from
 // the scheduler's count where the kernel keeps it, else in clock ticks; NaN when it cannot be read.
 double ProcessCpuSeconds(int pid);
+// The CPU seconds the processes of CAMLARK_BENCH_WORKING_PROCESSES (process ids with commas
+// between, which a parent sets for a side: the processes that work only for that side) have used
+// so far; 0 when it names none, NaN when one cannot be read.
+double WorkingProcessesCpuSeconds();
 // Resident memory now, in KiB.
 long ResidentKiB();
 

@@ -214,6 +214,13 @@ std::string PrivatePipeWire::Listing(const char* kind) const {
     return text;
 }
 
+std::vector<pid_t> PrivatePipeWire::ProcessesOf(const std::string& name) const {
+    auto camera = cameras_.find(name);
+    if (camera == cameras_.end() || daemons_.size() != 3)
+        return {};
+    return { daemons_[1], daemons_[2], camera->second.first };
+}
+
 bool PrivatePipeWire::HasClient(const std::string& applicationName) const {
     return Listing("Client").find("application.name = \"" + applicationName + "\"")
         != std::string::npos;
