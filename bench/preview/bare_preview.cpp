@@ -6,6 +6,7 @@
 
 #include "bench/preview/preview_sides.h"
 #include "bench/support/bare_pipeline.h"
+#include "bench/support/capture_stamps.h"
 #include "bench/support/figures.h"
 #include "bench/support/frame_point.h"
 #include "bench/support/process_usage.h"
@@ -19,6 +20,8 @@ int RunBarePreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 10);
     StartGStreamer();
+    if (!PipeWireCameraNode().empty())
+        StartReadingCaptureStamps();
     bool x11 = options.Has("--x11");
     std::string fakeDisplay
         = "tee name=t ! queue ! " + PreviewConversion(mode) + " ! fakesink name=display sync=true";

@@ -2,6 +2,7 @@
 // painted.
 #include "bench/preview/preview_sides.h"
 #include "bench/support/camlark_run.h"
+#include "bench/support/capture_stamps.h"
 #include "bench/support/figures.h"
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
@@ -21,6 +22,8 @@ int RunCamlarkPreview(const Options& options) {
     // CAMLARK_VIRTUAL_CAMERAS after the machine's.
     if (UsesEmulatedV4l2Camera() || !PipeWireCameraNode().empty() || options.Has("--startup"))
         platform::testing::ResetCameras();
+    if (!PipeWireCameraNode().empty())
+        StartReadingCaptureStamps();
 
     RenderStatistics before;
     RenderStatistics after;

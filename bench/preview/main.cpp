@@ -12,6 +12,7 @@
 //                                                 with no PipeWire daemon, against the same with
 //                                                 CAMLARK_CAMERA_PATH=v4l2
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@
 
 #include "bench/preview/preview_sides.h"
 #include "bench/support/benchmark_main.h"
+#include "bench/support/capture_stamps.h"
 #include "bench/support/sides.h"
 #include "bench/support/x_server.h"
 #include "tests/support/private_pipewire.h"
@@ -170,6 +172,15 @@ SideRuns Compare(const Options& options, const CameraMode& mode, double seconds,
     return runs;
 }
 
+bool WaitForNode(const camlark::test::PrivatePipeWire& pipewire, const std::string& name) {
+    for (int i = 0; i < 100; ++i) {
+        if (pipewire.HasNode(name))
+            return true;
+        usleep(100000);
+    }
+    return false;
+}
+
 double Median(std::vector<double> values) {
     if (values.empty())
         return NAN;
@@ -255,29 +266,30 @@ void ComparePreviews(const Options& options) {
         std::printf("bench_preview: the emulated V4L2 camera\n");
     }
     // --pipewire: a PipeWire of the benchmark's own offers the camera as a node, which both sides
-    // read; its producer (a gst-launch-1.0 of its own) is measured on neither side.
+    // read. This process is its producer, which stamps each frame's capture time into it, and is
+    // counted with the daemon and the session manager on both sides.
     std::optional<camlark::test::PrivatePipeWire> pipewire;
+    std::optional<StampedPipeWireCamera> producer;
     if (options.Has("--pipewire")) {
         pipewire.emplace();
-        camlark::test::PipeWireCameraNode node;
-        node.name = "bench_camera";
-        node.description = "Bench PipeWire Camera";
-        node.width = modes.front().width;
-        node.height = modes.front().height;
-        node.fps = modes.front().fps;
-        node.format = modes.front().format;
+        const std::string name = "bench_camera";
         modes.resize(1);
-        if (!pipewire->running() || !pipewire->AddCamera(node)) {
+        if (pipewire->running()) {
+            producer.emplace(modes.front(), name, "Bench PipeWire Camera");
+            if (!producer->Start())
+                std::printf("bench_preview: no PipeWire camera: %s\n", producer->error().c_str());
+        }
+        if (!pipewire->running() || !WaitForNode(*pipewire, name)) {
             std::printf("bench_preview: no PipeWire: %s\n", pipewire->failure().c_str());
             return;
         }
-        environment.push_back("CAMLARK_BENCH_PIPEWIRE_NODE=" + node.name);
-        std::string working;
-        for (pid_t pid : pipewire->ProcessesOf(node.name))
-            working += (working.empty() ? "" : ",") + std::to_string(pid);
+        environment.push_back("CAMLARK_BENCH_PIPEWIRE_NODE=" + name);
+        std::string working = std::to_string(getpid());
+        for (pid_t pid : pipewire->DaemonProcesses())
+            working += "," + std::to_string(pid);
         environment.push_back("CAMLARK_BENCH_WORKING_PROCESSES=" + working);
         environment.push_back("CAMLARK_VIRTUAL_CAMERAS=");
-        std::printf("bench_preview: the camera through PipeWire (node %s)\n", node.name.c_str());
+        std::printf("bench_preview: the camera through PipeWire (node %s)\n", name.c_str());
     }
     std::optional<XServer> server;
     if (!StartXServerIfAsked(options, "bench_preview", server))

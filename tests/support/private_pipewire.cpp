@@ -214,11 +214,10 @@ std::string PrivatePipeWire::Listing(const char* kind) const {
     return text;
 }
 
-std::vector<pid_t> PrivatePipeWire::ProcessesOf(const std::string& name) const {
-    auto camera = cameras_.find(name);
-    if (camera == cameras_.end() || daemons_.size() != 3)
+std::vector<pid_t> PrivatePipeWire::DaemonProcesses() const {
+    if (daemons_.size() != 3)
         return {};
-    return { daemons_[1], daemons_[2], camera->second.first };
+    return { daemons_[1], daemons_[2] };
 }
 
 bool PrivatePipeWire::HasClient(const std::string& applicationName) const {

@@ -66,9 +66,8 @@ public:
     // Starts a camera portal on this session bus that grants the cameras (OpenPipeWireRemote then
     // returns a new connection to this daemon) or refuses them; true once it owns its name.
     bool StartCameraPortal(bool grant);
-    // The processes that work for the readers of node `name`: the daemon, the session manager and
-    // the node's producer (empty when there is no such node).
-    std::vector<pid_t> ProcessesOf(const std::string& name) const;
+    // The daemon and the session manager, while they run.
+    std::vector<pid_t> DaemonProcesses() const;
     // The daemon's socket.
     std::string socketPath() const { return (runtime_ / "pipewire-0").string(); }
     // Whether pw-cli lists a node called `name`.
