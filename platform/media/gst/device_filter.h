@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,7 +16,9 @@
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"
 #include "platform/media/stream_config.h"
+#include "platform/media/v4l2/v4l2_control_watch.h"
 #include "platform/media/v4l2/v4l2_controls.h"
+#include "platform/window/window_thread_calls.h"
 
 namespace platform::media::gst {
 
@@ -70,6 +73,10 @@ public:
     HRESULT GetMenuItemName(LONG id, LONG value, BSTR* name) override;
     HRESULT Get(LONG id, LONG* value) override;
     HRESULT Set(LONG id, LONG value) override;
+    // A V4L2 camera's control events, followed on a thread of their own and queued on the window
+    // thread; a virtual camera's controls change only through Set, and tell nothing.
+    HRESULT SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instanceData) override;
+    HRESULT GetChange(CameraControlChange* change) override;
 
 protected:
     bool Offers(REFIID iid) const override;
@@ -87,6 +94,7 @@ private:
     bool ReplaceSource(const CaptureMode& mode);
     int64_t VirtualValue(uint32_t id) const;
     std::string SetVirtualControl(uint32_t id, int64_t value);
+    void QueueChange(const V4l2ControlEvent& event);
 
     CameraDescription camera_;
     DeviceHold hold_;
@@ -101,6 +109,13 @@ private:
     std::string refusal_;
     std::vector<V4l2Control> controls_;
     std::map<uint32_t, int64_t> virtualValues_; // a virtual camera's controls set so far
+    // The control events: the watch goes first, then the calls it posted and did not run yet.
+    std::unique_ptr<platform::window::WindowThreadCalls> changeCalls_;
+    std::unique_ptr<V4l2ControlWatch> changeWatch_;
+    std::deque<CameraControlChange> changes_;
+    OAHWND changeWindow_ = 0;
+    LONG changeMessage_ = 0;
+    LONG_PTR changeData_ = 0;
 };
 
 } // namespace platform::media::gst
