@@ -1,5 +1,6 @@
 // The preview graph of start-up: the first device, through the Sample Grabber, into the window.
 #include "devices/device_in_use.h"
+#include "preview/picture_place.h"
 #include "shell/capture_dialog.h"
 #include "shell/scoped_release.h"
 
@@ -60,7 +61,9 @@ bool CCaptureDialog::BuildPreviewGraph() {
         return false;
     if (m_videoWindow->put_WindowStyle(static_cast<LONG>(WS_CHILD | WS_CLIPSIBLINGS)) != S_OK)
         return false;
-    if (m_videoWindow->SetWindowPosition(0, 0, m_videoWidth, m_videoHeight) != S_OK)
+    const RECT shown = PicturePlace(m_videoWidth, m_videoHeight);
+    if (m_videoWindow->SetWindowPosition(0, 0, shown.right - shown.left, shown.bottom - shown.top)
+        != S_OK)
         return false;
     if (!RunGraph())
         return false;

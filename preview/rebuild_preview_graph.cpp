@@ -2,6 +2,7 @@
 // m_selectedDevice.
 #include "devices/camera_settings_panel.h"
 #include "devices/device_in_use.h"
+#include "preview/picture_place.h"
 #include "shell/capture_dialog.h"
 #include "shell/scoped_release.h"
 
@@ -76,9 +77,12 @@ void CCaptureDialog::RebuildPreviewGraph() {
 
     if (!ConnectPreview(bag.get()))
         return;
+    const RECT shown = PicturePlace(m_videoWidth, m_videoHeight);
     if (m_videoWindow->put_Owner(reinterpret_cast<OAHWND>(m_hWnd)) != S_OK
         || m_videoWindow->put_WindowStyle(static_cast<LONG>(WS_CHILD | WS_CLIPSIBLINGS)) != S_OK
-        || m_videoWindow->SetWindowPosition(0, 0, m_videoWidth, m_videoHeight) != S_OK
+        || m_videoWindow->SetWindowPosition(
+               0, 0, shown.right - shown.left, shown.bottom - shown.top)
+            != S_OK
         || m_videoWindow->SetWindowForeground(OATRUE) != S_OK
         || m_videoWindow->put_Visible(OATRUE) != S_OK)
         return;

@@ -141,5 +141,8 @@ int AskQuestion(HWND owner, LPCTSTR text, LPCTSTR caption, LPCTSTR yes, LPCTSTR 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // The size of a window icon (SM_CXICON, SM_CYICON): 32.
 int GetSystemMetrics(int index);
+// SPI_GETWORKAREA: the part of the primary screen that windows may take (without panels and
+// docks) into the RECT at `parameter`, in the units of SetWindowPos.
+BOOL SystemParametersInfo(UINT action, UINT value, void* parameter, UINT flags);
 // Registers the common controls; nothing to do on this platform.
 void InitCommonControls();

@@ -159,7 +159,7 @@ TEST_F(KeptSettingsTest, ACameraKnownByItsByIdNameGetsItsModeBackAtAnotherPort) 
         EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,"
                                      "bus=usb-0000:00:14.0-1,yuyv=640x480@30,mjpeg=1280x720@30/15");
         EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 2); }),
-            std::make_pair(1280, 720));
+            ShownSize(1280, 720));
     }
     EXPECT_NE(SettingsText().find("[by-id usb-Camlark_HD_Webcam_SN01-video-index0]\n"
                                   "mode = MJPG 1280x720 15\n"),
@@ -173,7 +173,7 @@ TEST_F(KeptSettingsTest, ACameraKnownByItsByIdNameGetsItsModeBackAtAnotherPort) 
     std::vector<std::u16string> told;
     EXPECT_EQ(
         Run([](ScriptedUser& user, CCaptureDialog&) { user.Command(ID_DEVICE_PROPERTIES); }, &told),
-        std::make_pair(1280, 720));
+        ShownSize(1280, 720));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(u"\nFormat: MJPEG\nFrame Rate: 15 fps"), std::u16string::npos)
         << platform::Utf16ToUtf8(told[0]);
@@ -191,7 +191,7 @@ TEST_F(KeptSettingsTest, TwoIdenticalCamerasWithoutSerialsKeepTheirOwnModes) {
         std::make_pair(640, 480))
         << "the second camera has a mode of its own";
     Restart();
-    EXPECT_EQ(Run(kNothing), std::make_pair(1280, 720)) << "the first camera";
+    EXPECT_EQ(Run(kNothing), ShownSize(1280, 720)) << "the first camera";
     EXPECT_NE(SettingsText().find("[v4l2 uvcvideo usb-0000:00:14.0-1 Camlark Twin Webcam]"),
         std::string::npos)
         << SettingsText();

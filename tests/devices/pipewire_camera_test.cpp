@@ -114,8 +114,7 @@ TEST_F(PipeWireCameraTest, PreviewsShootsRecordsAndReportsACameraNode) {
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_EQ(facts.caption, u"Test Camera");
-    EXPECT_EQ(facts.width, 1280);
-    EXPECT_EQ(facts.height, 720);
+    EXPECT_EQ(std::make_pair(facts.width, facts.height), ShownSize(1280, 720));
     EXPECT_EQ(ErrorTexts(user),
         std::vector<std::u16string> {
             u"FriendlyName: Test Camera\nDeviceName: cam1\nScreen Size: 1280 x 720\nFormat: YUYV "
