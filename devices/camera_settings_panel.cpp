@@ -58,20 +58,24 @@ CString RefusalText(IAMCameraControlSet* controls, const CameraControlInfo& info
 
 CCameraSettingsPanel::CCameraSettingsPanel(IAMCameraControlSet* controls, const CString& cameraKey)
     : CDialog(IDD_CAMERA_SETTINGS), m_controls(controls), m_cameraKey(cameraKey) {
-    m_controls->AddRef();
+    if (m_controls)
+        m_controls->AddRef();
 }
 
 CCameraSettingsPanel::~CCameraSettingsPanel() {
     if (m_unsaved)
         SaveKept();
-    m_controls->SetNotifyWindow(0, 0, 0);
+    if (m_controls)
+        m_controls->SetNotifyWindow(0, 0, 0);
     DestroyWindow();
-    m_controls->Release();
+    SafeRelease(&m_controls);
 }
 
-bool CCameraSettingsPanel::Open() {
+bool CCameraSettingsPanel::Open(bool sayNone) {
     LONG count = 0;
-    if (m_controls->GetCount(&count) != S_OK || count <= 0)
+    if (!m_controls || m_controls->GetCount(&count) != S_OK)
+        count = 0;
+    if (count <= 0 && !sayNone)
         return false;
     std::vector<CameraControlInfo> infos;
     for (LONG index = 0; index < count; ++index) {
@@ -113,6 +117,8 @@ BOOL CCameraSettingsPanel::OnInitDialog() {
             }
         }
     }
+    if (m_rows.empty())
+        return TRUE;
     Refresh();
     m_controls->SetNotifyWindow(reinterpret_cast<OAHWND>(m_hWnd), WM_CAMERACONTROLCHANGE, 0);
     return TRUE;
@@ -210,7 +216,7 @@ void CCameraSettingsPanel::KeepValues() {
 
 LRESULT CCameraSettingsPanel::OnControlChange(WPARAM, LPARAM) {
     CameraControlChange change {};
-    while (m_controls->GetChange(&change) == S_OK) {
+    while (m_controls && m_controls->GetChange(&change) == S_OK) {
         for (size_t index = 0; index < m_rows.size(); ++index) {
             Row& row = m_rows[index];
             if (row.info.id != change.id)

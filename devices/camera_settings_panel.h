@@ -17,12 +17,14 @@ constexpr UINT WM_CAMERACONTROLCHANGE = WM_APP + 20;
 
 class CCameraSettingsPanel : public CDialog {
 public:
-    // Holds a reference to `controls` while it lives; changes are kept under `cameraKey`.
+    // Holds a reference to `controls` (null for a camera without them) while it lives; changes
+    // are kept under `cameraKey`.
     CCameraSettingsPanel(IAMCameraControlSet* controls, const CString& cameraKey);
     ~CCameraSettingsPanel() override;
 
-    // Reads the camera's controls and shows the panel; false when the camera has none.
-    bool Open();
+    // Reads the camera's controls and shows the panel; false when the camera has none, unless
+    // `sayNone`: then the panel shows that it has none.
+    bool Open(bool sayNone = false);
     // The window number of the row of the driver's control `id`; 0 when there is none.
     int ControlIdOf(LONG id) const;
 

@@ -1,5 +1,7 @@
 // The device switch: the running graph is thrown away and a new one built for the device at
 // m_selectedDevice.
+#include <optional>
+
 #include "devices/camera_settings_panel.h"
 #include "devices/device_in_use.h"
 #include "preview/picture_place.h"
@@ -29,6 +31,12 @@ void CCaptureDialog::RebuildPreviewGraph() {
     // camera is free for it. A recording ends with the old graph, its file finished by the stop;
     // the menu then offers both a new recording and the copy of that take.
     bool recording = m_muxFilter != nullptr;
+    // An open settings panel is opened again for the new graph's camera, where it was.
+    std::optional<RECT> settingsPlace;
+    if (m_settingsPanel && m_settingsPanel->IsWindowVisible()) {
+        settingsPlace.emplace();
+        m_settingsPanel->GetWindowRect(&*settingsPlace);
+    }
     ReleaseGraphReferences();
     if (recording) {
         m_captureFile.EndRecording();
@@ -89,5 +97,7 @@ void CCaptureDialog::RebuildPreviewGraph() {
     if (!RunGraph())
         return;
     ApplyKeptControls();
+    if (settingsPlace)
+        OpenSettingsPanel(&*settingsPlace);
     SafeRelease(&m_videoWindow);
 }

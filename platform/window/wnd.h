@@ -58,6 +58,8 @@ public:
     HICON SetIcon(HICON icon, BOOL big);
     BOOL IsIconic() const;
     void GetClientRect(RECT* rect) const;
+    // The window's outer place on the screen, frame included (SetWindowPos's units).
+    void GetWindowRect(RECT* rect) const;
     // Places the window: `insertAfter` &wndTopMost keeps it above windows that are not topmost;
     // (x, y) and (cx, cy) are the outer position and size on the screen, frame included.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);

@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "devices/camera_settings_layout.h"
 #include "devices/camera_settings_panel.h"
 #include "platform/media/camera_controls.h"
 #include "platform/media/v4l2/v4l2_controls.h"
@@ -375,6 +376,90 @@ TEST_F(CameraSettingsTest, ADraggedSliderReadsBackOnlyItsOwnControlUnlessItChang
     }
     EXPECT_GT(listsAfterAuto, listsAfterDrag) << "an automatic control changes others";
     EXPECT_TRUE(exposure.enabled);
+}
+
+// The texts of the panel's fixed texts (headings, names, what it says).
+std::vector<std::u16string> PanelTexts(CCaptureDialog& dialog) {
+    std::vector<std::u16string> texts;
+    for (const platform::testing::ControlFacts& control :
+        platform::testing::DialogControls(dialog.m_settingsPanel->m_hWnd)) {
+        if (control.kind == platform::window::ControlKind::Static && !control.text.empty())
+            texts.push_back(control.text);
+    }
+    return texts;
+}
+
+TEST_F(CameraSettingsTest, ThePanelStaysOpenForANewModeAndAnotherCameraAndIsFilledForIt) {
+    if (!platform::testing::IsV4l2EmulatorLoaded())
+        GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    EmulatedV4l2Cameras emulated(
+        "card=Camlark HD Webcam,colour=808080,yuyv=640x480@30 320x240@30,mjpeg=none;"
+        "card=Camlark Plain Webcam,colour=808080,yuyv=320x240@30,mjpeg=none,controls=none");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    struct Look {
+        bool open = false;
+        bool visible = false;
+        int brightnessRow = 0;
+        std::vector<std::u16string> texts;
+        RECT place {};
+    };
+    Look before, afterMode, afterSwitch, afterBack;
+    LONG brightnessAfterMode = -1;
+    auto look = [&](Look& into) {
+        return [&dialog, &into] {
+            into.open = dialog.m_settingsPanel != nullptr;
+            if (!into.open)
+                return;
+            into.visible = dialog.m_settingsPanel->IsWindowVisible() != FALSE;
+            into.brightnessRow = dialog.m_settingsPanel->ControlIdOf(V4L2_CID_BRIGHTNESS);
+            into.texts = PanelTexts(dialog);
+            dialog.m_settingsPanel->GetWindowRect(&into.place);
+        };
+    };
+    WaitForFrames(user);
+    user.Command(ID_DEVICE_SETTINGS)
+        .Do([&] { dialog.m_settingsPanel->SetWindowPos(nullptr, 300, 200, 0, 0, SWP_NOSIZE); })
+        .Wait(100)
+        .Do(look(before))
+        .Command(ID_DEVICE_FORMAT)
+        .SelectListItem(IDD_FORMAT, IDC_FORMAT_LIST, 1)
+        .PressEnter();
+    WaitForFrames(user);
+    user.Do(look(afterMode))
+        .Do([&] {
+            // The refilled panel sets the camera of the new graph.
+            DragNow(*dialog.m_settingsPanel, afterMode.brightnessRow, 21);
+            IAMCameraControlSet* set = ControlsOf(dialog);
+            set->Get(V4L2_CID_BRIGHTNESS, &brightnessAfterMode);
+            set->Release();
+        })
+        .Command(ID_DEVICE_SELECT)
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
+        .Click(IDD_SELECT_DEVICE, IDOK);
+    WaitForFrames(user);
+    user.Do(look(afterSwitch))
+        .Command(ID_DEVICE_SELECT)
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
+        .Click(IDD_SELECT_DEVICE, IDOK);
+    WaitForFrames(user);
+    user.Do(look(afterBack)).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty()) << user.failures().front();
+    EXPECT_TRUE(user.messageBoxes().empty());
+    ASSERT_TRUE(before.open && before.visible);
+    EXPECT_NE(before.brightnessRow, 0);
+    EXPECT_TRUE(afterMode.open && afterMode.visible) << "a new mode keeps the panel open";
+    EXPECT_NE(afterMode.brightnessRow, 0);
+    EXPECT_EQ(afterMode.place.left, before.place.left);
+    EXPECT_EQ(afterMode.place.top, before.place.top);
+    EXPECT_EQ(brightnessAfterMode, 21);
+    EXPECT_TRUE(afterSwitch.open && afterSwitch.visible) << "another camera keeps the panel open";
+    EXPECT_EQ(afterSwitch.brightnessRow, 0);
+    EXPECT_EQ(afterSwitch.texts, std::vector<std::u16string> { kNoSettingsText });
+    EXPECT_TRUE(afterBack.open && afterBack.visible);
+    EXPECT_NE(afterBack.brightnessRow, 0);
+    EXPECT_EQ(afterBack.place.left, before.place.left);
 }
 
 } // namespace

@@ -31,6 +31,8 @@ v4l2_event ControlEvent(const EmulatedControl& control, uint32_t flags, uint32_t
 
 EmulatedCamera::EmulatedCamera(CameraConfig config, int index, std::string stateFolder)
     : config_(std::move(config)), index_(index) {
+    if (!config_.controls)
+        controls_.clear();
     const std::string stem = stateFolder + "/video" + std::to_string(CaptureNumber());
     unpluggedFile_ = stem + ".unplugged";
     lockFile_ = stem + ".lock";
