@@ -5,10 +5,10 @@
 #include "devices/camera_mode_list.h"
 #include "devices/format_dialog.h"
 #include "devices/kept_settings.h"
+#include "platform/com/com_ref.h"
 #include "platform/com/variant.h"
 #include "platform/window/background_work.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ CString RefusalText(IAMStreamConfig* config, const CString& chosen, const CStrin
 void CCaptureDialog::OnDeviceFormat() {
     if (!m_deviceFilter)
         return;
-    ScopedRelease<IAMStreamConfig> config;
+    ComRef<IAMStreamConfig> config;
     if (m_deviceFilter->QueryInterface(IID_IAMStreamConfig, config.receiveVoid()) != S_OK)
         return;
     CCameraModeList modes(config.get());

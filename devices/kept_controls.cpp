@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "devices/kept_settings.h"
+#include "platform/com/com_ref.h"
 #include "platform/com/utf8.h"
 #include "platform/com/variant.h"
 #include "platform/media/camera_controls.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string RefusalOf(IAMCameraControlSet* controls) {
 
 void CCaptureDialog::ApplyKeptControls() {
     const KeptControls* kept = CKeptSettings::Get().ControlsOf(m_cameraKey);
-    ScopedRelease<IAMCameraControlSet> controls;
+    ComRef<IAMCameraControlSet> controls;
     if (!kept || !m_deviceFilter
         || m_deviceFilter->QueryInterface(IID_IAMCameraControlSet, controls.receiveVoid()) != S_OK)
         return;

@@ -1,19 +1,19 @@
 // Capture › Stop: the recording ends, and the take is copied to a file the user names. Whatever
 // the save comes to, the preview runs again; a take that was not saved stays offered.
+#include "platform/com/com_ref.h"
 #include "platform/media/copy_failure.h"
 #include "platform/window/file_dialog.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
 #include "shell/file_extension.h"
-#include "shell/scoped_release.h"
 
 // Takes the multiplexer and file writer out of the stopped graph. Left in, they would write the
 // temporary file again whenever the graph runs: the preview would fill the disk, a cancelled save
 // would lose the take, and a later recording would put a second writer on the same file.
 void CCaptureDialog::RemoveRecordingBranch() {
     if (m_graph && m_fileSink) {
-        ScopedRelease<IBaseFilter> writer;
+        ComRef<IBaseFilter> writer;
         if (m_fileSink->QueryInterface(IID_IBaseFilter, writer.receiveVoid()) == S_OK)
             m_graph->RemoveFilter(writer.get());
     }

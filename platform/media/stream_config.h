@@ -64,3 +64,26 @@ struct IAMStreamConfig : IUnknown {
 
 // Frees a media type a stream configuration handed out: its format block and the record.
 void DeleteMediaType(AM_MEDIA_TYPE* type);
+
+// Holds a media type a stream configuration handed out, and deletes it, format block and record,
+// through the task allocator when it goes.
+class MediaTypeGuard {
+public:
+    MediaTypeGuard() = default;
+    MediaTypeGuard(const MediaTypeGuard&) = delete;
+    MediaTypeGuard& operator=(const MediaTypeGuard&) = delete;
+    ~MediaTypeGuard() { DeleteMediaType(type_); }
+
+    AM_MEDIA_TYPE* get() const { return type_; }
+    AM_MEDIA_TYPE* operator->() const { return type_; }
+    explicit operator bool() const { return type_ != nullptr; }
+    // The address GetFormat or GetStreamCaps fills; deletes the type held.
+    AM_MEDIA_TYPE** receive() {
+        DeleteMediaType(type_);
+        type_ = nullptr;
+        return &type_;
+    }
+
+private:
+    AM_MEDIA_TYPE* type_ = nullptr;
+};

@@ -35,10 +35,6 @@ bool ChainAccepts(CapsHandle caps, GstFilter* intermediate, GstFilter* sink) {
 
 } // namespace
 
-CaptureGraphBuilder::~CaptureGraphBuilder() {
-    SafeRelease(&graphInterface_);
-}
-
 HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* graph) {
     if (auto injected = platform::InjectedResult("ICaptureGraphBuilder2::SetFiltergraph"))
         return *injected;
@@ -47,10 +43,7 @@ HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* graph) {
     auto* ours = dynamic_cast<Graph*>(graph);
     if (!ours)
         return E_INVALIDARG;
-    graph->AddRef();
-    SafeRelease(&graphInterface_);
-    graphInterface_ = graph;
-    graph_ = ours;
+    graph_ = ComRef<Graph>::Ref(ours);
     return S_OK;
 }
 
@@ -99,32 +92,27 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(
         return E_INVALIDARG;
     if (!graph_)
         return E_UNEXPECTED;
-    MultiplexerFilter* mux = MultiplexerFilter::Create(*format);
-    FileWriter* writer = FileWriter::Create(fileName);
+    ComRef<MultiplexerFilter> mux(MultiplexerFilter::Create(*format));
+    ComRef<FileWriter> writer(FileWriter::Create(fileName));
     HRESULT result = mux && writer ? S_OK : E_FAIL;
     if (result == S_OK)
-        result = graphInterface_->AddFilter(mux, format->filterName);
+        result = graph_->AddFilter(mux.get(), format->filterName);
     if (result == S_OK) {
-        result = graphInterface_->AddFilter(writer, fileName);
+        result = graph_->AddFilter(writer.get(), fileName);
         if (result != S_OK)
-            graphInterface_->RemoveFilter(mux);
+            graph_->RemoveFilter(mux.get());
     }
-    if (result == S_OK && !graph_->Link(mux, mux->Output(), writer, {})) {
-        graphInterface_->RemoveFilter(writer);
-        graphInterface_->RemoveFilter(mux);
+    if (result == S_OK && !graph_->Link(mux.get(), mux->Output(), writer.get(), {})) {
+        graph_->RemoveFilter(writer.get());
+        graph_->RemoveFilter(mux.get());
         result = E_FAIL;
     }
-    if (result != S_OK) {
-        SafeRelease(&mux);
-        SafeRelease(&writer);
+    if (result != S_OK)
         return result;
-    }
     mux->WritesInto(writer->Room());
-    *multiplexer = mux;
+    *multiplexer = mux.detach();
     if (sink)
-        *sink = writer;
-    else
-        writer->Release();
+        *sink = writer.detach();
     return S_OK;
 }
 

@@ -2,6 +2,7 @@
 // it, adds a recording's multiplexer and file writer, and copies a finished capture file.
 #pragma once
 
+#include "platform/com/com_ref.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/media_object.h"
 
@@ -24,10 +25,9 @@ public:
         IAMCopyCaptureFileProgress* progress) override;
 
 private:
-    ~CaptureGraphBuilder() override;
+    ~CaptureGraphBuilder() override = default;
 
-    IGraphBuilder* graphInterface_ = nullptr; // holds a reference
-    Graph* graph_ = nullptr;
+    ComRef<Graph> graph_;
 };
 
 } // namespace platform::media::gst

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/com/com_ref.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/gst_handles.h"
 
@@ -48,8 +49,9 @@ public:
     // Waits until the end of the stream reached the filter (a file writer), or `deadline`.
     virtual bool WaitForEndOfStream(std::chrono::steady_clock::time_point) { return true; }
 
-    // The graph that holds this filter, set and cleared by the graph.
-    Graph* graph = nullptr;
+    // The graph that holds this filter, set and cleared by the graph. The graph holds a reference
+    // to each of its filters, so the filter holds none back.
+    Unowned<Graph> graph = nullptr;
 
 protected:
     ~GstFilter() = default;

@@ -63,8 +63,8 @@ Graph::~Graph() {
     for (Member& member : members_) {
         gst_bin_remove(GST_BIN(pipeline_.get()), member.filter->Element());
         member.filter->graph = nullptr;
-        member.filter->Release();
     }
+    members_.clear();
 }
 
 HRESULT Graph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
@@ -78,9 +78,8 @@ HRESULT Graph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
         return VFW_E_NOT_FOUND;
     if (given.empty())
         given = platform::Utf8ToUtf16("Filter " + std::to_string(++unnamed_));
-    ours->AddRef();
     ours->graph = this;
-    members_.push_back({ ours, given });
+    members_.push_back({ ComRef<GstFilter>::Ref(ours), given });
     return S_OK;
 }
 
@@ -89,7 +88,7 @@ HRESULT Graph::RemoveFilter(IBaseFilter* filter) {
         return *injected;
     GstFilter* ours = filter ? AsGstFilter(filter) : nullptr;
     auto member = std::find_if(
-        members_.begin(), members_.end(), [&](const Member& m) { return m.filter == ours; });
+        members_.begin(), members_.end(), [&](const Member& m) { return m.filter.get() == ours; });
     if (!ours || member == members_.end())
         return VFW_E_NOT_FOUND;
     if (GST_STATE(pipeline_.get()) != GST_STATE_NULL
@@ -100,7 +99,6 @@ HRESULT Graph::RemoveFilter(IBaseFilter* filter) {
     gst_bin_remove(GST_BIN(pipeline_.get()), ours->Element());
     ours->graph = nullptr;
     members_.erase(member);
-    ours->Release();
     return S_OK;
 }
 
@@ -187,7 +185,7 @@ void Graph::FinishRecordings() {
         return;
     bool ended = false;
     for (const Member& member : members_) {
-        if (auto* device = dynamic_cast<DeviceFilter*>(member.filter))
+        if (auto* device = dynamic_cast<DeviceFilter*>(member.filter.get()))
             ended = device->EndCaptureOutputs() || ended;
     }
     if (!ended)
@@ -201,7 +199,7 @@ void Graph::StopPipeline() {
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
     for (const Member& member : members_) {
         member.filter->Stopped();
-        if (auto* device = dynamic_cast<DeviceFilter*>(member.filter))
+        if (auto* device = dynamic_cast<DeviceFilter*>(member.filter.get()))
             device->ResumeOutputs();
     }
 }
@@ -233,7 +231,7 @@ GstFilter* Graph::MemberHolding(GstElement* element) const {
     for (GstObject* object = GST_OBJECT(element); object; object = GST_OBJECT_PARENT(object)) {
         for (const Member& member : members_) {
             if (GST_OBJECT(member.filter->Element()) == object)
-                return member.filter;
+                return member.filter.get();
         }
     }
     return nullptr;
@@ -250,9 +248,9 @@ bool Graph::InRecordingBranch(GstFilter* filter, GstElement* element) const {
 // it; frames stop going into the branch, and the preview runs on.
 void Graph::EndRecordingAfterWriteError(const BusNotice& notice) {
     for (const Member& member : members_) {
-        if (auto* writer = dynamic_cast<FileWriter*>(member.filter))
+        if (auto* writer = dynamic_cast<FileWriter*>(member.filter.get()))
             writer->Abandon();
-        if (auto* device = dynamic_cast<DeviceFilter*>(member.filter))
+        if (auto* device = dynamic_cast<DeviceFilter*>(member.filter.get()))
             device->EndCaptureOutputs();
     }
     bool full
@@ -321,7 +319,7 @@ HRESULT Graph::GetState(LONG timeoutMs, OAFilterState* state) {
 
 VideoRenderer* Graph::Renderer() const {
     for (const Member& member : members_) {
-        if (auto* renderer = dynamic_cast<VideoRenderer*>(member.filter))
+        if (auto* renderer = dynamic_cast<VideoRenderer*>(member.filter.get()))
             return renderer;
     }
     return nullptr;

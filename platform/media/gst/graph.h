@@ -65,7 +65,7 @@ protected:
 
 private:
     struct Member {
-        GstFilter* filter; // holds a reference
+        ComRef<GstFilter> filter;
         std::u16string name;
     };
     struct Connection {
