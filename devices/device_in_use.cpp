@@ -2,7 +2,7 @@
 
 #include "platform/com/com.h"
 #include "platform/com/com_ref.h"
-#include "platform/media/camera_access.h"
+#include "platform/com/error_reason.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ CString FriendlyNameOf(IMoniker* moniker) {
 
 CString DeviceBindFailureText(IMoniker* moniker, HRESULT bound, const CString& otherwise) {
     if (bound == E_ACCESSDENIED) {
-        const CString denied = CameraAccessFailureText();
+        const CString denied = ErrorReasonOf(moniker);
         return denied.IsEmpty() ? otherwise : denied;
     }
     if (bound != VFW_E_DEVICE_IN_USE || !moniker)

@@ -1,7 +1,7 @@
 // Capture › Stop: the recording ends, and the take is copied to a file the user names. Whatever
 // the save comes to, the preview runs again; a take that was not saved stays offered.
 #include "platform/com/com_ref.h"
-#include "platform/media/copy_failure.h"
+#include "platform/com/error_reason.h"
 #include "platform/window/file_dialog.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
@@ -56,7 +56,7 @@ void CCaptureDialog::SaveTake() {
         = m_previewBuilder->CopyCaptureFile(const_cast<LPOLESTR>(static_cast<LPCOLESTR>(take)),
             const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target)), FALSE, nullptr);
     if (copied != S_OK) {
-        ShowError(CopyCaptureFileErrorText(copied, CaptureCopyFailureText()));
+        ShowError(CopyCaptureFileErrorText(copied, ErrorReasonOf(m_previewBuilder)));
         return;
     }
     // The copy has consumed the take already where it could; what is left of it goes.

@@ -8,7 +8,7 @@
 
 #include "platform/com/com.h"
 #include "platform/com/com_ref.h"
-#include "platform/media/copy_failure.h"
+#include "platform/com/error_reason.h"
 #include "platform/system/clock.h"
 #include "platform/system/take_folders.h"
 #include "platform/window/app.h"
@@ -108,7 +108,7 @@ bool CCaptureDialog::SaveFoundTake(const std::string& take) {
     HRESULT copied = builder->CopyCaptureFile(const_cast<LPOLESTR>(static_cast<LPCOLESTR>(source)),
         const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target)), FALSE, nullptr);
     if (copied != S_OK) {
-        ShowError(CopyCaptureFileErrorText(copied, CaptureCopyFailureText()));
+        ShowError(CopyCaptureFileErrorText(copied, ErrorReasonOf(builder.get())));
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/com/error_reason.h"
 #include "platform/media/gst/file_room.h"
 
 #include "platform/media/gst/filter.h"
@@ -15,7 +16,7 @@
 
 namespace platform::media::gst {
 
-class FileWriter final : public MediaObject<GstFilter, IFileSinkFilter> {
+class FileWriter final : public MediaObject<GstFilter, IFileSinkFilter, IErrorReason> {
 public:
     // A new writer of `path` (UTF-8), or null when the element is missing.
     static FileWriter* Create(const std::u16string& path);
@@ -25,7 +26,6 @@ public:
     GstPad* AcquireInput() override { return gst_element_get_static_pad(sink_.get(), "sink"); }
     // Opens the file; E_FAIL when it cannot be opened for writing.
     HRESULT PrepareToRun() override;
-    std::u16string FailureReason() const override { return failure_; }
     void Stopped() override;
     bool WaitForEndOfStream(std::chrono::steady_clock::time_point deadline) override;
     // The file can take no more (a write failed): nothing waits for its end of stream any more.
@@ -34,6 +34,8 @@ public:
     std::shared_ptr<FileRoom> Room() const { return room_; }
 
     HRESULT GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) override;
+    // Why the last PrepareToRun could not open the file.
+    HRESULT GetErrorReason(HRESULT* result, BSTR* reason) override;
 
 private:
     explicit FileWriter(const std::u16string& path) : path_(path) { }
@@ -44,7 +46,7 @@ private:
     std::u16string path_;
     ElementHandle sink_;
     int descriptor_ = -1;
-    std::u16string failure_;
+    ErrorReason lastError_;
     std::shared_ptr<FileRoom> room_ = std::make_shared<FileRoom>();
 
     std::mutex lock_;

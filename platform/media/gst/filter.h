@@ -40,10 +40,9 @@ public:
     virtual void Connected(const StreamFormat&) { }
     virtual void Disconnected() { }
 
-    // Called before the pipeline goes to PLAYING; a failure keeps the graph from running.
+    // Called before the pipeline goes to PLAYING; a failure keeps the graph from running, and a
+    // filter that knows why answers IErrorReason.
     virtual HRESULT PrepareToRun() { return S_OK; }
-    // Why the last PrepareToRun failed, as a sentence for the user; empty when unknown.
-    virtual std::u16string FailureReason() const { return {}; }
     // Called once the pipeline is back in NULL.
     virtual void Stopped() { }
     // Waits until the end of the stream reached the filter (a file writer), or `deadline`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/com/error_reason.h"
 #include "platform/com/fault_point.h"
 #include "platform/com/utf8.h"
 #include "platform/media/gst/camera_read_retry.h"
@@ -152,7 +153,7 @@ HRESULT Graph::Run() {
             if (FAILED(members_[i].filter->PrepareToRun())) {
                 for (size_t j = 0; j < i; ++j)
                     members_[j].filter->Stopped();
-                events_.QueueAbort(E_FAIL, members_[i].filter->FailureReason());
+                events_.QueueAbort(E_FAIL, ErrorReasonOf(members_[i].filter.get()).str());
                 return E_FAIL;
             }
         }
