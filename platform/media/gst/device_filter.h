@@ -14,14 +14,15 @@
 #include "platform/media/camera_list.h"
 #include "platform/media/gst/device_hold.h"
 #include "platform/media/gst/filter.h"
+#include "platform/media/gst/filter_roles.h"
 #include "platform/media/gst/media_object.h"
 #include "platform/media/stream_config.h"
 #include "platform/media/v4l2/v4l2_controls.h"
 
 namespace platform::media::gst {
 
-class DeviceFilter final
-    : public MediaObject<GstFilter, IAMStreamConfig, IAMCameraControlSet, IErrorReason> {
+class DeviceFilter final : public MediaObject<GstFilter, IAMStreamConfig, IAMCameraControlSet,
+                               IErrorReason, ICameraOutputs> {
 public:
     enum class OutputKind { Preview, Capture };
 
@@ -39,15 +40,11 @@ public:
     // A new output of `kind`: a pad of the filter's bin, or null.
     GstPad* AddOutput(OutputKind kind);
     // Takes away an unlinked output from AddOutput.
-    void RemoveOutput(GstPad* output);
-    // Ends every capture output's stream: later frames are dropped before it and the end of the
-    // stream goes down it. Returns whether there was one.
-    bool EndCaptureOutputs();
-    // Lets frames through the capture outputs again (after a stop).
-    void ResumeOutputs();
+    void RemoveOutput(GstPad* output) override;
+    bool EndCaptureOutputs() override;
+    void ResumeOutputs() override;
     bool HasCaptureOutput() const;
-    // Whether `element` is a part of one of the capture outputs (the queue before a recording).
-    bool InCaptureOutput(const GstElement* element) const;
+    bool InCaptureOutput(const GstElement* element) const override;
 
     // For the test seam: makes the live filter of camera `identity` fail as an unplugged camera
     // does: its source posts an error saying `reason` and delivers nothing more. False when no

@@ -10,13 +10,15 @@
 
 #include "platform/com/error_reason.h"
 #include "platform/media/gst/file_room.h"
+#include "platform/media/gst/filter_roles.h"
 
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"
 
 namespace platform::media::gst {
 
-class FileWriter final : public MediaObject<GstFilter, IFileSinkFilter, IErrorReason> {
+class FileWriter final
+    : public MediaObject<GstFilter, IFileSinkFilter, IErrorReason, IRecordingPart> {
 public:
     // A new writer of `path` (UTF-8), or null when the element is missing.
     static FileWriter* Create(const std::u16string& path);
@@ -28,8 +30,7 @@ public:
     HRESULT PrepareToRun() override;
     void Stopped() override;
     bool WaitForEndOfStream(std::chrono::steady_clock::time_point deadline) override;
-    // The file can take no more (a write failed): nothing waits for its end of stream any more.
-    void Abandon();
+    void Abandon() override;
     // The room left for the file being written.
     std::shared_ptr<FileRoom> Room() const { return room_; }
 
