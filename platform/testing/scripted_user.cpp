@@ -272,28 +272,29 @@ ScriptedUser& ScriptedUser::DoubleClickListItem(UINT templateId, int controlId, 
             }));
 }
 
-ScriptedUser& ScriptedUser::SpinUp(UINT templateId, int controlId) {
-    std::string what = Describe("up arrow", templateId, controlId);
-    using platform::window::UpDownWidget;
-    return Add(what,
-        OnControl<QWidget>(state_, what, templateId, controlId, [this, what](QWidget* widget) {
-            if (auto* upDown = dynamic_cast<UpDownWidget*>(widget))
+// The step that clicks the up (or else the down) arrow of the up-down control `controlId`.
+static std::function<bool()> ClickArrow(
+    ScriptedUser::State* state, const std::string& what, UINT templateId, int controlId, bool up) {
+    return OnControl<QWidget>(
+        state, what, templateId, controlId, [state, what, up](QWidget* widget) {
+            auto* upDown = dynamic_cast<platform::window::UpDownWidget*>(widget);
+            if (!upDown)
+                state->Fail(what + ": not an up-down control");
+            else if (up)
                 upDown->upButton()->click();
             else
-                state_->Fail(what + ": not an up-down control");
-        }));
+                upDown->downButton()->click();
+        });
+}
+
+ScriptedUser& ScriptedUser::SpinUp(UINT templateId, int controlId) {
+    std::string what = Describe("up arrow", templateId, controlId);
+    return Add(what, ClickArrow(state_, what, templateId, controlId, true));
 }
 
 ScriptedUser& ScriptedUser::SpinDown(UINT templateId, int controlId) {
     std::string what = Describe("down arrow", templateId, controlId);
-    using platform::window::UpDownWidget;
-    return Add(what,
-        OnControl<QWidget>(state_, what, templateId, controlId, [this, what](QWidget* widget) {
-            if (auto* upDown = dynamic_cast<UpDownWidget*>(widget))
-                upDown->downButton()->click();
-            else
-                state_->Fail(what + ": not an up-down control");
-        }));
+    return Add(what, ClickArrow(state_, what, templateId, controlId, false));
 }
 
 ScriptedUser& ScriptedUser::Wait(int ms) {
