@@ -245,31 +245,33 @@ ScriptedUser& ScriptedUser::SelectComboItem(UINT templateId, int controlId, int 
             }));
 }
 
+// The step that does `act` to item `index` of the list box `controlId`, or fails when the list
+// has no such item.
+static std::function<bool()> OnListItem(ScriptedUser::State* state, const std::string& what,
+    UINT templateId, int controlId, int index, std::function<void(QListWidget*)> act) {
+    return OnControl<QListWidget>(
+        state, what, templateId, controlId, [state, what, index, act](QListWidget* list) {
+            if (index < 0 || index >= list->count())
+                state->Fail(what + ": the list has " + std::to_string(list->count()) + " items");
+            else
+                act(list);
+        });
+}
+
 ScriptedUser& ScriptedUser::SelectListItem(UINT templateId, int controlId, int index) {
     std::string what = Describe("select item " + std::to_string(index), templateId, controlId);
-    return Add(what,
-        OnControl<QListWidget>(
-            state_, what, templateId, controlId, [this, what, index](QListWidget* list) {
-                if (index < 0 || index >= list->count())
-                    state_->Fail(
-                        what + ": the list has " + std::to_string(list->count()) + " items");
-                else
-                    list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-            }));
+    return Add(
+        what, OnListItem(state_, what, templateId, controlId, index, [index](QListWidget* list) {
+            list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        }));
 }
 
 ScriptedUser& ScriptedUser::DoubleClickListItem(UINT templateId, int controlId, int index) {
     std::string what
         = Describe("double-click item " + std::to_string(index), templateId, controlId);
     return Add(what,
-        OnControl<QListWidget>(
-            state_, what, templateId, controlId, [this, what, index](QListWidget* list) {
-                if (index < 0 || index >= list->count())
-                    state_->Fail(
-                        what + ": the list has " + std::to_string(list->count()) + " items");
-                else
-                    DoubleClick(list, index);
-            }));
+        OnListItem(state_, what, templateId, controlId, index,
+            [index](QListWidget* list) { DoubleClick(list, index); }));
 }
 
 // The step that clicks the up (or else the down) arrow of the up-down control `controlId`.

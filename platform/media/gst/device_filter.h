@@ -39,7 +39,8 @@ public:
     StreamFormat Format() const;
     // A new output of `kind`: a pad of the filter's bin, or null.
     GstPad* AddOutput(OutputKind kind);
-    // Takes away an unlinked output from AddOutput.
+    // The outputs as the graph asks for them (ICameraOutputs): an unlinked output from AddOutput
+    // taken away, the capture outputs ended and resumed, an element found in them.
     void RemoveOutput(GstPad* output) override;
     bool EndCaptureOutputs() override;
     void ResumeOutputs() override;
