@@ -42,8 +42,8 @@ Graph::~Graph() {
     for (Member& member : members_) {
         gst_bin_remove(GST_BIN(pipeline_.get()), member.filter->Element());
         member.filter->graph = nullptr;
+        member.filter.reset();
     }
-    members_.clear();
 }
 
 HRESULT Graph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
