@@ -3,8 +3,8 @@
 // opened again where it was, for the camera now shown.
 #include "devices/camera_settings_layout.h"
 #include "devices/camera_settings_panel.h"
+#include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 void CCaptureDialog::OnDeviceSettings() {
     if (!m_deviceFilter)
@@ -21,7 +21,7 @@ void CCaptureDialog::OnDeviceSettings() {
 bool CCaptureDialog::OpenSettingsPanel(const RECT* place) {
     if (!m_deviceFilter)
         return false;
-    ScopedRelease<IAMCameraControlSet> controls;
+    ComRef<IAMCameraControlSet> controls;
     if (m_deviceFilter->QueryInterface(IID_IAMCameraControlSet, controls.receiveVoid()) != S_OK)
         controls.reset();
     auto panel = std::make_unique<CCameraSettingsPanel>(controls.get(), m_cameraKey);

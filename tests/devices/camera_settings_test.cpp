@@ -313,7 +313,6 @@ public:
         return real_->Get(id, value);
     }
     HRESULT Set(LONG id, LONG value) override { return real_->Set(id, value); }
-    HRESULT GetRefusal(BSTR* reason) override { return real_->GetRefusal(reason); }
     HRESULT SetNotifyWindow(OAHWND window, LONG message, LONG_PTR data) override {
         return real_->SetNotifyWindow(window, message, data);
     }
