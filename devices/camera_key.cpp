@@ -28,6 +28,9 @@ CString CameraKeyOf(IPropertyBag* propertyBag) {
     const CString byId = StringProperty(propertyBag, u"ById");
     if (!byId.IsEmpty())
         return u"by-id " + AfterLastSlash(byId);
+    const CString pipeWireNode = StringProperty(propertyBag, u"PipeWireNode");
+    if (!pipeWireNode.IsEmpty())
+        return u"pipewire " + pipeWireNode;
     const CString name = StringProperty(propertyBag, u"FriendlyName");
     const CString path = StringProperty(propertyBag, u"DevicePath");
     if (std::u16string_view(path).substr(0, 8) == u"virtual:")

@@ -15,7 +15,7 @@ struct FourCcName {
     const char16_t* name;
 };
 
-constexpr std::array<FourCcName, 13> kNames = { {
+constexpr std::array<FourCcName, 25> kNames = { {
     { "MJPG", u"MJPEG" },
     { "JPEG", u"JPEG" },
     { "YUY2", u"YUYV 4:2:2" },
@@ -24,11 +24,24 @@ constexpr std::array<FourCcName, 13> kNames = { {
     { "YVYU", u"YVYU 4:2:2" },
     { "NV12", u"NV12" },
     { "NV21", u"NV21" },
+    { "NV16", u"NV16" },
     { "YU12", u"YUV 4:2:0" },
+    { "I420", u"YUV 4:2:0" },
     { "YV12", u"YVU 4:2:0" },
+    { "422P", u"YUV 4:2:2 planar" },
     { "H264", u"H.264" },
     { "HEVC", u"H.265" },
     { "GREY", u"Grey 8-bit" },
+    { "Y16 ", u"Grey 16-bit" },
+    // RGB 24-bit is the blue-first order (BGR3) that bitmaps keep; V4L2's red-first one is RGB3.
+    { "BGR3", u"RGB 24-bit" },
+    { "RGB3", u"RGB 8-8-8" },
+    { "RGBP", u"RGB 5:6:5" },
+    { "XR24", u"BGRX 8-8-8-8" },
+    { "AR24", u"BGRA 8-8-8-8" },
+    { "XB24", u"RGBX 8-8-8-8" },
+    { "AB24", u"RGBA 8-8-8-8" },
+    { "RGB4", u"RGB 32-bit" },
 } };
 
 bool IsFourCcSubtype(const GUID& subtype) {
@@ -117,11 +130,9 @@ CCameraModeList::CCameraModeList(IAMStreamConfig* config) : m_current(-1) {
         m_types.push_back(type);
         m_texts.Add(ModeText(*type));
     }
-    AM_MEDIA_TYPE* current = nullptr;
-    if (config->GetFormat(&current) == S_OK && current) {
-        m_current = Find(*current);
-        DeleteMediaType(current);
-    }
+    MediaTypeGuard current;
+    if (config->GetFormat(current.receive()) == S_OK && current)
+        m_current = Find(*current.get());
 }
 
 CCameraModeList::~CCameraModeList() {

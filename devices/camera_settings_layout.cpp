@@ -37,6 +37,8 @@ ControlKind KindOf(const CameraControlInfo& control) {
 
 } // namespace
 
+const char16_t* const kNoSettingsText = u"This camera has no settings of its own.";
+
 int SettingsControlId(size_t index) {
     return IDC_SETTINGS_FIRST + 2 * static_cast<int>(index);
 }
@@ -71,10 +73,16 @@ void LayOutCameraSettings(
         }
         y += kRowHeight;
     }
-    y += 4;
-    rows.push_back({ ControlKind::PushButton, IDC_SETTINGS_DEFAULTS, u"Defaults",
-        kWidth - kMargin - 60, y, 60, 14, WS_TABSTOP });
-    y += 14 + kMargin;
+    if (controls.empty()) {
+        rows.push_back({ ControlKind::Static, -1, kNoSettingsText, kMargin, y, kWidth - 2 * kMargin,
+            8, SS_NOPREFIX });
+        y += 8 + kMargin;
+    } else {
+        y += 4;
+        rows.push_back({ ControlKind::PushButton, IDC_SETTINGS_DEFAULTS, u"Defaults",
+            kWidth - kMargin - 60, y, 60, 14, WS_TABSTOP });
+        y += 14 + kMargin;
+    }
     layout->dialog = { IDD_CAMERA_SETTINGS, kWidth, y, u"Settings", 0, 8, u"MS Shell Dlg",
         DS_SHELLFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, std::move(rows) };
 }

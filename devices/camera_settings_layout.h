@@ -16,10 +16,14 @@ struct CameraSettingsLayout {
     std::deque<std::u16string> texts;
 };
 
+// What the panel, and Device › Settings, say of a camera without controls.
+extern const char16_t* const kNoSettingsText;
+
 // The window numbers of row `index`: its control, and the text showing a slider's value.
 int SettingsControlId(size_t index);
 int SettingsValueId(size_t index);
 
-// Lays out the panel for `controls`, in the driver's order, into `layout`.
+// Lays out the panel for `controls`, in the driver's order, into `layout`; for no controls, the
+// panel says that the camera has none.
 void LayOutCameraSettings(
     const std::vector<CameraControlInfo>& controls, CameraSettingsLayout* layout);

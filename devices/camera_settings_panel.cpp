@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devices/kept_settings.h"
+#include "platform/com/error_reason.h"
 #include "platform/com/variant.h"
 #include "platform/window/app.h"
 #include "resources/resource.h"
@@ -11,12 +12,15 @@
 BEGIN_MESSAGE_MAP(CCameraSettingsPanel, CDialog)
 ON_COMMAND(IDC_SETTINGS_DEFAULTS, OnDefaults)
 ON_WM_TIMER()
+ON_MESSAGE(WM_CAMERACONTROLCHANGE, OnControlChange)
 END_MESSAGE_MAP()
 
 namespace {
 
 constexpr UINT_PTR kSaveTimer = 1;
 constexpr UINT kSaveDelayMs = 700;
+// The most changes of one control waiting to be told back (a camera that tells none).
+constexpr size_t kMostUnechoed = 8;
 
 // Where the user cannot change a control now.
 bool IsLocked(LONG flags) {
@@ -26,12 +30,19 @@ bool IsLocked(LONG flags) {
         != 0;
 }
 
+// `value` on the control's steps from its minimum, within its range.
+LONG Snapped(const CameraControlInfo& info, LONG value) {
+    if (info.step <= 1)
+        return value;
+    const LONG steps = (value - info.minimum + info.step / 2) / info.step;
+    LONG snapped = info.minimum + steps * info.step;
+    if (snapped > info.maximum)
+        snapped -= info.step;
+    return snapped < info.minimum ? info.minimum : snapped;
+}
+
 CString RefusalText(IAMCameraControlSet* controls, const CameraControlInfo& info, LONG value) {
-    BSTR reason = nullptr;
-    CString why;
-    if (controls->GetRefusal(&reason) == S_OK && reason)
-        why = CString(reason);
-    SysFreeString(reason);
+    const CString why = ErrorReasonOf(controls);
     CString text = u"The camera refused " + CString(info.name);
     if (info.kind != CameraControl_Button)
         text += u" " + CString::FromUtf8(std::to_string(value));
@@ -44,19 +55,24 @@ CString RefusalText(IAMCameraControlSet* controls, const CameraControlInfo& info
 
 CCameraSettingsPanel::CCameraSettingsPanel(IAMCameraControlSet* controls, const CString& cameraKey)
     : CDialog(IDD_CAMERA_SETTINGS), m_controls(controls), m_cameraKey(cameraKey) {
-    m_controls->AddRef();
+    if (m_controls)
+        m_controls->AddRef();
 }
 
 CCameraSettingsPanel::~CCameraSettingsPanel() {
     if (m_unsaved)
         SaveKept();
+    if (m_controls)
+        m_controls->SetNotifyWindow(0, 0, 0);
     DestroyWindow();
-    m_controls->Release();
+    SafeRelease(&m_controls);
 }
 
-bool CCameraSettingsPanel::Open() {
+bool CCameraSettingsPanel::Open(bool sayNone) {
     LONG count = 0;
-    if (m_controls->GetCount(&count) != S_OK || count <= 0)
+    if (!m_controls || m_controls->GetCount(&count) != S_OK)
+        count = 0;
+    if (count <= 0 && !sayNone)
         return false;
     std::vector<CameraControlInfo> infos;
     for (LONG index = 0; index < count; ++index) {
@@ -98,7 +114,10 @@ BOOL CCameraSettingsPanel::OnInitDialog() {
             }
         }
     }
+    if (m_rows.empty())
+        return TRUE;
     Refresh();
+    m_controls->SetNotifyWindow(reinterpret_cast<OAHWND>(m_hWnd), WM_CAMERACONTROLCHANGE, 0);
     return TRUE;
 }
 
@@ -145,7 +164,7 @@ LONG CCameraSettingsPanel::ChosenValue(const Row& row) {
     CWnd* control = GetDlgItem(SettingsControlId(IndexOf(row)));
     switch (row.info.kind) {
     case CameraControl_Integer:
-        return static_cast<LONG>(control->SendMessage(TBM_GETPOS));
+        return Snapped(row.info, static_cast<LONG>(control->SendMessage(TBM_GETPOS)));
     case CameraControl_Boolean:
         return control->SendMessage(BM_GETCHECK) == BST_CHECKED ? 1 : 0;
     case CameraControl_Menu: {
@@ -164,23 +183,56 @@ void CCameraSettingsPanel::Apply(Row& row, LONG value) {
         const CString text = RefusalText(m_controls, row.info, value);
         Refresh();
         ::MessageBox(m_hWnd, text, AfxGetAppName(), MB_OK);
+        Refresh();
+        KeepValues();
+        return;
     }
-    // Another control may follow this one (the automatic ones), so every row is shown again.
-    Refresh();
+    if (row.unechoed.size() == kMostUnechoed)
+        row.unechoed.pop_front();
+    row.unechoed.push_back(value);
+    // Only this control is read again, unless the driver says that it changes others; their
+    // flags otherwise come as the driver's change events.
+    if (row.info.flags & CameraControl_Flags_Update)
+        Refresh();
+    else
+        ReadBack(row);
     KeepValues();
 }
 
 void CCameraSettingsPanel::KeepValues() {
     CKeptSettings& kept = CKeptSettings::Get();
     for (const Row& row : m_rows) {
-        LONG value = 0;
         if (row.info.kind == CameraControl_Button || (row.info.flags & CameraControl_Flags_ReadOnly)
-            || m_controls->Get(row.info.id, &value) != S_OK)
+            || !row.read)
             continue;
-        m_unsaved |= kept.KeepControl(m_cameraKey, row.info.id, value, row.info.defaultValue);
+        m_unsaved |= kept.KeepControl(m_cameraKey, row.info.id, row.value, row.info.defaultValue);
     }
     if (m_unsaved)
         SetTimer(kSaveTimer, kSaveDelayMs, nullptr);
+}
+
+LRESULT CCameraSettingsPanel::OnControlChange(WPARAM, LPARAM) {
+    CameraControlChange change {};
+    while (m_controls && m_controls->GetChange(&change) == S_OK) {
+        for (size_t index = 0; index < m_rows.size(); ++index) {
+            Row& row = m_rows[index];
+            if (row.info.id != change.id)
+                continue;
+            if (change.changes & CameraControl_Changed_Flags)
+                ShowFlags(index, change.flags);
+            if (!(change.changes & CameraControl_Changed_Value)
+                || row.info.kind == CameraControl_Button)
+                continue;
+            // This panel's own change, told back: a later one may be shown already.
+            if (!row.unechoed.empty() && row.unechoed.front() == change.value) {
+                row.unechoed.pop_front();
+                continue;
+            }
+            row.unechoed.clear();
+            Show(index, change.value);
+        }
+    }
+    return 0;
 }
 
 void CCameraSettingsPanel::OnTimer(UINT_PTR timerId) {
@@ -217,20 +269,31 @@ void CCameraSettingsPanel::Refresh() {
     LONG count = 0;
     m_controls->GetCount(&count); // reads the flags again
     for (size_t index = 0; index < m_rows.size(); ++index) {
-        Row& row = m_rows[index];
         CameraControlInfo info {};
         if (m_controls->GetInfo(static_cast<LONG>(index), &info) == S_OK)
-            row.info.flags = info.flags;
-        if (CWnd* control = GetDlgItem(SettingsControlId(index)))
-            control->EnableWindow(IsLocked(row.info.flags) ? FALSE : TRUE);
-        LONG value = 0;
-        if (row.info.kind != CameraControl_Button && m_controls->Get(row.info.id, &value) == S_OK)
-            Show(index, value);
+            ShowFlags(index, info.flags);
+        else
+            ShowFlags(index, m_rows[index].info.flags);
+        ReadBack(m_rows[index]);
     }
 }
 
+void CCameraSettingsPanel::ReadBack(Row& row) {
+    LONG value = 0;
+    if (row.info.kind != CameraControl_Button && m_controls->Get(row.info.id, &value) == S_OK)
+        Show(IndexOf(row), value);
+}
+
+void CCameraSettingsPanel::ShowFlags(size_t index, LONG flags) {
+    m_rows[index].info.flags = flags;
+    if (CWnd* control = GetDlgItem(SettingsControlId(index)))
+        control->EnableWindow(IsLocked(flags) ? FALSE : TRUE);
+}
+
 void CCameraSettingsPanel::Show(size_t index, LONG value) {
-    const Row& row = m_rows[index];
+    Row& row = m_rows[index];
+    row.value = value;
+    row.read = true;
     CWnd* control = GetDlgItem(SettingsControlId(index));
     if (control == nullptr)
         return;

@@ -1,8 +1,10 @@
 // Device › Settings: the panel of the shown camera's own controls, beside the picture. It goes with
-// the graph whose camera it sets.
+// the graph whose camera it sets; one open when the mode changes or another camera is chosen is
+// opened again where it was, for the camera now shown.
+#include "devices/camera_settings_layout.h"
 #include "devices/camera_settings_panel.h"
+#include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 void CCaptureDialog::OnDeviceSettings() {
     if (!m_deviceFilter)
@@ -12,14 +14,21 @@ void CCaptureDialog::OnDeviceSettings() {
         return;
     }
     m_settingsPanel.reset();
-    ScopedRelease<IAMCameraControlSet> controls;
-    auto panel
-        = m_deviceFilter->QueryInterface(IID_IAMCameraControlSet, controls.receiveVoid()) == S_OK
-        ? std::make_unique<CCameraSettingsPanel>(controls.get(), m_cameraKey)
-        : nullptr;
-    if (!panel || !panel->Open()) {
-        ShowError(u"This camera has no settings of its own.");
-        return;
-    }
+    if (!OpenSettingsPanel(nullptr))
+        ShowError(kNoSettingsText);
+}
+
+bool CCaptureDialog::OpenSettingsPanel(const RECT* place) {
+    if (!m_deviceFilter)
+        return false;
+    ComRef<IAMCameraControlSet> controls;
+    if (m_deviceFilter->QueryInterface(IID_IAMCameraControlSet, controls.receiveVoid()) != S_OK)
+        controls.reset();
+    auto panel = std::make_unique<CCameraSettingsPanel>(controls.get(), m_cameraKey);
+    if (!panel->Open(place != nullptr))
+        return false;
+    if (place)
+        panel->SetWindowPos(nullptr, place->left, place->top, 0, 0, SWP_NOSIZE);
     m_settingsPanel = std::move(panel);
+    return true;
 }

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "platform/com/com.h"
+#include "platform/com/com_ref.h"
+#include "preview/picture_place.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool CCaptureDialog::CreatePreviewObjects() {
 
 bool CCaptureDialog::ConnectPreview(IPropertyBag* propertyBag) {
     ApplyKeptMode(propertyBag);
-    ScopedRelease<IBaseFilter> renderer;
+    ComRef<IBaseFilter> renderer;
     HRESULT result = CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
         IID_IBaseFilter, renderer.receiveVoid());
     if (result != S_OK) {
@@ -115,7 +116,9 @@ bool CCaptureDialog::ConnectPreview(IPropertyBag* propertyBag) {
         return false;
     }
     // The whole window, frame and menu included, takes the video's size, at the screen's corner,
-    // above every window that is not topmost.
-    SetWindowPos(&CWnd::wndTopMost, 0, 0, m_videoWidth, m_videoHeight, SWP_SHOWWINDOW);
+    // above every window that is not topmost; a video larger than the screen is scaled to fit.
+    const RECT place = PicturePlace(m_videoWidth, m_videoHeight);
+    SetWindowPos(&CWnd::wndTopMost, place.left, place.top, place.right - place.left,
+        place.bottom - place.top, SWP_SHOWWINDOW);
     return true;
 }

@@ -1,9 +1,12 @@
 // The device switch: the running graph is thrown away and a new one built for the device at
 // m_selectedDevice.
+#include <optional>
+
 #include "devices/camera_settings_panel.h"
 #include "devices/device_in_use.h"
+#include "platform/com/com_ref.h"
+#include "preview/picture_place.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 void CCaptureDialog::ReleaseGraphReferences() {
     m_settingsPanel.reset(); // it sets the camera of this graph
@@ -28,6 +31,12 @@ void CCaptureDialog::RebuildPreviewGraph() {
     // camera is free for it. A recording ends with the old graph, its file finished by the stop;
     // the menu then offers both a new recording and the copy of that take.
     bool recording = m_muxFilter != nullptr;
+    // An open settings panel is opened again for the new graph's camera, where it was.
+    std::optional<RECT> settingsPlace;
+    if (m_settingsPanel && m_settingsPanel->IsWindowVisible()) {
+        settingsPlace.emplace();
+        m_settingsPanel->GetWindowRect(&*settingsPlace);
+    }
     ReleaseGraphReferences();
     if (recording) {
         m_captureFile.EndRecording();
@@ -35,11 +44,11 @@ void CCaptureDialog::RebuildPreviewGraph() {
     }
     if (!CreatePreviewObjects())
         return;
-    ScopedRelease<IEnumMoniker> devices(OpenVideoInputDevices());
+    ComRef<IEnumMoniker> devices(OpenVideoInputDevices());
     if (!devices)
         return;
 
-    ScopedRelease<IMoniker> moniker;
+    ComRef<IMoniker> moniker;
     for (int32_t skipped = 0; skipped < m_selectedDevice; ++skipped) {
         if (devices->Next(1, moniker.receive(), nullptr) != S_OK) {
             ShowError(u"The system can not retrieve a specified number of items in the enumeration "
@@ -65,7 +74,7 @@ void CCaptureDialog::RebuildPreviewGraph() {
         ReportAddFilterError(added);
         return;
     }
-    ScopedRelease<IPropertyBag> bag;
+    ComRef<IPropertyBag> bag;
     if (moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid()) != S_OK) {
         ShowError(
             u"The system can not create an instance of this filter, initialized for that codec.");
@@ -76,14 +85,19 @@ void CCaptureDialog::RebuildPreviewGraph() {
 
     if (!ConnectPreview(bag.get()))
         return;
+    const RECT shown = PicturePlace(m_videoWidth, m_videoHeight);
     if (m_videoWindow->put_Owner(reinterpret_cast<OAHWND>(m_hWnd)) != S_OK
         || m_videoWindow->put_WindowStyle(static_cast<LONG>(WS_CHILD | WS_CLIPSIBLINGS)) != S_OK
-        || m_videoWindow->SetWindowPosition(0, 0, m_videoWidth, m_videoHeight) != S_OK
+        || m_videoWindow->SetWindowPosition(
+               0, 0, shown.right - shown.left, shown.bottom - shown.top)
+            != S_OK
         || m_videoWindow->SetWindowForeground(OATRUE) != S_OK
         || m_videoWindow->put_Visible(OATRUE) != S_OK)
         return;
     if (!RunGraph())
         return;
     ApplyKeptControls();
+    if (settingsPlace)
+        OpenSettingsPanel(&*settingsPlace);
     SafeRelease(&m_videoWindow);
 }

@@ -37,6 +37,9 @@ struct CameraDescription {
     // V4L2: the /dev/v4l/by-id link (vendor, product, serial) that points at the node; the
     // property store's "ById".
     std::optional<std::string> byId;
+    // PipeWire: the node's name (node.name), which stays the same from run to run; the property
+    // store's "PipeWireNode".
+    std::optional<std::string> pipeWireName;
     CaptureMode mode;
     // Virtual: the modes it offers (its `modes=` list), the first of them its mode at start;
     // PipeWire: the modes of the node's formats. Empty when it offers only `mode`.

@@ -69,6 +69,9 @@ constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 
+// System parameters.
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+
 // Window styles.
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;

@@ -58,6 +58,8 @@ public:
     HICON SetIcon(HICON icon, BOOL big);
     BOOL IsIconic() const;
     void GetClientRect(RECT* rect) const;
+    // The window's outer place on the screen, frame included (SetWindowPos's units).
+    void GetWindowRect(RECT* rect) const;
     // Places the window: `insertAfter` &wndTopMost keeps it above windows that are not topmost;
     // (x, y) and (cx, cy) are the outer position and size on the screen, frame included.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -141,5 +143,8 @@ int AskQuestion(HWND owner, LPCTSTR text, LPCTSTR caption, LPCTSTR yes, LPCTSTR 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // The size of a window icon (SM_CXICON, SM_CYICON): 32.
 int GetSystemMetrics(int index);
+// SPI_GETWORKAREA: the part of the primary screen that windows may take (without panels and
+// docks) into the RECT at `parameter`, in the units of SetWindowPos.
+BOOL SystemParametersInfo(UINT action, UINT value, void* parameter, UINT flags);
 // Registers the common controls; nothing to do on this platform.
 void InitCommonControls();

@@ -127,12 +127,11 @@ TEST_F(CameraFormatTest, EveryModeOfTheCameraCanBeChosenAndItsFramesComeInThatSi
         EXPECT_EQ(mode.snapshotHeight, height);
         const double fps = mode.frames * 1000.0 / mode.countedMs;
         EXPECT_NEAR(fps, RateOf(expected[index]), RateOf(expected[index]) * 0.05);
-        // Placed as at start-up: the corner, on top, the picture's size.
+        // Placed as at start-up: the corner, on top, the picture's size, within the screen.
         EXPECT_EQ(mode.facts.x, 0);
         EXPECT_EQ(mode.facts.y, 0);
         EXPECT_TRUE(mode.facts.topmost);
-        EXPECT_EQ(mode.facts.width, width);
-        EXPECT_EQ(mode.facts.height, height);
+        EXPECT_EQ(std::make_pair(mode.facts.width, mode.facts.height), ShownSize(width, height));
     }
 }
 

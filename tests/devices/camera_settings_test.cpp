@@ -4,8 +4,15 @@
 // what the driver holds.
 #include <QImage>
 
-#include <linux/videodev2.h>
+#include <map>
+#include <memory>
 
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "devices/camera_settings_layout.h"
 #include "devices/camera_settings_panel.h"
 #include "platform/media/camera_controls.h"
 #include "platform/media/v4l2/v4l2_controls.h"
@@ -70,6 +77,32 @@ Seen Look(CCaptureDialog& dialog, LONG id, UINT message) {
     set->Release();
     return seen;
 }
+
+// The slider `controlId` of `panel` moved to `position` at once, inside the step that calls it,
+// before the panel hears of any change that another opener made.
+void DragNow(CCameraSettingsPanel& panel, int controlId, int position) {
+    CWnd* slider = panel.GetDlgItem(controlId);
+    slider->SendMessage(TBM_SETPOS, TRUE, position);
+    panel.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
+        reinterpret_cast<LPARAM>(slider->m_hWnd));
+}
+
+// Another opener of the emulated camera, as another program would be: its own open file.
+class OtherOpener {
+public:
+    OtherOpener() : fd_(open("/dev/video0", O_RDWR)) { }
+    ~OtherOpener() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool Set(uint32_t id, int32_t value) const {
+        v4l2_control control { id, value };
+        return fd_ >= 0 && ioctl(fd_, VIDIOC_S_CTRL, &control) == 0;
+    }
+
+private:
+    int fd_;
+};
 
 TEST_F(CameraSettingsTest, AChangeInThePanelReachesTheRunningPictureAndDefaultsUndoIt) {
     setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera,pattern=smpte,size=320x240", 1);
@@ -147,14 +180,14 @@ TEST_F(CameraSettingsTest, AnInactiveControlFollowsItsAutoControlAndARefusalShow
         whileAuto = Look(dialog, V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS);
         user.SelectComboItem(IDD_CAMERA_SETTINGS, exposureAuto, V4L2_EXPOSURE_MANUAL)
             .Do([&] { whileManual = Look(dialog, V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS); })
-            // Another opener of the camera puts exposure back to automatic; the panel does not
-            // know yet, and the driver refuses the next exposure time.
+            // Another opener of the camera puts exposure back to automatic, and the user moves
+            // the exposure time before the panel hears of it: the driver refuses it.
             .Do([&] {
                 EXPECT_EQ(platform::media::SetV4l2Control("/dev/video0", V4L2_CID_EXPOSURE_AUTO,
                               V4L2_EXPOSURE_APERTURE_PRIORITY),
                     "");
+                DragNow(*dialog.m_settingsPanel, exposure, 900);
             })
-            .MoveSlider(IDD_CAMERA_SETTINGS, exposure, 900)
             .Do([&] {
                 afterRefusal = Look(dialog, V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS);
                 autoAfterRefusal = Look(dialog, V4L2_CID_EXPOSURE_AUTO, CB_GETCURSEL);
@@ -176,6 +209,256 @@ TEST_F(CameraSettingsTest, AnInactiveControlFollowsItsAutoControlAndARefusalShow
     EXPECT_EQ(afterRefusal.position, whileManual.value) << "the driver kept its value";
     EXPECT_EQ(afterRefusal.value, whileManual.value);
     EXPECT_EQ(autoAfterRefusal.position, V4L2_EXPOSURE_APERTURE_PRIORITY);
+}
+
+TEST_F(CameraSettingsTest, AChangeMadeByAnotherOpenerShowsUpInTheOpenPanel) {
+    if (!platform::testing::IsV4l2EmulatorLoaded())
+        GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,colour=808080,yuyv=640x480@30,mjpeg=none");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    OtherOpener other;
+    Seen brightness, exposureWhileManual, exposureWhileAuto, modeWhileAuto;
+    auto shows = [&](LONG id, UINT message, LRESULT position, bool enabled) {
+        return [&dialog, id, message, position, enabled] {
+            const Seen seen = Look(dialog, id, message);
+            return seen.position == position && seen.enabled == enabled;
+        };
+    };
+    WaitForFrames(user);
+    user.Command(ID_DEVICE_SETTINGS)
+        .Do([&] {
+            EXPECT_TRUE(other.Set(V4L2_CID_BRIGHTNESS, 30));
+            EXPECT_TRUE(other.Set(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL));
+        })
+        .WaitUntil(shows(V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS, 250, true), 3000)
+        .WaitUntil(shows(V4L2_CID_BRIGHTNESS, TBM_GETPOS, 30, true), 3000)
+        .Do([&] {
+            brightness = Look(dialog, V4L2_CID_BRIGHTNESS, TBM_GETPOS);
+            exposureWhileManual = Look(dialog, V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS);
+            EXPECT_TRUE(other.Set(V4L2_CID_EXPOSURE_ABSOLUTE, 400));
+            EXPECT_TRUE(other.Set(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY));
+        })
+        .WaitUntil(shows(V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS, 400, false), 3000)
+        .WaitUntil(
+            shows(V4L2_CID_EXPOSURE_AUTO, CB_GETCURSEL, V4L2_EXPOSURE_APERTURE_PRIORITY, true),
+            3000)
+        .Do([&] {
+            exposureWhileAuto = Look(dialog, V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS);
+            modeWhileAuto = Look(dialog, V4L2_CID_EXPOSURE_AUTO, CB_GETCURSEL);
+        })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty()) << user.failures().front();
+    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(brightness.position, 30);
+    EXPECT_EQ(brightness.value, 30);
+    EXPECT_TRUE(exposureWhileManual.enabled) << "exposure is the user's while it is manual";
+    EXPECT_EQ(exposureWhileAuto.position, 400);
+    EXPECT_FALSE(exposureWhileAuto.enabled) << "exposure is the camera's while it is automatic";
+    EXPECT_EQ(modeWhileAuto.position, V4L2_EXPOSURE_APERTURE_PRIORITY);
+}
+
+TEST_F(CameraSettingsTest, ASliderSnapsToItsControlsStep) {
+    if (!platform::testing::IsV4l2EmulatorLoaded())
+        GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    // Focus, Absolute goes from 0 to 250 in steps of 5; the driver refuses a value between them.
+    EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,colour=808080,yuyv=640x480@30,mjpeg=none");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    int focus = 0, focusAuto = 0;
+    Seen up, down, top;
+    WaitForFrames(user);
+    user.Command(ID_DEVICE_SETTINGS).Do([&] {
+        ASSERT_TRUE(dialog.m_settingsPanel);
+        focus = dialog.m_settingsPanel->ControlIdOf(V4L2_CID_FOCUS_ABSOLUTE);
+        focusAuto = dialog.m_settingsPanel->ControlIdOf(V4L2_CID_FOCUS_AUTO);
+        user.Click(IDD_CAMERA_SETTINGS, focusAuto)
+            .MoveSlider(IDD_CAMERA_SETTINGS, focus, 13)
+            .Do([&] { up = Look(dialog, V4L2_CID_FOCUS_ABSOLUTE, TBM_GETPOS); })
+            .MoveSlider(IDD_CAMERA_SETTINGS, focus, 102)
+            .Do([&] { down = Look(dialog, V4L2_CID_FOCUS_ABSOLUTE, TBM_GETPOS); })
+            .MoveSlider(IDD_CAMERA_SETTINGS, focus, 249)
+            .Do([&] { top = Look(dialog, V4L2_CID_FOCUS_ABSOLUTE, TBM_GETPOS); })
+            .PressEscape();
+    });
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty()) << user.failures().front();
+    EXPECT_TRUE(user.messageBoxes().empty()) << "no value between the steps reached the driver";
+    EXPECT_EQ(up.value, 15);
+    EXPECT_EQ(up.position, 15);
+    EXPECT_EQ(down.value, 100);
+    EXPECT_EQ(down.position, 100);
+    EXPECT_EQ(top.value, 250);
+    EXPECT_EQ(top.position, 250);
+}
+
+// A camera's control set that counts what the panel reads, passing every call on.
+class CountingControls : public ComObject<IAMCameraControlSet> {
+public:
+    explicit CountingControls(IAMCameraControlSet* real) : real_(real) { }
+    ~CountingControls() override { real_->Release(); }
+    HRESULT GetCount(LONG* count) override {
+        ++lists;
+        return real_->GetCount(count);
+    }
+    HRESULT GetInfo(LONG index, CameraControlInfo* info) override {
+        return real_->GetInfo(index, info);
+    }
+    HRESULT GetMenuItemName(LONG id, LONG value, BSTR* name) override {
+        return real_->GetMenuItemName(id, value, name);
+    }
+    HRESULT Get(LONG id, LONG* value) override {
+        ++reads[id];
+        return real_->Get(id, value);
+    }
+    HRESULT Set(LONG id, LONG value) override { return real_->Set(id, value); }
+    HRESULT SetNotifyWindow(OAHWND window, LONG message, LONG_PTR data) override {
+        return real_->SetNotifyWindow(window, message, data);
+    }
+    HRESULT GetChange(CameraControlChange* change) override { return real_->GetChange(change); }
+
+    int lists = 0;
+    std::map<LONG, int> reads;
+
+private:
+    IAMCameraControlSet* real_;
+};
+
+TEST_F(CameraSettingsTest, ADraggedSliderReadsBackOnlyItsOwnControlUnlessItChangesOthers) {
+    if (!platform::testing::IsV4l2EmulatorLoaded())
+        GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,colour=808080,yuyv=640x480@30,mjpeg=none");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    CountingControls* counting = nullptr;
+    std::unique_ptr<CCameraSettingsPanel> panel;
+    int brightness = 0, exposureAuto = 0;
+    int listsAtDrag = 0, listsAfterDrag = 0, listsAfterAuto = 0;
+    std::map<LONG, int> readsAtDrag, readsAfterDrag;
+    Seen exposure;
+    WaitForFrames(user);
+    user.Do([&] {
+        counting = new CountingControls(ControlsOf(dialog));
+        panel = std::make_unique<CCameraSettingsPanel>(counting, CString(u"counted"));
+        ASSERT_TRUE(panel->Open());
+        brightness = panel->ControlIdOf(V4L2_CID_BRIGHTNESS);
+        exposureAuto = panel->ControlIdOf(V4L2_CID_EXPOSURE_AUTO);
+        listsAtDrag = counting->lists;
+        readsAtDrag = counting->reads;
+        user.MoveSlider(IDD_CAMERA_SETTINGS, brightness, 10)
+            .MoveSlider(IDD_CAMERA_SETTINGS, brightness, 20)
+            .MoveSlider(IDD_CAMERA_SETTINGS, brightness, 30)
+            .Do([&] {
+                listsAfterDrag = counting->lists;
+                readsAfterDrag = counting->reads;
+            })
+            .SelectComboItem(IDD_CAMERA_SETTINGS, exposureAuto, V4L2_EXPOSURE_MANUAL)
+            .Do([&] {
+                listsAfterAuto = counting->lists;
+                CWnd* slider = panel->GetDlgItem(panel->ControlIdOf(V4L2_CID_EXPOSURE_ABSOLUTE));
+                exposure.enabled = slider->IsWindowEnabled() != FALSE;
+                panel.reset();
+                counting->Release();
+            })
+            .PressEscape();
+    });
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty()) << user.failures().front();
+    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(listsAfterDrag, listsAtDrag) << "the controls were listed again while dragging";
+    EXPECT_EQ(readsAfterDrag[V4L2_CID_BRIGHTNESS], readsAtDrag[V4L2_CID_BRIGHTNESS] + 3);
+    for (const auto& [id, count] : readsAfterDrag) {
+        if (id != V4L2_CID_BRIGHTNESS) {
+            EXPECT_EQ(count, readsAtDrag[id]) << "control " << id << " was read while dragging";
+        }
+    }
+    EXPECT_GT(listsAfterAuto, listsAfterDrag) << "an automatic control changes others";
+    EXPECT_TRUE(exposure.enabled);
+}
+
+// The texts of the panel's fixed texts (headings, names, what it says).
+std::vector<std::u16string> PanelTexts(CCaptureDialog& dialog) {
+    std::vector<std::u16string> texts;
+    for (const platform::testing::ControlFacts& control :
+        platform::testing::DialogControls(dialog.m_settingsPanel->m_hWnd)) {
+        if (control.kind == platform::window::ControlKind::Static && !control.text.empty())
+            texts.push_back(control.text);
+    }
+    return texts;
+}
+
+TEST_F(CameraSettingsTest, ThePanelStaysOpenForANewModeAndAnotherCameraAndIsFilledForIt) {
+    if (!platform::testing::IsV4l2EmulatorLoaded())
+        GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    EmulatedV4l2Cameras emulated(
+        "card=Camlark HD Webcam,colour=808080,yuyv=640x480@30 320x240@30,mjpeg=none;"
+        "card=Camlark Plain Webcam,colour=808080,yuyv=320x240@30,mjpeg=none,controls=none");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    struct Look {
+        bool open = false;
+        bool visible = false;
+        int brightnessRow = 0;
+        std::vector<std::u16string> texts;
+        RECT place {};
+    };
+    Look before, afterMode, afterSwitch, afterBack;
+    LONG brightnessAfterMode = -1;
+    auto look = [&](Look& into) {
+        return [&dialog, &into] {
+            into.open = dialog.m_settingsPanel != nullptr;
+            if (!into.open)
+                return;
+            into.visible = dialog.m_settingsPanel->IsWindowVisible() != FALSE;
+            into.brightnessRow = dialog.m_settingsPanel->ControlIdOf(V4L2_CID_BRIGHTNESS);
+            into.texts = PanelTexts(dialog);
+            dialog.m_settingsPanel->GetWindowRect(&into.place);
+        };
+    };
+    WaitForFrames(user);
+    user.Command(ID_DEVICE_SETTINGS)
+        .Do([&] { dialog.m_settingsPanel->SetWindowPos(nullptr, 300, 200, 0, 0, SWP_NOSIZE); })
+        .Wait(100)
+        .Do(look(before))
+        .Command(ID_DEVICE_FORMAT)
+        .SelectListItem(IDD_FORMAT, IDC_FORMAT_LIST, 1)
+        .PressEnter();
+    WaitForFrames(user);
+    user.Do(look(afterMode))
+        .Do([&] {
+            // The refilled panel sets the camera of the new graph.
+            DragNow(*dialog.m_settingsPanel, afterMode.brightnessRow, 21);
+            IAMCameraControlSet* set = ControlsOf(dialog);
+            set->Get(V4L2_CID_BRIGHTNESS, &brightnessAfterMode);
+            set->Release();
+        })
+        .Command(ID_DEVICE_SELECT)
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
+        .Click(IDD_SELECT_DEVICE, IDOK);
+    WaitForFrames(user);
+    user.Do(look(afterSwitch))
+        .Command(ID_DEVICE_SELECT)
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
+        .Click(IDD_SELECT_DEVICE, IDOK);
+    WaitForFrames(user);
+    user.Do(look(afterBack)).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty()) << user.failures().front();
+    EXPECT_TRUE(user.messageBoxes().empty());
+    ASSERT_TRUE(before.open && before.visible);
+    EXPECT_NE(before.brightnessRow, 0);
+    EXPECT_TRUE(afterMode.open && afterMode.visible) << "a new mode keeps the panel open";
+    EXPECT_NE(afterMode.brightnessRow, 0);
+    EXPECT_EQ(afterMode.place.left, before.place.left);
+    EXPECT_EQ(afterMode.place.top, before.place.top);
+    EXPECT_EQ(brightnessAfterMode, 21);
+    EXPECT_TRUE(afterSwitch.open && afterSwitch.visible) << "another camera keeps the panel open";
+    EXPECT_EQ(afterSwitch.brightnessRow, 0);
+    EXPECT_EQ(afterSwitch.texts, std::vector<std::u16string> { kNoSettingsText });
+    EXPECT_TRUE(afterBack.open && afterBack.visible);
+    EXPECT_NE(afterBack.brightnessRow, 0);
+    EXPECT_EQ(afterBack.place.left, before.place.left);
 }
 
 } // namespace

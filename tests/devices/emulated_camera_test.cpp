@@ -113,8 +113,10 @@ TEST_F(EmulatedCameraTest, A1080pMjpegCameraPreviewsItsFullSize) {
         })
         .PressEscape();
     RunModal(dialog, user);
-    EXPECT_EQ(facts.width, 1920);
-    EXPECT_EQ(facts.height, 1080);
+    EXPECT_EQ(dialog.m_videoWidth, 1920);
+    EXPECT_EQ(dialog.m_videoHeight, 1080);
+    // The window is never larger than the screen: a larger picture is scaled to fit it.
+    EXPECT_EQ(std::make_pair(facts.width, facts.height), ShownSize(1920, 1080));
     EXPECT_GT(arrivedInTwoSeconds, 25);
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
     EXPECT_TRUE(user.messageBoxes().empty());

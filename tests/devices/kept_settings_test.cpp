@@ -159,7 +159,7 @@ TEST_F(KeptSettingsTest, ACameraKnownByItsByIdNameGetsItsModeBackAtAnotherPort) 
         EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,"
                                      "bus=usb-0000:00:14.0-1,yuyv=640x480@30,mjpeg=1280x720@30/15");
         EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 2); }),
-            std::make_pair(1280, 720));
+            ShownSize(1280, 720));
     }
     EXPECT_NE(SettingsText().find("[by-id usb-Camlark_HD_Webcam_SN01-video-index0]\n"
                                   "mode = MJPG 1280x720 15\n"),
@@ -173,7 +173,7 @@ TEST_F(KeptSettingsTest, ACameraKnownByItsByIdNameGetsItsModeBackAtAnotherPort) 
     std::vector<std::u16string> told;
     EXPECT_EQ(
         Run([](ScriptedUser& user, CCaptureDialog&) { user.Command(ID_DEVICE_PROPERTIES); }, &told),
-        std::make_pair(1280, 720));
+        ShownSize(1280, 720));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(u"\nFormat: MJPEG\nFrame Rate: 15 fps"), std::u16string::npos)
         << platform::Utf16ToUtf8(told[0]);
@@ -191,7 +191,7 @@ TEST_F(KeptSettingsTest, TwoIdenticalCamerasWithoutSerialsKeepTheirOwnModes) {
         std::make_pair(640, 480))
         << "the second camera has a mode of its own";
     Restart();
-    EXPECT_EQ(Run(kNothing), std::make_pair(1280, 720)) << "the first camera";
+    EXPECT_EQ(Run(kNothing), ShownSize(1280, 720)) << "the first camera";
     EXPECT_NE(SettingsText().find("[v4l2 uvcvideo usb-0000:00:14.0-1 Camlark Twin Webcam]"),
         std::string::npos)
         << SettingsText();
@@ -305,6 +305,78 @@ TEST_F(KeptSettingsTest, AControlTheCameraNoLongerHasIsSkippedAndTheRestApplied)
                           "Camera\" is skipped: the camera refused it: "),
         std::string::npos)
         << errors;
+}
+
+// The emulated UVC camera's rows: Brightness first, Auto Exposure the ninth, Exposure Time the
+// tenth.
+constexpr size_t kBrightnessRow = 0, kAutoExposureRow = 8, kExposureTimeRow = 9;
+
+TEST_F(KeptSettingsTest, AV4l2CamerasControlsComeBackAfterAReplugAtAnotherPort) {
+    RequireEmulator();
+    const std::string camera = "card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,"
+                               "yuyv=640x480@30,mjpeg=1280x720@30";
+    {
+        EmulatedV4l2Cameras emulated(camera + ",bus=usb-0000:00:14.0-1");
+        Run([](ScriptedUser& user, CCaptureDialog&) {
+            ChooseMode(user, 1);
+            WaitForFrames(user);
+            user.Command(ID_DEVICE_SETTINGS)
+                .MoveSlider(IDD_CAMERA_SETTINGS, SettingsControlId(kBrightnessRow), 20)
+                .SelectComboItem(
+                    IDD_CAMERA_SETTINGS, SettingsControlId(kAutoExposureRow), V4L2_EXPOSURE_MANUAL)
+                .MoveSlider(IDD_CAMERA_SETTINGS, SettingsControlId(kExposureTimeRow), 500);
+        });
+    }
+    Restart();
+    // Unplugged, and plugged in again at another port: the camera starts at its defaults.
+    EmulatedV4l2Cameras replugged(
+        camera + ",bus=usb-0000:00:14.0-4,by-path=pci-0000:00:14.0-usb-0:4:1.0");
+    LONG brightness = 0, exposureAuto = 0, exposureTime = 0;
+    const std::pair<int, int> size = Run([&](ScriptedUser& user, CCaptureDialog& dialog) {
+        user.Do([&] {
+            brightness = ControlValue(dialog, V4L2_CID_BRIGHTNESS);
+            exposureAuto = ControlValue(dialog, V4L2_CID_EXPOSURE_AUTO);
+            exposureTime = ControlValue(dialog, V4L2_CID_EXPOSURE_ABSOLUTE);
+        });
+    });
+    EXPECT_EQ(size, ShownSize(1280, 720));
+    EXPECT_EQ(brightness, 20);
+    EXPECT_EQ(exposureAuto, V4L2_EXPOSURE_MANUAL);
+    EXPECT_EQ(exposureTime, 500) << "set after the manual exposure that lets it be set";
+}
+
+TEST_F(KeptSettingsTest, TwoIdenticalCamerasWithoutSerialsKeepTheirOwnControls) {
+    RequireEmulator();
+    EmulatedV4l2Cameras emulated("card=Camlark Twin Webcam,yuyv=640x480@30,mjpeg=none;"
+                                 "card=Camlark Twin Webcam,yuyv=640x480@30,mjpeg=none");
+    Run([](ScriptedUser& user, CCaptureDialog&) {
+        user.Command(ID_DEVICE_SETTINGS)
+            .MoveSlider(IDD_CAMERA_SETTINGS, SettingsControlId(kBrightnessRow), -30);
+        ChooseCamera(user, 1);
+        WaitForFrames(user);
+        user.Command(ID_DEVICE_SETTINGS)
+            .MoveSlider(IDD_CAMERA_SETTINGS, SettingsControlId(kBrightnessRow), 40);
+    });
+    Restart();
+    EmulatedV4l2Cameras afresh("card=Camlark Twin Webcam,yuyv=640x480@30,mjpeg=none;"
+                               "card=Camlark Twin Webcam,yuyv=640x480@30,mjpeg=none");
+    LONG first = 0, second = 0;
+    Run([&](ScriptedUser& user, CCaptureDialog& dialog) {
+        user.Do([&] { first = ControlValue(dialog, V4L2_CID_BRIGHTNESS); });
+        ChooseCamera(user, 1);
+        WaitForFrames(user);
+        user.Do([&] { second = ControlValue(dialog, V4L2_CID_BRIGHTNESS); });
+    });
+    EXPECT_EQ(first, -30);
+    EXPECT_EQ(second, 40);
+    EXPECT_NE(SettingsText().find("[v4l2 uvcvideo usb-0000:00:14.0-1 Camlark Twin Webcam]\n"
+                                  "control 0x00980900 = -30\n"),
+        std::string::npos)
+        << SettingsText();
+    EXPECT_NE(SettingsText().find("[v4l2 uvcvideo usb-0000:00:14.0-2 Camlark Twin Webcam]\n"
+                                  "control 0x00980900 = 40\n"),
+        std::string::npos)
+        << SettingsText();
 }
 
 } // namespace

@@ -114,8 +114,8 @@ TEST_F(PipeWireCameraTest, PreviewsShootsRecordsAndReportsACameraNode) {
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_EQ(facts.caption, u"Test Camera");
-    EXPECT_EQ(facts.width, 1280);
-    EXPECT_EQ(facts.height, 720);
+    EXPECT_EQ(std::u16string(dialog.m_cameraKey), u"pipewire cam1") << "the node's name";
+    EXPECT_EQ(std::make_pair(facts.width, facts.height), ShownSize(1280, 720));
     EXPECT_EQ(ErrorTexts(user),
         std::vector<std::u16string> {
             u"FriendlyName: Test Camera\nDeviceName: cam1\nScreen Size: 1280 x 720\nFormat: YUYV "
@@ -155,8 +155,9 @@ TEST_F(PipeWireCameraTest, DeviceFormatOffersTheNodesFormatsAndTheChosenOneIsDel
     // RGB and UYVY at any size and rate: the common sizes and rates up to 4K at 60 frames a
     // second, the first format nearest 1280 x 720 at 30 being the one delivered at first.
     ASSERT_FALSE(listed.empty());
-    EXPECT_EQ(listed.front(), u"RGB3, 3840 x 2160, 60 fps");
-    EXPECT_NE(std::find(listed.begin(), listed.end(), u"RGB3, 1280 x 720, 30 fps"), listed.end());
+    EXPECT_EQ(listed.front(), u"RGB 8-8-8, 3840 x 2160, 60 fps");
+    EXPECT_NE(
+        std::find(listed.begin(), listed.end(), u"RGB 8-8-8, 1280 x 720, 30 fps"), listed.end());
     const auto found = std::find(listed.begin(), listed.end(), chosen);
     ASSERT_NE(found, listed.end());
 

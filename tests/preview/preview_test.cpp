@@ -1,4 +1,6 @@
 // The preview graph of start-up: what the window shows and how each failure is told.
+#include "platform/window/constants.h"
+#include "preview/picture_place.h"
 #include "resources/resource.h"
 #include "tests/support/camlark_test.h"
 
@@ -178,6 +180,57 @@ TEST_F(PreviewTest, WindowTakesTheVideoSizeAtTheCornerAndStaysOnTop) {
     EXPECT_TRUE(facts.topmost);
     EXPECT_TRUE(facts.visible);
     EXPECT_EQ(dialog.m_videoWindow, nullptr);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
+}
+
+TEST(PicturePlaceTest, APictureLargerThanTheWorkAreaIsScaledIntoItsCornerWithItsShape) {
+    struct Case {
+        LONG width, height;
+        RECT area;
+        RECT place;
+    };
+    const Case cases[] = {
+        // Fits: the screen's corner and the picture's own size, as ever.
+        { 320, 240, { 0, 0, 800, 600 }, { 0, 0, 320, 240 } },
+        { 800, 600, { 0, 0, 800, 600 }, { 0, 0, 800, 600 } },
+        { 640, 480, { 0, 32, 800, 600 }, { 0, 0, 640, 480 } },
+        // Too wide, too tall, both; a panel at the top moves the corner down.
+        { 1920, 1080, { 0, 0, 800, 600 }, { 0, 0, 800, 450 } },
+        { 480, 1280, { 0, 0, 800, 600 }, { 0, 0, 225, 600 } },
+        { 4096, 2160, { 0, 28, 1280, 800 }, { 0, 28, 1280, 703 } },
+        { 1920, 1920, { 64, 0, 1024, 768 }, { 64, 0, 832, 768 } },
+        // Nothing known of the screen: the picture's own size.
+        { 1920, 1080, { 0, 0, 0, 0 }, { 0, 0, 1920, 1080 } },
+    };
+    for (const Case& c : cases) {
+        const RECT place = FitPicture(c.width, c.height, c.area);
+        EXPECT_EQ(place.left, c.place.left) << c.width << "x" << c.height;
+        EXPECT_EQ(place.top, c.place.top) << c.width << "x" << c.height;
+        EXPECT_EQ(place.right, c.place.right) << c.width << "x" << c.height;
+        EXPECT_EQ(place.bottom, c.place.bottom) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(PreviewTest, ACameraLargerThanTheScreenIsShownScaledToFitItAtTheCorner) {
+    RECT area {};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+    const LONG areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    const int width = int(areaWidth) * 2, height = int(areaWidth); // 2:1, wider than the screen
+    UseCameras({ Camera("Wide", "green", width, height) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WindowFacts facts;
+    WaitForFrames(user);
+    user.Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); }).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(dialog.m_videoWidth, width) << "the picture keeps its own size";
+    EXPECT_EQ(dialog.m_videoHeight, height);
+    EXPECT_EQ(facts.x, area.left);
+    EXPECT_EQ(facts.y, area.top);
+    EXPECT_EQ(facts.width, areaWidth);
+    EXPECT_EQ(facts.height, areaWidth / 2);
+    EXPECT_LE(facts.height, areaHeight);
+    EXPECT_TRUE(facts.topmost);
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
 }
 

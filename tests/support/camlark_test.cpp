@@ -4,6 +4,7 @@
 
 #include "platform/com/com.h"
 #include "platform/testing/headless.h"
+#include "preview/picture_place.h"
 
 namespace camlark::test {
 
@@ -88,6 +89,11 @@ void WaitForFrames(ScriptedUser& user, long frames) {
     user.WaitUntil(
         [frames] { return platform::testing::GetRenderStatistics().framesPainted >= frames; },
         10000);
+}
+
+std::pair<int, int> ShownSize(int width, int height) {
+    const RECT place = PicturePlace(width, height);
+    return { int(place.right - place.left), int(place.bottom - place.top) };
 }
 
 long PaintedCentreColour() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/faults.h"
@@ -58,6 +59,10 @@ INT_PTR RunModal(CDialog& dialog, const ScriptedUser& user);
 
 // Waits inside the current loop until the main dialog's renderer has painted `frames` frames.
 void WaitForFrames(ScriptedUser& user, long frames = 3);
+
+// The main window's outer size for a picture of width x height: that size, or scaled to fit the
+// screen's work area when it is larger.
+std::pair<int, int> ShownSize(int width, int height);
 
 // The centre colour (0xRRGGBB) of the frame painted last, or -1.
 long PaintedCentreColour();

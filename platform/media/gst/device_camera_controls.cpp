@@ -9,6 +9,7 @@
 
 #include "platform/com/utf8.h"
 #include "platform/media/gst/device_filter.h"
+#include "platform/window/wnd.h"
 
 namespace platform::media::gst {
 namespace {
@@ -34,6 +35,8 @@ LONG FlagsOf(uint32_t flags) {
         result |= CameraControl_Flags_ReadOnly;
     if (flags & V4L2_CTRL_FLAG_DISABLED)
         result |= CameraControl_Flags_Disabled;
+    if (flags & V4L2_CTRL_FLAG_UPDATE)
+        result |= CameraControl_Flags_Update;
     return result;
 }
 
@@ -161,10 +164,66 @@ HRESULT DeviceFilter::Get(LONG id, LONG* value) {
 }
 
 HRESULT DeviceFilter::Set(LONG id, LONG value) {
-    refusal_ = IsVirtualWithControls(camera_)
+    const std::string refusal = IsVirtualWithControls(camera_)
         ? SetVirtualControl(static_cast<uint32_t>(id), value)
         : SetV4l2Control(camera_.node, static_cast<uint32_t>(id), value);
-    return refusal_.empty() ? S_OK : E_FAIL;
+    KeepRefusal(refusal);
+    return refusal.empty() ? S_OK : E_FAIL;
+}
+
+HRESULT DeviceFilter::SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instanceData) {
+    changeWindow_ = window;
+    changeMessage_ = message;
+    changeData_ = instanceData;
+    if (!window) {
+        changeWatch_.reset();
+        changeCalls_.reset();
+        changes_.clear();
+        return S_OK;
+    }
+    if (changeWatch_ || camera_.kind != CameraDescription::Kind::V4l2)
+        return S_OK;
+    if (controls_.empty())
+        controls_ = ListV4l2Controls(camera_.node);
+    std::vector<uint32_t> ids;
+    for (const V4l2Control& control : controls_)
+        ids.push_back(control.id);
+    changeCalls_ = std::make_unique<platform::window::WindowThreadCalls>();
+    changeWatch_ = std::make_unique<V4l2ControlWatch>(
+        camera_.node, ids, [this](const V4l2ControlEvent& event) {
+            changeCalls_->Post([this, event] { QueueChange(event); });
+        });
+    return S_OK;
+}
+
+void DeviceFilter::QueueChange(const V4l2ControlEvent& event) {
+    CameraControlChange change {};
+    change.id = static_cast<LONG>(event.id);
+    if (event.changes & V4L2_EVENT_CTRL_CH_VALUE)
+        change.changes |= CameraControl_Changed_Value;
+    if (event.changes & V4L2_EVENT_CTRL_CH_FLAGS)
+        change.changes |= CameraControl_Changed_Flags;
+    change.value = static_cast<LONG>(event.value);
+    change.flags = FlagsOf(event.flags);
+    // GetInfo tells the flags as they are now.
+    for (V4l2Control& control : controls_) {
+        if (control.id == event.id && (event.changes & V4L2_EVENT_CTRL_CH_FLAGS))
+            control.flags = event.flags;
+    }
+    changes_.push_back(change);
+    if (CWnd* window
+        = changeWindow_ ? CWnd::FromHandle(reinterpret_cast<HWND>(changeWindow_)) : nullptr)
+        window->PostMessage(static_cast<UINT>(changeMessage_), 0, changeData_);
+}
+
+HRESULT DeviceFilter::GetChange(CameraControlChange* change) {
+    if (!change)
+        return E_POINTER;
+    if (changes_.empty())
+        return S_FALSE;
+    *change = changes_.front();
+    changes_.pop_front();
+    return S_OK;
 }
 
 } // namespace platform::media::gst

@@ -13,6 +13,7 @@
 #include "platform/media/gst/gst_runtime.h"
 #include "platform/media/gst/pipewire_connection.h"
 #include "platform/media/gst/pipewire_node_watch.h"
+#include "platform/media/v4l2/v4l2_by_id.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 #include "platform/media/v4l2/v4l2_ranges.h"
 
@@ -220,6 +221,10 @@ std::optional<CameraDescription> DescribePipeWireNode(
     camera.identity = "pipewire:" + *serial;
     camera.node = *serial;
     camera.v4l2Node = V4l2NodeOf(properties);
+    camera.pipeWireName = name;
+    // A node that reads a V4L2 camera is known by that camera's by-id name, as the camera is.
+    if (!camera.v4l2Node.empty())
+        camera.byId = ByIdLinkOf(camera.v4l2Node);
     if (std::optional<CaptureMode> mode = ChooseMode(caps))
         camera.mode = *mode;
     else

@@ -22,6 +22,8 @@ HRESULT PropertyBag::Read(LPCOLESTR name, VARIANT* value, IUnknown*) {
         text = &camera_.devicePath;
     else if (property == u"ById")
         text = &camera_.byId;
+    else if (property == u"PipeWireNode")
+        text = &camera_.pipeWireName;
     if (!text || !text->has_value())
         return E_INVALIDARG;
     if (value->vt != VT_BSTR && value->vt != VT_EMPTY)

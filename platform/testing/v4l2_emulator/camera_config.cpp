@@ -219,6 +219,12 @@ std::optional<CameraConfig> ParseEntry(const std::string& entry, int number, std
         return std::nullopt;
     }
     config.denied = denied == "1";
+    const std::string controls = Take(*fields, "controls", "uvc");
+    if (controls != "uvc" && controls != "none") {
+        why = "controls is uvc or none";
+        return std::nullopt;
+    }
+    config.controls = controls == "uvc";
     if (!ParseRefused(Take(*fields, "refuse"), config)) {
         why = "refuse names a format and size the camera does not offer";
         return std::nullopt;

@@ -49,6 +49,7 @@ struct CameraConfig {
                            // dequeue fails with EIO: a camera that breaks; 0: never
     std::string group = "video"; // the group that owns the nodes
     bool denied = false; // opening a node fails with EACCES, as for a user outside the group
+    bool controls = true; // false (controls=none): the camera offers no controls
     // Modes the camera lists but stalls on when set to them: S_FMT fails with EIO, as a UVC camera
     // that stalls its probe control does.
     std::vector<std::pair<uint32_t, FrameSize>> refused;
@@ -73,8 +74,9 @@ constexpr const char* kDefaultMjpegModes = "640x480@30/15 1280x720@30/15 1920x10
 // offered), current (YUYV:WxH or MJPG:WxH; default the first size of the first format), colour
 // (RRGGBB), corrupt, broken, fail (every n-th frame), fail-from (every frame from the n-th on),
 // refuse (YUYV:WxH or MJPG:WxH split by blanks: modes S_FMT fails on with EIO), group (the nodes'
-// group, default video), denied (1: the nodes cannot be opened, EACCES). A malformed entry is
-// reported on `errors` and skipped.
+// group, default video), denied (1: the nodes cannot be opened, EACCES), controls (uvc, the
+// default, or none: a camera without controls). A malformed entry is reported on `errors` and
+// skipped.
 std::vector<CameraConfig> ParseCameras(const std::string& text, std::ostream& errors);
 
 // The format of `config` with `fourcc`, or null.

@@ -53,6 +53,14 @@ bool IsInactive(const std::vector<EmulatedControl>& controls, const EmulatedCont
     }
 }
 
+uint32_t FlagsOf(const std::vector<EmulatedControl>& controls, const EmulatedControl& control) {
+    uint32_t flags = IsInactive(controls, control) ? V4L2_CTRL_FLAG_INACTIVE : 0;
+    if (control.id == V4L2_CID_AUTO_WHITE_BALANCE || control.id == V4L2_CID_EXPOSURE_AUTO
+        || control.id == V4L2_CID_FOCUS_AUTO)
+        flags |= V4L2_CTRL_FLAG_UPDATE;
+    return flags;
+}
+
 PictureSettings PictureOf(const std::vector<EmulatedControl>& controls) {
     PictureSettings picture;
     picture.brightness = ValueOf(controls, V4L2_CID_BRIGHTNESS, picture.brightness);

@@ -28,6 +28,10 @@ std::vector<EmulatedControl> UvcControls();
 // Whether control `control` of `controls` is inactive now (its automatic partner is on).
 bool IsInactive(const std::vector<EmulatedControl>& controls, const EmulatedControl& control);
 
+// The flags control `control` of `controls` has now: inactive while its automatic partner is on,
+// and, for an automatic control, that setting it changes others.
+uint32_t FlagsOf(const std::vector<EmulatedControl>& controls, const EmulatedControl& control);
+
 // The picture settings the frames are made with: brightness -64..64 (0), contrast 0..100 (50),
 // saturation 0..100 (50), gain 0..100 (0). Changing any other control leaves the frames alone.
 struct PictureSettings {

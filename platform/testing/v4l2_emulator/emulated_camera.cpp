@@ -1,16 +1,38 @@
 #include "platform/testing/v4l2_emulator/emulated_camera.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/testing/v4l2_emulator/open_node.h"
 #include "platform/testing/v4l2_emulator/real_calls.h"
 
 namespace v4l2_emulator {
-namespace { } // namespace
+namespace {
+
+v4l2_event ControlEvent(const EmulatedControl& control, uint32_t flags, uint32_t changes) {
+    v4l2_event event {};
+    event.type = V4L2_EVENT_CTRL;
+    event.id = control.id;
+    event.u.ctrl.changes = changes;
+    event.u.ctrl.type = control.type;
+    event.u.ctrl.value = control.value;
+    event.u.ctrl.flags = flags;
+    event.u.ctrl.minimum = control.minimum;
+    event.u.ctrl.maximum = control.maximum;
+    event.u.ctrl.step = control.step;
+    event.u.ctrl.default_value = control.defaultValue;
+    clock_gettime(CLOCK_MONOTONIC, &event.timestamp);
+    return event;
+}
+
+} // namespace
 
 EmulatedCamera::EmulatedCamera(CameraConfig config, int index, std::string stateFolder)
     : config_(std::move(config)), index_(index) {
+    if (!config_.controls)
+        controls_.clear();
     const std::string stem = stateFolder + "/video" + std::to_string(CaptureNumber());
     unpluggedFile_ = stem + ".unplugged";
     lockFile_ = stem + ".lock";
@@ -88,6 +110,36 @@ int EmulatedCamera::SetControl(uint32_t id, int32_t value, bool apply) {
         return 0;
     }
     return -EINVAL;
+}
+
+void EmulatedCamera::AddListener(OpenNode* file) {
+    std::lock_guard hold(listenersLock_);
+    if (std::find(listeners_.begin(), listeners_.end(), file) == listeners_.end())
+        listeners_.push_back(file);
+}
+
+void EmulatedCamera::RemoveListener(OpenNode* file) {
+    std::lock_guard hold(listenersLock_);
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), file), listeners_.end());
+}
+
+void EmulatedCamera::TellControlChanges(
+    const OpenNode* changer, const std::vector<EmulatedControl>& before) {
+    const std::vector<EmulatedControl> after = Controls();
+    std::lock_guard hold(listenersLock_);
+    for (size_t i = 0; i < after.size() && i < before.size(); ++i) {
+        const uint32_t flags = FlagsOf(after, after[i]);
+        uint32_t changes = 0;
+        if (after[i].value != before[i].value)
+            changes |= V4L2_EVENT_CTRL_CH_VALUE;
+        if (flags != FlagsOf(before, before[i]))
+            changes |= V4L2_EVENT_CTRL_CH_FLAGS;
+        if (changes == 0)
+            continue;
+        const v4l2_event event = ControlEvent(after[i], flags, changes);
+        for (OpenNode* listener : listeners_)
+            listener->TellControl(event, listener == changer);
+    }
 }
 
 int EmulatedCamera::TakeStreamingLock() const {

@@ -19,6 +19,8 @@
 
 namespace v4l2_emulator {
 
+class OpenNode;
+
 // The driver's format: a pixel format, a size, and a time per frame.
 struct CurrentFormat {
     uint32_t fourcc = 0;
@@ -55,6 +57,14 @@ public:
     // (inactive: its automatic partner is on). `apply` false only checks.
     int SetControl(uint32_t id, int32_t value, bool apply);
 
+    // Open files of this camera in this process that subscribed to control events: each is told
+    // the changes another open file makes (TellControlChanges).
+    void AddListener(OpenNode* file);
+    void RemoveListener(OpenNode* file);
+    // Tells every listener the changes of value and flags between `before` and the controls now,
+    // as made by `changer`.
+    void TellControlChanges(const OpenNode* changer, const std::vector<EmulatedControl>& before);
+
     // Frame `sequence` of the format and size with the controls' picture, made on first use: a
     // control that changes the picture costs one frame's making per frame sent, not a whole cycle.
     std::shared_ptr<const Bytes> Frame(
@@ -78,6 +88,8 @@ private:
     std::vector<EmulatedControl> controls_ = UvcControls();
     PictureSettings framesPicture_; // the picture the frames in frames_ were made with
     std::map<std::tuple<uint32_t, uint32_t, uint32_t>, FrameSet> frames_;
+    std::mutex listenersLock_;
+    std::vector<OpenNode*> listeners_;
 };
 
 // The size in bytes of the largest frame at width x height, as the driver reports it: a UVC camera

@@ -1,7 +1,9 @@
 // The C library functions the emulator replaces when it is preloaded. Each asks the emulator
 // whether the path or descriptor is one of its own and otherwise calls the real function, so a
 // process with no emulated camera behaves as without the library.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
@@ -76,10 +78,68 @@ Emulator* EmulatorWithOpenNodes() {
     return emulator && emulator->HasOpenNodes() ? emulator : nullptr;
 }
 
-template <class Wait> int PollWith(pollfd* fds, nfds_t count, Wait wait) {
+// Marks the pollers of POLLPRI on descriptors with control events waiting; returns how many
+// entries changed from quiet to reporting.
+int MarkEventPollers(Emulator* emulator, pollfd* fds, nfds_t count) {
+    int marked = 0;
+    for (nfds_t i = 0; i < count; ++i) {
+        std::shared_ptr<v4l2_emulator::OpenNode> file
+            = (fds[i].events & POLLPRI) ? emulator->Find(fds[i].fd) : nullptr;
+        if (!file || !file->HasEvents())
+            continue;
+        if (fds[i].revents == 0)
+            ++marked;
+        fds[i].revents = short(fds[i].revents | POLLPRI);
+    }
+    return marked;
+}
+
+bool AsksForEvents(Emulator* emulator, pollfd* fds, nfds_t count) {
+    for (nfds_t i = 0; i < count; ++i) {
+        std::shared_ptr<v4l2_emulator::OpenNode> file
+            = (fds[i].events & POLLPRI) ? emulator->Find(fds[i].fd) : nullptr;
+        if (file && file->IsSubscribed())
+            return true;
+    }
+    return false;
+}
+
+// A poll for control events: the descriptor is an eventfd, which never reports POLLPRI, so the
+// wait is cut into short slices and the events are looked for after each. `timeoutMs` negative
+// waits for ever.
+int PollForEvents(Emulator* emulator, pollfd* fds, nfds_t count, int timeoutMs) {
+    constexpr int kSliceMs = 5;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int slice = kSliceMs;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            slice = std::max(0, std::min<int>(slice, int(left.count())));
+        }
+        for (nfds_t i = 0; i < count; ++i)
+            fds[i].revents = 0;
+        bool waiting = false;
+        for (nfds_t i = 0; i < count && !waiting; ++i) {
+            std::shared_ptr<v4l2_emulator::OpenNode> file = emulator->Find(fds[i].fd);
+            waiting = file && (file->IsGone() || ((fds[i].events & POLLPRI) && file->HasEvents()));
+        }
+        const int ready = Real().poll(fds, count, waiting ? 0 : slice);
+        if (ready < 0)
+            return ready;
+        const int total = ready + MarkUnpluggedPollers(emulator, fds, count)
+            + MarkEventPollers(emulator, fds, count);
+        if (total > 0 || slice == 0)
+            return total;
+    }
+}
+
+template <class Wait> int PollWith(pollfd* fds, nfds_t count, int timeoutMs, Wait wait) {
     Emulator* emulator = EmulatorWithOpenNodes();
     if (!emulator)
         return wait(false);
+    if (AsksForEvents(emulator, fds, count))
+        return PollForEvents(emulator, fds, count, timeoutMs);
     // An unplugged camera's descriptor reports at once, as it would from the kernel.
     bool anyGone = false;
     for (nfds_t i = 0; i < count && !anyGone; ++i) {
@@ -203,12 +263,15 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
 
 int poll(pollfd* fds, nfds_t count, int timeout) {
     return PollWith(
-        fds, count, [&](bool now) { return Real().poll(fds, count, now ? 0 : timeout); });
+        fds, count, timeout, [&](bool now) { return Real().poll(fds, count, now ? 0 : timeout); });
 }
 
+// A wait for control events leaves the signal mask as it is.
 int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
     const timespec zero {};
-    return PollWith(fds, count,
+    const int timeoutMs
+        = timeout ? int(timeout->tv_sec * 1000 + (timeout->tv_nsec + 999999) / 1000000) : -1;
+    return PollWith(fds, count, timeoutMs,
         [&](bool now) { return Real().ppoll(fds, count, now ? &zero : timeout, mask); });
 }
 

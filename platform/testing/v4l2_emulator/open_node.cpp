@@ -93,6 +93,7 @@ OpenNode::OpenNode(
       eventFd_(eventFd) { }
 
 OpenNode::~OpenNode() {
+    camera_->RemoveListener(this);
     StopStreaming();
     FreeBuffers();
     DropPrivileges();
@@ -199,8 +200,13 @@ int OpenNode::CaptureIoctl(unsigned long request, void* argument) {
     }
     // The older QUERYCTRL stays unanswered, so that v4l2src leaves the picture controls alone.
     case VIDIOC_QUERYCTRL:
-    case VIDIOC_SUBSCRIBE_EVENT:
         return -EINVAL;
+    case VIDIOC_SUBSCRIBE_EVENT:
+        return Subscribe(*static_cast<v4l2_event_subscription*>(argument));
+    case VIDIOC_UNSUBSCRIBE_EVENT:
+        return Unsubscribe(*static_cast<v4l2_event_subscription*>(argument));
+    case VIDIOC_DQEVENT:
+        return DequeueEvent(*static_cast<v4l2_event*>(argument));
     case VIDIOC_EXPBUF:
         return ExportBuffer(*static_cast<v4l2_exportbuffer*>(argument));
     default:
@@ -227,7 +233,7 @@ int OpenNode::QueryControl(v4l2_query_ext_ctrl& query) const {
     query.maximum = found->maximum;
     query.step = uint64_t(found->step);
     query.default_value = found->defaultValue;
-    query.flags = IsInactive(controls, *found) ? V4L2_CTRL_FLAG_INACTIVE : 0;
+    query.flags = FlagsOf(controls, *found);
     query.elem_size = sizeof(int32_t);
     query.elems = 1;
     return 0;
@@ -270,10 +276,76 @@ int OpenNode::ControlValues(v4l2_ext_controls& list, ControlCall call) {
         }
     }
     if (call == ControlCall::Set) {
+        const std::vector<EmulatedControl> before = camera_->Controls();
         for (uint32_t i = 0; i < list.count; ++i)
             camera_->SetControl(list.controls[i].id, list.controls[i].value, true);
+        camera_->TellControlChanges(this, before);
     }
     return 0;
+}
+
+int OpenNode::Subscribe(const v4l2_event_subscription& subscription) {
+    // A UVC camera tells only its controls' changes.
+    if (subscription.type != V4L2_EVENT_CTRL)
+        return -EINVAL;
+    bool known = false;
+    for (const EmulatedControl& control : camera_->Controls())
+        known |= control.id == subscription.id;
+    if (!known)
+        return -EINVAL;
+    {
+        std::lock_guard hold(eventLock_);
+        subscribed_[subscription.id] = subscription.flags;
+    }
+    camera_->AddListener(this);
+    return 0;
+}
+
+int OpenNode::Unsubscribe(const v4l2_event_subscription& subscription) {
+    std::lock_guard hold(eventLock_);
+    if (subscription.type == V4L2_EVENT_ALL) {
+        subscribed_.clear();
+        events_.clear();
+    } else if (subscription.type == V4L2_EVENT_CTRL) {
+        subscribed_.erase(subscription.id);
+    } else {
+        return -EINVAL;
+    }
+    return 0;
+}
+
+int OpenNode::DequeueEvent(v4l2_event& event) {
+    std::lock_guard hold(eventLock_);
+    if (events_.empty())
+        return -ENOENT;
+    event = events_.front();
+    events_.pop_front();
+    event.pending = uint32_t(events_.size());
+    return 0;
+}
+
+void OpenNode::TellControl(const v4l2_event& event, bool ownChange) {
+    constexpr size_t kMostEvents = 64;
+    std::lock_guard hold(eventLock_);
+    const auto found = subscribed_.find(event.id);
+    if (found == subscribed_.end()
+        || (ownChange && !(found->second & V4L2_EVENT_SUB_FL_ALLOW_FEEDBACK)))
+        return;
+    // A full queue loses its oldest event, as a driver's does.
+    if (events_.size() >= kMostEvents)
+        events_.pop_front();
+    events_.push_back(event);
+    events_.back().sequence = eventSequence_++;
+}
+
+bool OpenNode::IsSubscribed() const {
+    std::lock_guard hold(eventLock_);
+    return !subscribed_.empty();
+}
+
+bool OpenNode::HasEvents() const {
+    std::lock_guard hold(eventLock_);
+    return !events_.empty();
 }
 
 void OpenNode::QueryCapability(v4l2_capability& capability) const {

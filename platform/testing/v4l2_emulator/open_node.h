@@ -8,8 +8,10 @@
 #include <condition_variable>
 #include <deque>
 #include <linux/videodev2.h>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,13 @@ public:
     // Whether the camera is unplugged: every call fails with ENODEV, poll reports an error.
     bool IsGone() const { return !camera_->IsPresent(); }
 
+    // Control events, as a driver keeps them per open file: queued for the controls this file
+    // subscribed to (a change it made itself only when it asked for that), dequeued with
+    // VIDIOC_DQEVENT; poll reports POLLPRI while one waits.
+    void TellControl(const v4l2_event& event, bool ownChange);
+    bool IsSubscribed() const;
+    bool HasEvents() const;
+
 private:
     enum class BufferState { Dequeued, Queued, Done };
     struct Buffer {
@@ -54,6 +63,9 @@ private:
     int QueryMenu(v4l2_querymenu& item) const;
     int ControlValues(v4l2_ext_controls& list, ControlCall call);
     int MetadataIoctl(unsigned long request, void* argument);
+    int Subscribe(const v4l2_event_subscription& subscription);
+    int Unsubscribe(const v4l2_event_subscription& subscription);
+    int DequeueEvent(v4l2_event& event);
     void QueryCapability(v4l2_capability& capability) const;
     int EnumerateFormat(v4l2_fmtdesc& format) const;
     int EnumerateSize(v4l2_frmsizeenum& size) const;
@@ -101,6 +113,11 @@ private:
     bool streaming_ = false;
     bool stopping_ = false;
     std::thread generator_;
+
+    mutable std::mutex eventLock_;
+    std::map<uint32_t, uint32_t> subscribed_; // control id, V4L2_EVENT_SUB_FL_*
+    std::deque<v4l2_event> events_;
+    uint32_t eventSequence_ = 0;
 };
 
 } // namespace v4l2_emulator

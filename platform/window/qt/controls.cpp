@@ -196,9 +196,12 @@ std::optional<LRESULT> SliderMessage(QSlider* slider, UINT message, LPARAM lPara
     switch (message) {
     case TBM_GETPOS:
         return slider->value();
-    case TBM_SETPOS:
+    case TBM_SETPOS: {
+        // As a track bar's, a position set by the program is not told back as the user's.
+        const QSignalBlocker quiet(slider);
         slider->setValue(value);
         return 0;
+    }
     case TBM_SETRANGEMIN:
         slider->setMinimum(value);
         return 0;

@@ -1,3 +1,5 @@
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/window/qt/dialog_window.h"
@@ -60,6 +62,16 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
 int GetSystemMetrics(int index) {
     constexpr int IconSize = 32;
     return index == SM_CXICON || index == SM_CYICON ? IconSize : 0;
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* parameter, UINT) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (action != SPI_GETWORKAREA || parameter == nullptr || screen == nullptr)
+        return FALSE;
+    const QRect area = screen->availableGeometry();
+    *static_cast<RECT*>(parameter)
+        = RECT { area.left(), area.top(), area.left() + area.width(), area.top() + area.height() };
+    return TRUE;
 }
 
 void InitCommonControls() { }

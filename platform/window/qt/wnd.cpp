@@ -99,6 +99,17 @@ void CWnd::GetClientRect(RECT* rect) const {
         *rect = RECT { 0, 0, area->width(), area->height() };
 }
 
+void CWnd::GetWindowRect(RECT* rect) const {
+    *rect = RECT { 0, 0, 0, 0 };
+    DialogWindow* dialog = DialogOf(this);
+    QWidget* widget = dialog != nullptr ? dialog->widget() : impl_ ? impl_->widget() : nullptr;
+    if (widget == nullptr)
+        return;
+    const QRect outer = widget->window()->frameGeometry();
+    *rect = RECT { outer.left(), outer.top(), outer.left() + outer.width(),
+        outer.top() + outer.height() };
+}
+
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     DialogWindow* dialog = DialogOf(this);
     if (dialog == nullptr || dialog->widget() == nullptr)

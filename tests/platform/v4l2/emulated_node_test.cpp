@@ -1,16 +1,21 @@
 // The emulated camera as a driver answers: streaming with mmap buffers and poll, the metadata
-// node, and the errors of a busy, unplugged or flaky camera.
+// node, control events, and the errors of a busy, unplugged or flaky camera.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <linux/videodev2.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include "platform/media/v4l2/v4l2_control_watch.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
 #include "tests/platform/v4l2/emulator_test.h"
@@ -152,6 +157,102 @@ TEST_F(EmulatedNodeTest, AnotherFileCanQueryButNotTakeAStreamingCamera) {
     none.memory = V4L2_MEMORY_MMAP;
     EXPECT_EQ(Error(other, VIDIOC_REQBUFS, &none), EBUSY);
     close(other);
+}
+
+bool SetControl(int fd, uint32_t id, int32_t value) {
+    v4l2_control control { id, value };
+    return Error(fd, VIDIOC_S_CTRL, &control) == 0;
+}
+
+TEST_F(EmulatedNodeTest, AControlChangeIsToldToEveryOtherFileThatSubscribed) {
+    EmulatedV4l2Cameras emulated("card=Webcam");
+    const int watcher = open("/dev/video0", O_RDWR | O_NONBLOCK);
+    const int quiet = open("/dev/video0", O_RDWR | O_NONBLOCK);
+    const int changer = open("/dev/video0", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(quiet, 0);
+    ASSERT_GE(changer, 0);
+    v4l2_event_subscription subscription {};
+    subscription.type = V4L2_EVENT_SOURCE_CHANGE;
+    EXPECT_EQ(Error(watcher, VIDIOC_SUBSCRIBE_EVENT, &subscription), EINVAL)
+        << "a UVC camera tells only its controls' changes";
+    subscription.type = V4L2_EVENT_CTRL;
+    for (uint32_t id : { V4L2_CID_BRIGHTNESS, V4L2_CID_EXPOSURE_ABSOLUTE }) {
+        subscription.id = id;
+        ASSERT_EQ(Error(watcher, VIDIOC_SUBSCRIBE_EVENT, &subscription), 0);
+        ASSERT_EQ(Error(changer, VIDIOC_SUBSCRIBE_EVENT, &subscription), 0);
+    }
+    pollfd entry { watcher, POLLPRI, 0 };
+    EXPECT_EQ(poll(&entry, 1, 50), 0) << "nothing has changed yet";
+    v4l2_event event {};
+    EXPECT_EQ(Error(watcher, VIDIOC_DQEVENT, &event), ENOENT);
+
+    // The changer's own changes are not told back to it; the automatic exposure greys (flags) the
+    // exposure time, whose change the watcher subscribed to.
+    ASSERT_TRUE(SetControl(changer, V4L2_CID_BRIGHTNESS, 12));
+    ASSERT_TRUE(SetControl(changer, V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL));
+    entry = { watcher, POLLPRI, 0 };
+    ASSERT_EQ(poll(&entry, 1, 1000), 1);
+    EXPECT_TRUE(entry.revents & POLLPRI);
+    ASSERT_EQ(Error(watcher, VIDIOC_DQEVENT, &event), 0);
+    EXPECT_EQ(event.type, uint32_t(V4L2_EVENT_CTRL));
+    EXPECT_EQ(event.id, uint32_t(V4L2_CID_BRIGHTNESS));
+    EXPECT_EQ(event.u.ctrl.changes, uint32_t(V4L2_EVENT_CTRL_CH_VALUE));
+    EXPECT_EQ(event.u.ctrl.value, 12);
+    EXPECT_EQ(event.pending, 1u);
+    ASSERT_EQ(Error(watcher, VIDIOC_DQEVENT, &event), 0);
+    EXPECT_EQ(event.id, uint32_t(V4L2_CID_EXPOSURE_ABSOLUTE));
+    EXPECT_EQ(event.u.ctrl.changes, uint32_t(V4L2_EVENT_CTRL_CH_FLAGS));
+    EXPECT_FALSE(event.u.ctrl.flags & V4L2_CTRL_FLAG_INACTIVE);
+    EXPECT_EQ(Error(watcher, VIDIOC_DQEVENT, &event), ENOENT);
+    EXPECT_EQ(Error(changer, VIDIOC_DQEVENT, &event), ENOENT);
+    EXPECT_EQ(Error(quiet, VIDIOC_DQEVENT, &event), ENOENT);
+
+    subscription.type = V4L2_EVENT_ALL;
+    ASSERT_EQ(Error(watcher, VIDIOC_UNSUBSCRIBE_EVENT, &subscription), 0);
+    ASSERT_TRUE(SetControl(changer, V4L2_CID_BRIGHTNESS, 13));
+    EXPECT_EQ(Error(watcher, VIDIOC_DQEVENT, &event), ENOENT);
+    close(changer);
+    close(quiet);
+    close(watcher);
+}
+
+TEST_F(EmulatedNodeTest, AControlWatchHearsAnotherOpenersChangesUntilItGoes) {
+    EmulatedV4l2Cameras emulated("card=Webcam");
+    std::mutex lock;
+    std::vector<platform::media::V4l2ControlEvent> heard;
+    const int changer = open("/dev/video0", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(changer, 0);
+    {
+        platform::media::V4l2ControlWatch watch("/dev/video0",
+            { V4L2_CID_BRIGHTNESS, V4L2_CID_FOCUS_ABSOLUTE },
+            [&](const platform::media::V4l2ControlEvent& event) {
+                std::lock_guard hold(lock);
+                heard.push_back(event);
+            });
+        ASSERT_TRUE(watch.IsWatching());
+        ASSERT_TRUE(SetControl(changer, V4L2_CID_BRIGHTNESS, -20));
+        ASSERT_TRUE(SetControl(changer, V4L2_CID_FOCUS_AUTO, 0));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (;;) {
+            {
+                std::lock_guard hold(lock);
+                if (heard.size() >= 2 || std::chrono::steady_clock::now() > end)
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ASSERT_TRUE(SetControl(changer, V4L2_CID_BRIGHTNESS, 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    close(changer);
+    std::lock_guard hold(lock);
+    ASSERT_EQ(heard.size(), 2u) << "told after the watch went";
+    EXPECT_EQ(heard[0].id, uint32_t(V4L2_CID_BRIGHTNESS));
+    EXPECT_EQ(heard[0].value, -20);
+    EXPECT_EQ(heard[1].id, uint32_t(V4L2_CID_FOCUS_ABSOLUTE));
+    EXPECT_EQ(heard[1].changes, uint32_t(V4L2_EVENT_CTRL_CH_FLAGS));
+    EXPECT_FALSE(heard[1].flags & V4L2_CTRL_FLAG_INACTIVE);
 }
 
 TEST_F(EmulatedNodeTest, AnUnpluggedCameraFailsItsOpenFilesAndItsNodesVanish) {
