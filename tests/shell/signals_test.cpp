@@ -8,15 +8,16 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/private_x_server.h"
 #include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
-#include "tests/support/private_x_server.h"
 
 namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::PrivateXServer;
 
 TEST(SignalsTest, EachEndingSignalEndsTheProgramAsExitDoesAndFinishesTheTake) {
     struct Case {

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/private_x_server.h"
 #include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
-#include "tests/support/private_x_server.h"
 #include "tests/support/x11_screen.h"
 
 namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::PrivateXServer;
 
 class WaysOutTest : public CamlarkTest { };
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/testing/private_x_server.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
-#include "tests/support/private_x_server.h"
 #include "tests/support/private_xwayland.h"
 #include "tests/support/x11_screen.h"
 
@@ -22,6 +22,7 @@ namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::PrivateXServer;
 
 // The top-level windows that are shown.
 std::vector<xcb_window_t> ShownTopLevels(xcb_connection_t* connection) {
