@@ -245,52 +245,49 @@ ScriptedUser& ScriptedUser::SelectComboItem(UINT templateId, int controlId, int 
             }));
 }
 
+// The step that does `act` to item `index` of a list box, or fails when the list has no such item.
+static std::function<bool()> OnListItem(ScriptedUser::State* state, const std::string& what,
+    UINT templateId, int controlId, int index, std::function<void(QListWidget*)> act) {
+    return OnControl<QListWidget>(state, what, templateId, controlId,
+        [state, what, index, act = std::move(act)](QListWidget* list) {
+            if (index < 0 || index >= list->count())
+                state->Fail(what + ": the list has " + std::to_string(list->count()) + " items");
+            else
+                act(list);
+        });
+}
+
 ScriptedUser& ScriptedUser::SelectListItem(UINT templateId, int controlId, int index) {
     std::string what = Describe("select item " + std::to_string(index), templateId, controlId);
-    return Add(what,
-        OnControl<QListWidget>(
-            state_, what, templateId, controlId, [this, what, index](QListWidget* list) {
-                if (index < 0 || index >= list->count())
-                    state_->Fail(
-                        what + ": the list has " + std::to_string(list->count()) + " items");
-                else
-                    list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-            }));
+    return Add(
+        what, OnListItem(state_, what, templateId, controlId, index, [index](QListWidget* list) {
+            list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        }));
 }
 
 ScriptedUser& ScriptedUser::DoubleClickListItem(UINT templateId, int controlId, int index) {
     std::string what
         = Describe("double-click item " + std::to_string(index), templateId, controlId);
     return Add(what,
-        OnControl<QListWidget>(
-            state_, what, templateId, controlId, [this, what, index](QListWidget* list) {
-                if (index < 0 || index >= list->count())
-                    state_->Fail(
-                        what + ": the list has " + std::to_string(list->count()) + " items");
-                else
-                    DoubleClick(list, index);
-            }));
+        OnListItem(state_, what, templateId, controlId, index,
+            [index](QListWidget* list) { DoubleClick(list, index); }));
 }
 
 ScriptedUser& ScriptedUser::SpinUp(UINT templateId, int controlId) {
-    std::string what = Describe("up arrow", templateId, controlId);
-    using platform::window::UpDownWidget;
-    return Add(what,
-        OnControl<QWidget>(state_, what, templateId, controlId, [this, what](QWidget* widget) {
-            if (auto* upDown = dynamic_cast<UpDownWidget*>(widget))
-                upDown->upButton()->click();
-            else
-                state_->Fail(what + ": not an up-down control");
-        }));
+    return Spin(templateId, controlId, true);
 }
 
 ScriptedUser& ScriptedUser::SpinDown(UINT templateId, int controlId) {
-    std::string what = Describe("down arrow", templateId, controlId);
+    return Spin(templateId, controlId, false);
+}
+
+ScriptedUser& ScriptedUser::Spin(UINT templateId, int controlId, bool up) {
+    std::string what = Describe(up ? "up arrow" : "down arrow", templateId, controlId);
     using platform::window::UpDownWidget;
     return Add(what,
-        OnControl<QWidget>(state_, what, templateId, controlId, [this, what](QWidget* widget) {
+        OnControl<QWidget>(state_, what, templateId, controlId, [this, what, up](QWidget* widget) {
             if (auto* upDown = dynamic_cast<UpDownWidget*>(widget))
-                upDown->downButton()->click();
+                (up ? upDown->upButton() : upDown->downButton())->click();
             else
                 state_->Fail(what + ": not an up-down control");
         }));

@@ -2,8 +2,6 @@
 // emulated UVC camera. A change made in it reaches the running picture; a control that another
 // one overrides is greyed and follows it; a value the driver refuses is told and the control shows
 // what the driver holds.
-#include <QImage>
-
 #include <linux/videodev2.h>
 
 #include "devices/camera_settings_panel.h"
@@ -11,37 +9,14 @@
 #include "platform/media/v4l2/v4l2_controls.h"
 #include "platform/testing/v4l2_emulator/emulated_cameras.h"
 #include "resources/resource.h"
-#include "tests/support/camlark_test.h"
+#include "tests/devices/machine_cameras_test.h"
 
 namespace camlark::test {
 namespace {
 
 using platform::testing::EmulatedV4l2Cameras;
 
-class CameraSettingsTest : public CamlarkTest {
-protected:
-    void SetUp() override {
-        CamlarkTest::SetUp();
-        platform::testing::ResetCameras();
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-    }
-    void TearDown() override {
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-        CamlarkTest::TearDown();
-    }
-    // The mean of a snapshot's grey levels, 0 to 255.
-    double MeanBrightness(const std::string& name) const {
-        QImage shot(QString::fromStdString((folder_ / (name + ".bmp")).string()));
-        if (shot.isNull())
-            return -1;
-        double sum = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < shot.width(); ++x)
-                sum += qGray(shot.pixel(x, y));
-        }
-        return sum / (shot.width() * shot.height());
-    }
-};
+class CameraSettingsTest : public MachineCamerasTest { };
 
 // The panel's view of one control and the driver's value of it.
 struct Seen {

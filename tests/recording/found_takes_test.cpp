@@ -70,8 +70,8 @@ std::string ContentOf(const fs::path& file) {
 fs::path KilledRecording(const fs::path& tmpdir, double seconds) {
     FaultChildRun child(
         { "until-ended" }, { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.string() } });
-    const fs::path take = child.WaitFor("capture-file", 20000);
-    if (child.WaitFor("ready", 20000) != "yes")
+    const fs::path take = child.WaitUntilRecording();
+    if (take.empty())
         return {};
     // "ready" comes 1.5 s into the recording.
     std::this_thread::sleep_for(std::chrono::milliseconds(int((seconds - 1.5) * 1000)));
@@ -190,8 +190,8 @@ TEST(FoundTakesTest, ALiveCamlarksTakeIsNeitherOfferedNorTouched) {
     ScratchFolder tmpdir;
     FaultChildRun live({ "until-ended" },
         { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
-    const fs::path take = live.WaitFor("capture-file", 20000);
-    ASSERT_EQ(live.WaitFor("ready", 20000), "yes");
+    const fs::path take = live.WaitUntilRecording();
+    ASSERT_FALSE(take.empty());
 
     const Start second = StartAndAnswer(tmpdir.path(), "discard");
     EXPECT_EQ(second.exitCode, 0);

@@ -27,8 +27,8 @@ TEST(SignalsTest, EachEndingSignalEndsTheProgramAsExitDoesAndFinishesTheTake) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         FaultChildRun child({ "until-ended" }, { { "QT_QPA_PLATFORM", "offscreen" } });
-        fs::path captureFile = child.WaitFor("capture-file", 20000);
-        ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+        const fs::path captureFile = child.WaitUntilRecording();
+        ASSERT_FALSE(captureFile.empty());
         child.Signal(row.number);
         ExpectEndedWithTheTakeFinished(child, captureFile);
         EXPECT_TRUE(child.Values("message").empty());
@@ -40,8 +40,8 @@ TEST(SignalsTest, AMainWindowDestroyedFromOutsideEndsTheProgramAsExitDoes) {
     if (!server.connection())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
     FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
-    fs::path captureFile = child.WaitFor("capture-file", 20000);
-    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    const fs::path captureFile = child.WaitUntilRecording();
+    ASSERT_FALSE(captureFile.empty());
     auto window = static_cast<xcb_window_t>(std::stoul(child.WaitFor("window", 1000)));
     // What `xdotool windowclose` does.
     xcb_destroy_window(server.connection(), window);
@@ -54,8 +54,8 @@ TEST(SignalsTest, TheXServerEndingWhileRecordingFinishesTheTakeBeforeTheProgramE
     if (!server.connection())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
     FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
-    fs::path captureFile = child.WaitFor("capture-file", 20000);
-    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    const fs::path captureFile = child.WaitUntilRecording();
+    ASSERT_FALSE(captureFile.empty());
     server.End();
     // The toolkit itself ends the program when its server is gone; the take is finished first.
     EXPECT_NE(child.Finish(20000), -1) << "the program did not end by itself";

@@ -72,8 +72,8 @@ TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterCoveringAndMinimis
     if (!server.connection())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
     FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
-    fs::path captureFile = child.WaitFor("capture-file", 20000);
-    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    const fs::path captureFile = child.WaitUntilRecording();
+    ASSERT_FALSE(captureFile.empty());
     auto window = static_cast<xcb_window_t>(std::stoul(child.WaitFor("window", 1000)));
     xcb_connection_t* connection = server.connection();
     const Point centre = PicturePoint(connection, window);
@@ -110,8 +110,8 @@ TEST(X11VideoTest, ThePictureReachesTheMainWindowUnderXWayland) {
     if (!server.connection())
         GTEST_SKIP() << "no XWayland server could be started (weston, Xwayland)";
     FaultChildRun child({ "until-ended", "640x480" }, server.ChildEnvironment());
-    fs::path captureFile = child.WaitFor("capture-file", 20000);
-    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    const fs::path captureFile = child.WaitUntilRecording();
+    ASSERT_FALSE(captureFile.empty());
     auto window = static_cast<xcb_window_t>(std::stoul(child.WaitFor("window", 1000)));
     xcb_connection_t* connection = server.connection();
 

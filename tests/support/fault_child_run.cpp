@@ -98,6 +98,11 @@ std::string FaultChildRun::WaitFor(const std::string& key, int timeoutMs) {
     return "";
 }
 
+std::filesystem::path FaultChildRun::WaitUntilRecording() {
+    const std::filesystem::path take = WaitFor("capture-file", 20000);
+    return WaitFor("ready", 20000) == "yes" ? take : std::filesystem::path();
+}
+
 void FaultChildRun::Signal(int number) {
     if (pid_ > 0)
         kill(pid_, number);

@@ -22,6 +22,9 @@ public:
 
     // Reads the child's lines until one has `key`, or `timeoutMs` passed; its value, or "".
     std::string WaitFor(const std::string& key, int timeoutMs);
+    // Waits until the child records and has its window up ("capture-file", then "ready", 20 s for
+    // each): the take it records into, or an empty path when it did not get that far.
+    std::filesystem::path WaitUntilRecording();
     // Sends `number` to the child.
     void Signal(int number);
     // Reads to the end and waits up to `timeoutMs` for the child to end (then kills it). Returns
