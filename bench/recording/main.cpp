@@ -50,7 +50,7 @@ Recorded RecordOneSide(const std::string& side, const Options& options,
 // Removes the files a side left: they are large.
 void RemoveFiles(const ChildRun& run) {
     std::error_code ignored;
-    for (const char* key : { kRecordedFile, kCaptureFile }) {
+    for (const char* key : { kRecordedFile, kTake }) {
         if (!run.Note(key).empty())
             fs::remove(run.Note(key), ignored);
     }
@@ -143,7 +143,7 @@ void CompareRecordings(const Options& options) {
     const PrivateXServer* display = server ? &*server : nullptr;
     Recorded bare = RecordOneSide("bare", options, extra, timeout, {}, display);
     RemoveFiles(bare.run);
-    // Camlark's capture file goes into the scratch folder too. Once Stop has copied it, the graph
+    // Camlark's take goes into the scratch folder too. Once Stop has copied it, the graph
     // runs again and its recording branch rewrites it, so cp copies the copy: the same bytes.
     Recorded camlark = RecordOneSide(
         "camlark", options, extra, timeout, { "TMPDIR=" + scratch.path() }, display);

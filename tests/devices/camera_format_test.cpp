@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/com/utf8.h"
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
 #include "tests/devices/machine_cameras_test.h"
 #include "tests/support/avi_probe.h"

@@ -7,7 +7,7 @@
 #include "devices/camera_settings_panel.h"
 #include "platform/media/camera_controls.h"
 #include "platform/media/v4l2/v4l2_controls.h"
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
 #include "tests/devices/machine_cameras_test.h"
 

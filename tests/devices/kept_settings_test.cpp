@@ -13,7 +13,7 @@
 #include "devices/kept_settings.h"
 #include "platform/com/utf8.h"
 #include "platform/media/camera_modes.h"
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
 #include "tests/devices/machine_cameras_test.h"
 

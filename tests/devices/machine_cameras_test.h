@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "tests/support/camlark_test.h"
 
 namespace camlark::test {

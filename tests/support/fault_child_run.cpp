@@ -99,7 +99,7 @@ std::string FaultChildRun::WaitFor(const std::string& key, int timeoutMs) {
 }
 
 std::filesystem::path FaultChildRun::WaitUntilRecording() {
-    const std::filesystem::path take = WaitFor("capture-file", 20000);
+    const std::filesystem::path take = WaitFor("take", 20000);
     return WaitFor("ready", 20000) == "yes" ? take : std::filesystem::path();
 }
 
@@ -148,13 +148,12 @@ std::string FaultChildRun::ErrorOutput() const {
     return text;
 }
 
-void ExpectEndedWithTheTakeFinished(
-    FaultChildRun& child, const std::filesystem::path& captureFile) {
+void ExpectEndedWithTheTakeFinished(FaultChildRun& child, const std::filesystem::path& take) {
     EXPECT_EQ(child.Finish(20000), 0);
     EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
-    EXPECT_TRUE(IsFinishedAvi(captureFile, 20)); // 1.5 s at 30 frames a second
-    std::filesystem::remove(captureFile);
-    std::filesystem::remove(captureFile.parent_path());
+    EXPECT_TRUE(IsFinishedAvi(take, 20)); // 1.5 s at 30 frames a second
+    std::filesystem::remove(take);
+    std::filesystem::remove(take.parent_path());
 }
 
 } // namespace camlark::test

@@ -21,11 +21,11 @@
 
 namespace {
 
+using camlark::test::ContentOf;
 using camlark::test::ForkedChild;
 using camlark::test::IsFinishedAvi;
+using camlark::test::ScratchFolder;
 using camlark::test::ShellCommand;
-using camlark::tests::ContentOf;
-using camlark::tests::ScratchFolder;
 using platform::media::RepairTake;
 using platform::media::TakeFacts;
 using platform::media::TakeRepair;

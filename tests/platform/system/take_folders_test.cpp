@@ -20,10 +20,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using camlark::test::FolderListing;
 using camlark::test::ForkedChild;
-using camlark::tests::FolderListing;
-using camlark::tests::ScratchFolder;
-using camlark::tests::TmpdirScope;
+using camlark::test::ScratchFolder;
+using camlark::test::TmpdirScope;
 using platform::system::EndedTakeFolder;
 using platform::system::FindEndedTakeFolders;
 using platform::system::OverrideTakeFolderBases;
