@@ -212,12 +212,8 @@ TEST(FoundTakesTest, WithNoWindowSystemAKilledTakeIsRepairedAndKept) {
             { "TMPDIR", tmpdir.path().string() } });
     EXPECT_EQ(child.Finish(30000), 1);
     EXPECT_TRUE(child.Values("take").empty()) << "the main dialog was made";
-    EXPECT_TRUE(IsFinishedAvi(take, 20));
+    ExpectTheTakeKept(child, take);
     const std::string errors = child.ErrorOutput();
-    EXPECT_NE(
-        errors.find("camlark: the recording that was not saved is kept in " + take.string() + "\n"),
-        std::string::npos)
-        << errors;
     EXPECT_NE(errors.find("camlark: no window system to show the window on (DISPLAY is not set)\n"),
         std::string::npos)
         << errors;

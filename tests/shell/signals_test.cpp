@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/testing/private_x_server.h"
-#include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
 
@@ -59,12 +58,7 @@ TEST(SignalsTest, TheXServerEndingWhileRecordingFinishesTheTakeBeforeTheProgramE
     server.End();
     // The toolkit itself ends the program when its server is gone; the take is finished first.
     EXPECT_NE(child.Finish(20000), -1) << "the program did not end by itself";
-    EXPECT_TRUE(IsFinishedAvi(take, 20));
-    const std::string errors = child.ErrorOutput();
-    EXPECT_NE(
-        errors.find("camlark: the recording that was not saved is kept in " + take.string() + "\n"),
-        std::string::npos)
-        << errors;
+    ExpectTheTakeKept(child, take);
     fs::remove(take);
     fs::remove(take.parent_path());
 }

@@ -156,4 +156,13 @@ void ExpectEndedWithTheTakeFinished(FaultChildRun& child, const std::filesystem:
     std::filesystem::remove(take.parent_path());
 }
 
+void ExpectTheTakeKept(const FaultChildRun& child, const std::filesystem::path& take) {
+    EXPECT_TRUE(IsFinishedAvi(take, 20));
+    const std::string errors = child.ErrorOutput();
+    EXPECT_NE(
+        errors.find("camlark: the recording that was not saved is kept in " + take.string() + "\n"),
+        std::string::npos)
+        << errors;
+}
+
 } // namespace camlark::test

@@ -50,4 +50,8 @@ private:
 // file. Then removes the take and its folder, the run's own.
 void ExpectEndedWithTheTakeFinished(FaultChildRun& child, const std::filesystem::path& take);
 
+// Checks that `take` is a finished AVI file of 20 frames or more, and that the child named it on
+// its standard error as the recording that was not saved and is kept.
+void ExpectTheTakeKept(const FaultChildRun& child, const std::filesystem::path& take);
+
 } // namespace camlark::test
