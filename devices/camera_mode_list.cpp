@@ -117,11 +117,9 @@ CCameraModeList::CCameraModeList(IAMStreamConfig* config) : m_current(-1) {
         m_types.push_back(type);
         m_texts.Add(ModeText(*type));
     }
-    AM_MEDIA_TYPE* current = nullptr;
-    if (config->GetFormat(&current) == S_OK && current) {
-        m_current = Find(*current);
-        DeleteMediaType(current);
-    }
+    MediaTypeGuard current;
+    if (config->GetFormat(current.receive()) == S_OK && current)
+        m_current = Find(*current.get());
 }
 
 CCameraModeList::~CCameraModeList() {

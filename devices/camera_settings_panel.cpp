@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devices/kept_settings.h"
+#include "platform/com/error_reason.h"
 #include "platform/com/variant.h"
 #include "platform/window/app.h"
 #include "resources/resource.h"
@@ -27,11 +28,7 @@ bool IsLocked(LONG flags) {
 }
 
 CString RefusalText(IAMCameraControlSet* controls, const CameraControlInfo& info, LONG value) {
-    BSTR reason = nullptr;
-    CString why;
-    if (controls->GetRefusal(&reason) == S_OK && reason)
-        why = CString(reason);
-    SysFreeString(reason);
+    const CString why = ErrorReasonOf(controls);
     CString text = u"The camera refused " + CString(info.name);
     if (info.kind != CameraControl_Button)
         text += u" " + CString::FromUtf8(std::to_string(value));

@@ -5,19 +5,15 @@
 #include "devices/camera_mode_list.h"
 #include "devices/format_dialog.h"
 #include "devices/kept_settings.h"
-#include "platform/com/variant.h"
+#include "platform/com/com_ref.h"
+#include "platform/com/error_reason.h"
 #include "platform/window/background_work.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
 CString RefusalText(IAMStreamConfig* config, const CString& chosen, const CString& kept) {
-    BSTR reason = nullptr;
-    CString why;
-    if (config->GetRefusal(&reason) == S_OK && reason)
-        why = CString(reason);
-    SysFreeString(reason);
+    const CString why = ErrorReasonOf(config);
     CString text = u"The camera refused " + chosen;
     if (!why.IsEmpty())
         text += u": " + why;
@@ -32,7 +28,7 @@ CString RefusalText(IAMStreamConfig* config, const CString& chosen, const CStrin
 void CCaptureDialog::OnDeviceFormat() {
     if (!m_deviceFilter)
         return;
-    ScopedRelease<IAMStreamConfig> config;
+    ComRef<IAMStreamConfig> config;
     if (m_deviceFilter->QueryInterface(IID_IAMStreamConfig, config.receiveVoid()) != S_OK)
         return;
     CCameraModeList modes(config.get());

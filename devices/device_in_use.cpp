@@ -1,14 +1,14 @@
 #include "devices/device_in_use.h"
 
 #include "platform/com/com.h"
-#include "platform/media/camera_access.h"
-#include "shell/scoped_release.h"
+#include "platform/com/com_ref.h"
+#include "platform/com/error_reason.h"
 
 namespace {
 
 // The device's friendly name, empty when its store or the property cannot be read.
 CString FriendlyNameOf(IMoniker* moniker) {
-    ScopedRelease<IPropertyBag> bag;
+    ComRef<IPropertyBag> bag;
     if (moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid()) != S_OK)
         return CString();
     VARIANT value;
@@ -25,7 +25,7 @@ CString FriendlyNameOf(IMoniker* moniker) {
 
 CString DeviceBindFailureText(IMoniker* moniker, HRESULT bound, const CString& otherwise) {
     if (bound == E_ACCESSDENIED) {
-        const CString denied = CameraAccessFailureText();
+        const CString denied = ErrorReasonOf(moniker);
         return denied.IsEmpty() ? otherwise : denied;
     }
     if (bound != VFW_E_DEVICE_IN_USE || !moniker)

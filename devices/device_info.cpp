@@ -1,7 +1,7 @@
 // Reading a device's strings and rebuilding the list of device names.
 #include "platform/com/com.h"
+#include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ IEnumMoniker* CCaptureDialog::OpenVideoInputDevices() {
 }
 
 void CCaptureDialog::RefreshDeviceList() {
-    ScopedRelease<IEnumMoniker> devices(OpenVideoInputDevices());
+    ComRef<IEnumMoniker> devices(OpenVideoInputDevices());
     if (!devices)
         return;
     m_deviceNames.RemoveAll();

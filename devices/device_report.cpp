@@ -1,8 +1,8 @@
 #include "devices/device_report.h"
 
 #include "devices/camera_mode_list.h"
+#include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 CString DeviceReportText(
     const CString& friendlyName, const CString& description, LONG videoWidth, LONG videoHeight) {
@@ -13,11 +13,11 @@ CString DeviceReportText(
 }
 
 CString DeliveredModeText(IBaseFilter* deviceFilter) {
-    ScopedRelease<IAMStreamConfig> config;
-    AM_MEDIA_TYPE* type = nullptr;
+    ComRef<IAMStreamConfig> config;
+    MediaTypeGuard type;
     if (!deviceFilter
         || deviceFilter->QueryInterface(IID_IAMStreamConfig, config.receiveVoid()) != S_OK
-        || config->GetFormat(&type) != S_OK || !type)
+        || config->GetFormat(type.receive()) != S_OK || !type)
         return {};
     CString text;
     if (type->formattype == FORMAT_VideoInfo && type->pbFormat
@@ -26,7 +26,6 @@ CString DeliveredModeText(IBaseFilter* deviceFilter) {
         text = u"\nFormat: " + PixelFormatName(type->subtype) + u"\nFrame Rate: "
             + FrameRateText(info->AvgTimePerFrame) + u" fps";
     }
-    DeleteMediaType(type);
     return text;
 }
 

@@ -1,8 +1,8 @@
 // Device › Settings: the panel of the shown camera's own controls, beside the picture. It goes with
 // the graph whose camera it sets.
 #include "devices/camera_settings_panel.h"
+#include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 void CCaptureDialog::OnDeviceSettings() {
     if (!m_deviceFilter)
@@ -12,7 +12,7 @@ void CCaptureDialog::OnDeviceSettings() {
         return;
     }
     m_settingsPanel.reset();
-    ScopedRelease<IAMCameraControlSet> controls;
+    ComRef<IAMCameraControlSet> controls;
     auto panel
         = m_deviceFilter->QueryInterface(IID_IAMCameraControlSet, controls.receiveVoid()) == S_OK
         ? std::make_unique<CCameraSettingsPanel>(controls.get(), m_cameraKey)

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "devices/kept_settings.h"
+#include "platform/com/com_ref.h"
+#include "platform/com/error_reason.h"
 #include "platform/com/utf8.h"
-#include "platform/com/variant.h"
 #include "platform/media/camera_controls.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
@@ -23,11 +23,10 @@ bool HasControl(IAMCameraControlSet* controls, LONG id) {
 }
 
 std::string RefusalOf(IAMCameraControlSet* controls) {
-    BSTR reason = nullptr;
     std::string why = "the camera refused it";
-    if (controls->GetRefusal(&reason) == S_OK && reason)
-        why += ": " + platform::Utf16ToUtf8(std::u16string_view(reason));
-    SysFreeString(reason);
+    const CString reason = ErrorReasonOf(controls);
+    if (!reason.IsEmpty())
+        why += ": " + platform::Utf16ToUtf8(reason.str());
     return why;
 }
 
@@ -35,7 +34,7 @@ std::string RefusalOf(IAMCameraControlSet* controls) {
 
 void CCaptureDialog::ApplyKeptControls() {
     const KeptControls* kept = CKeptSettings::Get().ControlsOf(m_cameraKey);
-    ScopedRelease<IAMCameraControlSet> controls;
+    ComRef<IAMCameraControlSet> controls;
     if (!kept || !m_deviceFilter
         || m_deviceFilter->QueryInterface(IID_IAMCameraControlSet, controls.receiveVoid()) != S_OK)
         return;

@@ -4,9 +4,9 @@
 #include "devices/camera_key.h"
 #include "devices/camera_mode_list.h"
 #include "devices/kept_settings.h"
+#include "platform/com/com_ref.h"
 #include "platform/com/utf8.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void CCaptureDialog::ApplyKeptMode(IPropertyBag* propertyBag) {
     if (!problem.IsEmpty())
         ShowError(problem);
     const KeptMode* mode = kept.ModeOf(m_cameraKey);
-    ScopedRelease<IAMStreamConfig> config;
+    ComRef<IAMStreamConfig> config;
     if (!mode || !m_deviceFilter
         || m_deviceFilter->QueryInterface(IID_IAMStreamConfig, config.receiveVoid()) != S_OK)
         return;

@@ -1,7 +1,7 @@
 // The preview graph of start-up: the first device, through the Sample Grabber, into the window.
 #include "devices/device_in_use.h"
+#include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
@@ -13,13 +13,13 @@ constexpr const OLECHAR* kPropertyBagText
 bool CCaptureDialog::BuildPreviewGraph() {
     if (!CreatePreviewObjects())
         return false;
-    ScopedRelease<IEnumMoniker> devices(OpenVideoInputDevices());
+    ComRef<IEnumMoniker> devices(OpenVideoInputDevices());
     if (!devices)
         return false;
 
-    ScopedRelease<IMoniker> moniker;
+    ComRef<IMoniker> moniker;
     while (devices->Next(1, moniker.receive(), nullptr) == S_OK) {
-        ScopedRelease<IPropertyBag> names;
+        ComRef<IPropertyBag> names;
         if (moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, names.receiveVoid())
             != S_OK) {
             ShowError(kPropertyBagText);
@@ -46,7 +46,7 @@ bool CCaptureDialog::BuildPreviewGraph() {
         ReportAddFilterError(added);
         return false;
     }
-    ScopedRelease<IPropertyBag> bag;
+    ComRef<IPropertyBag> bag;
     if (moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid()) != S_OK) {
         ShowError(kPropertyBagText);
         return false;

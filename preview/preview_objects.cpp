@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/com/com.h"
+#include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ bool CCaptureDialog::CreatePreviewObjects() {
 
 bool CCaptureDialog::ConnectPreview(IPropertyBag* propertyBag) {
     ApplyKeptMode(propertyBag);
-    ScopedRelease<IBaseFilter> renderer;
+    ComRef<IBaseFilter> renderer;
     HRESULT result = CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
         IID_IBaseFilter, renderer.receiveVoid());
     if (result != S_OK) {

@@ -2,8 +2,8 @@
 // m_selectedDevice.
 #include "devices/camera_settings_panel.h"
 #include "devices/device_in_use.h"
+#include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
-#include "shell/scoped_release.h"
 
 void CCaptureDialog::ReleaseGraphReferences() {
     m_settingsPanel.reset(); // it sets the camera of this graph
@@ -35,11 +35,11 @@ void CCaptureDialog::RebuildPreviewGraph() {
     }
     if (!CreatePreviewObjects())
         return;
-    ScopedRelease<IEnumMoniker> devices(OpenVideoInputDevices());
+    ComRef<IEnumMoniker> devices(OpenVideoInputDevices());
     if (!devices)
         return;
 
-    ScopedRelease<IMoniker> moniker;
+    ComRef<IMoniker> moniker;
     for (int32_t skipped = 0; skipped < m_selectedDevice; ++skipped) {
         if (devices->Next(1, moniker.receive(), nullptr) != S_OK) {
             ShowError(u"The system can not retrieve a specified number of items in the enumeration "
@@ -65,7 +65,7 @@ void CCaptureDialog::RebuildPreviewGraph() {
         ReportAddFilterError(added);
         return;
     }
-    ScopedRelease<IPropertyBag> bag;
+    ComRef<IPropertyBag> bag;
     if (moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid()) != S_OK) {
         ShowError(
             u"The system can not create an instance of this filter, initialized for that codec.");

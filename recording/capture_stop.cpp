@@ -1,19 +1,19 @@
 // Capture › Stop: the recording ends, and the take is copied to a file the user names. Whatever
 // the save comes to, the preview runs again; a take that was not saved stays offered.
-#include "platform/media/copy_failure.h"
+#include "platform/com/com_ref.h"
+#include "platform/com/error_reason.h"
 #include "platform/window/file_dialog.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
 #include "shell/file_extension.h"
-#include "shell/scoped_release.h"
 
 // Takes the multiplexer and file writer out of the stopped graph. Left in, they would write the
 // take again whenever the graph runs: the preview would fill the disk, a cancelled save
 // would lose the take, and a later recording would put a second writer on the same file.
 void CCaptureDialog::RemoveRecordingBranch() {
     if (m_graph && m_fileSink) {
-        ScopedRelease<IBaseFilter> writer;
+        ComRef<IBaseFilter> writer;
         if (m_fileSink->QueryInterface(IID_IBaseFilter, writer.receiveVoid()) == S_OK)
             m_graph->RemoveFilter(writer.get());
     }
@@ -56,7 +56,7 @@ void CCaptureDialog::SaveTake() {
         = m_previewBuilder->CopyCaptureFile(const_cast<LPOLESTR>(static_cast<LPCOLESTR>(take)),
             const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target)), FALSE, nullptr);
     if (copied != S_OK) {
-        ShowError(CopyCaptureFileErrorText(copied, CaptureCopyFailureText()));
+        ShowError(CopyCaptureFileErrorText(copied, ErrorReasonOf(m_previewBuilder)));
         return;
     }
     // The copy has consumed the take already where it could; what is left of it goes.

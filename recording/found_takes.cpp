@@ -7,7 +7,8 @@
 #include <ctime>
 
 #include "platform/com/com.h"
-#include "platform/media/copy_failure.h"
+#include "platform/com/com_ref.h"
+#include "platform/com/error_reason.h"
 #include "platform/system/clock.h"
 #include "platform/system/take_folders.h"
 #include "platform/window/app.h"
@@ -17,7 +18,6 @@
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
 #include "shell/file_extension.h"
-#include "shell/scoped_release.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ bool CCaptureDialog::SaveFoundTake(const std::string& take) {
     if (saveDialog.DoModal() != IDOK)
         return false;
     CString target = WithExtension(saveDialog.GetPathName(), kRecordingExtension);
-    ScopedRelease<ICaptureGraphBuilder2> builder;
+    ComRef<ICaptureGraphBuilder2> builder;
     HRESULT result = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr,
         CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_ICaptureGraphBuilder2,
         builder.receiveVoid());
@@ -108,7 +108,7 @@ bool CCaptureDialog::SaveFoundTake(const std::string& take) {
     HRESULT copied = builder->CopyCaptureFile(const_cast<LPOLESTR>(static_cast<LPCOLESTR>(source)),
         const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target)), FALSE, nullptr);
     if (copied != S_OK) {
-        ShowError(CopyCaptureFileErrorText(copied, CaptureCopyFailureText()));
+        ShowError(CopyCaptureFileErrorText(copied, ErrorReasonOf(builder.get())));
         return false;
     }
     return true;

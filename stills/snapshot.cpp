@@ -1,7 +1,7 @@
 // Capture › Snapshot and the snapshot itself: the newest frame written as a bitmap file.
-#include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system/files.h"
 #include "platform/window/file_dialog.h"
@@ -68,13 +68,13 @@ void CCaptureDialog::SaveSnapshot(CString path) {
     const bool userChoseName = path.IsEmpty();
     const BITMAPINFOHEADER* infoHeader = FrameInfoHeader(m_mediaType);
     LONG frameBytes = static_cast<LONG>(m_mediaType.lSampleSize);
-    void* frame = nullptr;
-    if (m_sampleGrabber && infoHeader)
-        frame = std::malloc(frameBytes > 0 ? static_cast<size_t>(frameBytes) : 1);
     // The frame is taken now, before any dialog, so the file shows the moment of the command.
-    if (!frame
-        || m_sampleGrabber->GetCurrentBuffer(&frameBytes, static_cast<LONG*>(frame)) != S_OK) {
-        std::free(frame);
+    std::vector<BYTE> frame;
+    if (m_sampleGrabber && infoHeader)
+        frame.resize(frameBytes > 0 ? static_cast<size_t>(frameBytes) : 1);
+    if (frame.empty()
+        || m_sampleGrabber->GetCurrentBuffer(&frameBytes, reinterpret_cast<LONG*>(frame.data()))
+            != S_OK) {
         if (!userChoseName)
             TellIntervalFailure(NoPictureFailure().cause, NoPictureFailure().text);
         return;
@@ -86,15 +86,12 @@ void CCaptureDialog::SaveSnapshot(CString path) {
         // A name that fits only without the extension is asked for again, as any name too long.
         saveDialog.SetSavedPath(
             [](const CString& chosen) { return WithExtension(chosen, kStillExtension); });
-        if (saveDialog.DoModal() != IDOK) {
-            std::free(frame);
+        if (saveDialog.DoModal() != IDOK)
             return;
-        }
         target = WithExtension(saveDialog.GetPathName(), kStillExtension);
     }
     const std::optional<SnapshotFailure> failure
-        = WriteSnapshotFile(target, *infoHeader, frame, static_cast<DWORD>(frameBytes));
-    std::free(frame);
+        = WriteSnapshotFile(target, *infoHeader, frame.data(), static_cast<DWORD>(frameBytes));
     if (!failure)
         return;
     if (userChoseName)

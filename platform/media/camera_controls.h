@@ -48,9 +48,7 @@ struct IAMCameraControlSet : IUnknown {
     virtual HRESULT GetMenuItemName(LONG id, LONG value, BSTR* name) = 0;
     // The value the driver holds now.
     virtual HRESULT Get(LONG id, LONG* value) = 0;
-    // Sets control `id` at once, while the picture runs. E_FAIL when the driver refuses it
-    // (GetRefusal says why); the driver keeps what it held.
+    // Sets control `id` at once, while the picture runs. E_FAIL when the driver refuses it (its
+    // IErrorReason says why); the driver keeps what it held.
     virtual HRESULT Set(LONG id, LONG value) = 0;
-    // Why the driver refused the last Set that failed with E_FAIL, as a new BSTR.
-    virtual HRESULT GetRefusal(BSTR* reason) = 0;
 };

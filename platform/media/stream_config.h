@@ -48,7 +48,7 @@ struct IAMStreamConfig : IUnknown {
     // Chooses the mode `type` describes (format, size and time per frame, as GetStreamCaps gives
     // them) for the next time the camera's graph is built. The graph must be stopped
     // (VFW_E_NOT_STOPPED); a type no mode matches gives VFW_E_INVALIDMEDIATYPE; a mode the driver
-    // refuses gives E_FAIL, keeps the mode it had and tells why through GetRefusal.
+    // refuses gives E_FAIL, keeps the mode it had and tells why through its IErrorReason.
     virtual HRESULT SetFormat(AM_MEDIA_TYPE* type) = 0;
     // The mode delivered now, as a new media type (DeleteMediaType frees it).
     virtual HRESULT GetFormat(AM_MEDIA_TYPE** type) = 0;
@@ -57,10 +57,30 @@ struct IAMStreamConfig : IUnknown {
     // Mode `index` as a new media type (DeleteMediaType frees it) and its limits in `caps`, a
     // VIDEO_STREAM_CONFIG_CAPS. E_INVALIDARG for an index past the last, S_FALSE for none.
     virtual HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) = 0;
-    // Camlark's own: why the driver refused the last SetFormat (or control Set) that failed, as a
-    // new BSTR (SysFreeString frees it).
-    virtual HRESULT GetRefusal(BSTR* reason) = 0;
 };
 
 // Frees a media type a stream configuration handed out: its format block and the record.
 void DeleteMediaType(AM_MEDIA_TYPE* type);
+
+// Holds a media type a stream configuration handed out, and deletes it, format block and record,
+// through the task allocator when it goes.
+class MediaTypeGuard {
+public:
+    MediaTypeGuard() = default;
+    MediaTypeGuard(const MediaTypeGuard&) = delete;
+    MediaTypeGuard& operator=(const MediaTypeGuard&) = delete;
+    ~MediaTypeGuard() { DeleteMediaType(type_); }
+
+    AM_MEDIA_TYPE* get() const { return type_; }
+    AM_MEDIA_TYPE* operator->() const { return type_; }
+    explicit operator bool() const { return type_ != nullptr; }
+    // The address GetFormat or GetStreamCaps fills; deletes the type held.
+    AM_MEDIA_TYPE** receive() {
+        DeleteMediaType(type_);
+        type_ = nullptr;
+        return &type_;
+    }
+
+private:
+    AM_MEDIA_TYPE* type_ = nullptr;
+};

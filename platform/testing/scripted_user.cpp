@@ -245,11 +245,12 @@ ScriptedUser& ScriptedUser::SelectComboItem(UINT templateId, int controlId, int 
             }));
 }
 
-// The step that does `act` to item `index` of a list box, or fails when the list has no such item.
+// The step that does `act` to item `index` of the list box `controlId`, or fails when the list
+// has no such item.
 static std::function<bool()> OnListItem(ScriptedUser::State* state, const std::string& what,
     UINT templateId, int controlId, int index, std::function<void(QListWidget*)> act) {
-    return OnControl<QListWidget>(state, what, templateId, controlId,
-        [state, what, index, act = std::move(act)](QListWidget* list) {
+    return OnControl<QListWidget>(
+        state, what, templateId, controlId, [state, what, index, act](QListWidget* list) {
             if (index < 0 || index >= list->count())
                 state->Fail(what + ": the list has " + std::to_string(list->count()) + " items");
             else
@@ -273,24 +274,29 @@ ScriptedUser& ScriptedUser::DoubleClickListItem(UINT templateId, int controlId, 
             [index](QListWidget* list) { DoubleClick(list, index); }));
 }
 
+// The step that clicks the up (or else the down) arrow of the up-down control `controlId`.
+static std::function<bool()> ClickArrow(
+    ScriptedUser::State* state, const std::string& what, UINT templateId, int controlId, bool up) {
+    return OnControl<QWidget>(
+        state, what, templateId, controlId, [state, what, up](QWidget* widget) {
+            auto* upDown = dynamic_cast<platform::window::UpDownWidget*>(widget);
+            if (!upDown)
+                state->Fail(what + ": not an up-down control");
+            else if (up)
+                upDown->upButton()->click();
+            else
+                upDown->downButton()->click();
+        });
+}
+
 ScriptedUser& ScriptedUser::SpinUp(UINT templateId, int controlId) {
-    return Spin(templateId, controlId, true);
+    std::string what = Describe("up arrow", templateId, controlId);
+    return Add(what, ClickArrow(state_, what, templateId, controlId, true));
 }
 
 ScriptedUser& ScriptedUser::SpinDown(UINT templateId, int controlId) {
-    return Spin(templateId, controlId, false);
-}
-
-ScriptedUser& ScriptedUser::Spin(UINT templateId, int controlId, bool up) {
-    std::string what = Describe(up ? "up arrow" : "down arrow", templateId, controlId);
-    using platform::window::UpDownWidget;
-    return Add(what,
-        OnControl<QWidget>(state_, what, templateId, controlId, [this, what, up](QWidget* widget) {
-            if (auto* upDown = dynamic_cast<UpDownWidget*>(widget))
-                (up ? upDown->upButton() : upDown->downButton())->click();
-            else
-                state_->Fail(what + ": not an up-down control");
-        }));
+    std::string what = Describe("down arrow", templateId, controlId);
+    return Add(what, ClickArrow(state_, what, templateId, controlId, false));
 }
 
 ScriptedUser& ScriptedUser::Wait(int ms) {

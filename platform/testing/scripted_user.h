@@ -109,8 +109,6 @@ public:
 
 private:
     ScriptedUser& Add(std::string description, std::function<bool()> step);
-    // Clicks the up or the down arrow of the up-down control.
-    ScriptedUser& Spin(UINT templateId, int controlId, bool up);
     // A step that does `act` to the active window's widget.
     ScriptedUser& OnActiveWidget(const std::string& what, std::function<void(QWidget&)> act);
     State* state_;

@@ -3,6 +3,7 @@
 // picture, a refused value told with the driver's reason, and a change another opener makes.
 #include <linux/videodev2.h>
 
+#include "platform/com/error_reason.h"
 #include "platform/media/camera_controls.h"
 #include "platform/media/v4l2/v4l2_controls.h"
 #include "resources/resource.h"
@@ -69,10 +70,7 @@ TEST_F(CameraControlsTest, TheDriversControlsChangeTheRunningPictureAndFollowThe
             SysFreeString(name);
             listed.exposureFlagsAuto = FlagsOf(set, V4L2_CID_EXPOSURE_ABSOLUTE);
             listed.refused = set->Set(V4L2_CID_EXPOSURE_ABSOLUTE, 100);
-            BSTR reason = nullptr;
-            set->GetRefusal(&reason);
-            listed.refusal = reason ? std::u16string(reason) : u"";
-            SysFreeString(reason);
+            listed.refusal = ErrorReasonOf(set).str();
             EXPECT_EQ(set->Set(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL), S_OK);
             listed.exposureFlagsManual = FlagsOf(set, V4L2_CID_EXPOSURE_ABSOLUTE);
         })

@@ -42,7 +42,9 @@ struct ReadWatch {
 
 // The text Linux gave for the last failed read of a camera on this thread, logged by the V4L2
 // plugin's buffer allocator as "failed dequeuing a <memory> buffer: <strerror>" just before the
-// source reports the failure without it.
+// source reports the failure without it. The log names the allocator, which belongs to no
+// element, so the text waits on the streaming thread that logs it and then reports the failure,
+// and goes on from there as the reason of the bus's notice.
 thread_local std::string lastReadError;
 
 constexpr const char* kAllocatorCategory = "v4l2allocator";

@@ -4,7 +4,6 @@
 
 #include "platform/com/fault_point.h"
 #include "platform/com/utf8.h"
-#include "platform/media/copy_failure.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/file_writer.h"
 #include "platform/media/gst/graph.h"
@@ -18,10 +17,6 @@ namespace {
 
 constexpr const char16_t* kCopyingText = u"Saving the recording...";
 
-// Why the last copy of this thread failed; see CaptureCopyFailureText.
-thread_local platform::system::WriteFailure lastCopyFailure = platform::system::WriteFailure::None;
-thread_local int lastCopyError = 0;
-
 // Whether the filters after a camera's output take what comes to each (each converts where it
 // can).
 bool ChainAccepts(CapsHandle caps, GstFilter* intermediate, GstFilter* sink) {
@@ -33,11 +28,16 @@ bool ChainAccepts(CapsHandle caps, GstFilter* intermediate, GstFilter* sink) {
     return sink->Accepts(caps.get());
 }
 
-} // namespace
-
-CaptureGraphBuilder::~CaptureGraphBuilder() {
-    SafeRelease(&graphInterface_);
+// Why a copy failed, as a sentence for the user ("The disk is full."); a reason of no kind the
+// user could act on in Linux's own words ("Input/output error.").
+std::string CopyFailureText(platform::system::WriteFailure failure, int error) {
+    std::string text = platform::system::WriteFailureText(failure);
+    if (text.empty() && error != 0)
+        text = std::string(std::strerror(error)) + ".";
+    return text;
 }
+
+} // namespace
 
 HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* graph) {
     if (auto injected = platform::InjectedResult("ICaptureGraphBuilder2::SetFiltergraph"))
@@ -47,10 +47,7 @@ HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* graph) {
     auto* ours = dynamic_cast<Graph*>(graph);
     if (!ours)
         return E_INVALIDARG;
-    graph->AddRef();
-    SafeRelease(&graphInterface_);
-    graphInterface_ = graph;
-    graph_ = ours;
+    graph_ = ComRef<Graph>::Ref(ours);
     return S_OK;
 }
 
@@ -99,39 +96,33 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(
         return E_INVALIDARG;
     if (!graph_)
         return E_UNEXPECTED;
-    MultiplexerFilter* mux = MultiplexerFilter::Create(*format);
-    FileWriter* writer = FileWriter::Create(fileName);
+    ComRef<MultiplexerFilter> mux(MultiplexerFilter::Create(*format));
+    ComRef<FileWriter> writer(FileWriter::Create(fileName));
     HRESULT result = mux && writer ? S_OK : E_FAIL;
     if (result == S_OK)
-        result = graphInterface_->AddFilter(mux, format->filterName);
+        result = graph_->AddFilter(mux.get(), format->filterName);
     if (result == S_OK) {
-        result = graphInterface_->AddFilter(writer, fileName);
+        result = graph_->AddFilter(writer.get(), fileName);
         if (result != S_OK)
-            graphInterface_->RemoveFilter(mux);
+            graph_->RemoveFilter(mux.get());
     }
-    if (result == S_OK && !graph_->Link(mux, mux->Output(), writer, {})) {
-        graphInterface_->RemoveFilter(writer);
-        graphInterface_->RemoveFilter(mux);
+    if (result == S_OK && !graph_->Link(mux.get(), mux->Output(), writer.get(), {})) {
+        graph_->RemoveFilter(writer.get());
+        graph_->RemoveFilter(mux.get());
         result = E_FAIL;
     }
-    if (result != S_OK) {
-        SafeRelease(&mux);
-        SafeRelease(&writer);
+    if (result != S_OK)
         return result;
-    }
     mux->WritesInto(writer->Room());
-    *multiplexer = mux;
+    *multiplexer = mux.detach();
     if (sink)
-        *sink = writer;
-    else
-        writer->Release();
+        *sink = writer.detach();
     return S_OK;
 }
 
 HRESULT CaptureGraphBuilder::CopyCaptureFile(
     LPOLESTR oldFile, LPOLESTR newFile, int, IAMCopyCaptureFileProgress* progress) {
-    lastCopyFailure = platform::system::WriteFailure::None;
-    lastCopyError = 0;
+    lastError_.Clear();
     if (auto injected = platform::InjectedResult("ICaptureGraphBuilder2::CopyCaptureFile"))
         return *injected;
     if (!oldFile || !newFile)
@@ -150,17 +141,13 @@ HRESULT CaptureGraphBuilder::CopyCaptureFile(
             };
             result = platform::system::CopyMediaFile(from, to, report, &failure, &error);
         });
-    lastCopyFailure = failure;
-    lastCopyError = error;
+    if (result != S_OK)
+        lastError_.Keep(result, platform::Utf8ToUtf16(CopyFailureText(failure, error)));
     return result;
 }
 
-} // namespace platform::media::gst
-
-CString CaptureCopyFailureText() {
-    std::string text = platform::system::WriteFailureText(platform::media::gst::lastCopyFailure);
-    // A reason of no kind the user could act on is told in Linux's own words.
-    if (text.empty() && platform::media::gst::lastCopyError != 0)
-        text = std::string(std::strerror(platform::media::gst::lastCopyError)) + ".";
-    return CString::FromUtf8(text);
+HRESULT CaptureGraphBuilder::GetErrorReason(HRESULT* result, BSTR* reason) {
+    return lastError_.Tell(result, reason);
 }
+
+} // namespace platform::media::gst

@@ -2,6 +2,8 @@
 // it, adds a recording's multiplexer and file writer, and copies a finished take.
 #pragma once
 
+#include "platform/com/com_ref.h"
+#include "platform/com/error_reason.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/media_object.h"
 
@@ -9,7 +11,7 @@ namespace platform::media::gst {
 
 class Graph;
 
-class CaptureGraphBuilder final : public MediaObject<ICaptureGraphBuilder2> {
+class CaptureGraphBuilder final : public MediaObject<ICaptureGraphBuilder2, IErrorReason> {
 public:
     CaptureGraphBuilder() = default;
 
@@ -22,12 +24,14 @@ public:
         IFileSinkFilter** sink) override;
     HRESULT CopyCaptureFile(LPOLESTR oldFile, LPOLESTR newFile, int allowEscAbort,
         IAMCopyCaptureFileProgress* progress) override;
+    // Why the last CopyCaptureFile failed: the disk is full, or Linux's words for the error.
+    HRESULT GetErrorReason(HRESULT* result, BSTR* reason) override;
 
 private:
-    ~CaptureGraphBuilder() override;
+    ~CaptureGraphBuilder() override = default;
 
-    IGraphBuilder* graphInterface_ = nullptr; // holds a reference
-    Graph* graph_ = nullptr;
+    ComRef<Graph> graph_;
+    ErrorReason lastError_;
 };
 
 } // namespace platform::media::gst

@@ -161,10 +161,11 @@ HRESULT DeviceFilter::Get(LONG id, LONG* value) {
 }
 
 HRESULT DeviceFilter::Set(LONG id, LONG value) {
-    refusal_ = IsVirtualWithControls(camera_)
+    const std::string refusal = IsVirtualWithControls(camera_)
         ? SetVirtualControl(static_cast<uint32_t>(id), value)
         : SetV4l2Control(camera_.node, static_cast<uint32_t>(id), value);
-    return refusal_.empty() ? S_OK : E_FAIL;
+    KeepRefusal(refusal);
+    return refusal.empty() ? S_OK : E_FAIL;
 }
 
 } // namespace platform::media::gst

@@ -214,11 +214,18 @@ bool DeviceFilter::InCaptureOutput(const GstElement* element) const {
 }
 
 HRESULT DeviceFilter::PrepareToRun() {
-    return failure_.empty() ? S_OK : E_FAIL;
+    if (failure_.empty())
+        return S_OK;
+    lastError_.Keep(E_FAIL, platform::Utf8ToUtf16(failure_));
+    return E_FAIL;
 }
 
-std::u16string DeviceFilter::FailureReason() const {
-    return platform::Utf8ToUtf16(failure_);
+void DeviceFilter::KeepRefusal(const std::string& refusal) {
+    lastError_.Keep(refusal.empty() ? S_OK : E_FAIL, platform::Utf8ToUtf16(refusal));
+}
+
+HRESULT DeviceFilter::GetErrorReason(HRESULT* result, BSTR* reason) {
+    return lastError_.Tell(result, reason);
 }
 
 bool DeviceFilter::FailLiveCamera(const std::string& identity, const std::string& reason) {

@@ -9,17 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/error_reason.h"
 #include "platform/media/camera_controls.h"
 #include "platform/media/camera_list.h"
 #include "platform/media/gst/device_hold.h"
 #include "platform/media/gst/filter.h"
+#include "platform/media/gst/filter_roles.h"
 #include "platform/media/gst/media_object.h"
 #include "platform/media/stream_config.h"
 #include "platform/media/v4l2/v4l2_controls.h"
 
 namespace platform::media::gst {
 
-class DeviceFilter final : public MediaObject<GstFilter, IAMStreamConfig, IAMCameraControlSet> {
+class DeviceFilter final : public MediaObject<GstFilter, IAMStreamConfig, IAMCameraControlSet,
+                               IErrorReason, ICameraOutputs> {
 public:
     enum class OutputKind { Preview, Capture };
 
@@ -29,7 +32,6 @@ public:
     GstElement* Element() const override { return bin_.get(); }
     // A camera the test seam made fail stays failed, as an unplugged one does.
     HRESULT PrepareToRun() override;
-    std::u16string FailureReason() const override;
 
     // The caps an output of `kind` sends.
     CapsHandle OutputCaps(OutputKind kind) const;
@@ -37,16 +39,13 @@ public:
     StreamFormat Format() const;
     // A new output of `kind`: a pad of the filter's bin, or null.
     GstPad* AddOutput(OutputKind kind);
-    // Takes away an unlinked output from AddOutput.
-    void RemoveOutput(GstPad* output);
-    // Ends every capture output's stream: later frames are dropped before it and the end of the
-    // stream goes down it. Returns whether there was one.
-    bool EndCaptureOutputs();
-    // Lets frames through the capture outputs again (after a stop).
-    void ResumeOutputs();
+    // The outputs as the graph asks for them (ICameraOutputs): an unlinked output from AddOutput
+    // taken away, the capture outputs ended and resumed, an element found in them.
+    void RemoveOutput(GstPad* output) override;
+    bool EndCaptureOutputs() override;
+    void ResumeOutputs() override;
     bool HasCaptureOutput() const;
-    // Whether `element` is a part of one of the capture outputs (the queue before a recording).
-    bool InCaptureOutput(const GstElement* element) const;
+    bool InCaptureOutput(const GstElement* element) const override;
 
     // For the test seam: makes the live filter of camera `identity` fail as an unplugged camera
     // does: its source posts an error saying `reason` and delivers nothing more. False when no
@@ -60,7 +59,6 @@ public:
     HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
     HRESULT GetNumberOfCapabilities(int* count, int* size) override;
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override;
-    HRESULT GetRefusal(BSTR* reason) override;
 
     // The camera's own controls (device_camera_controls.cpp), offered for a V4L2 camera (the list
     // read from the driver at GetCount, with each control's flags as they are then) and for a
@@ -70,6 +68,9 @@ public:
     HRESULT GetMenuItemName(LONG id, LONG value, BSTR* name) override;
     HRESULT Get(LONG id, LONG* value) override;
     HRESULT Set(LONG id, LONG value) override;
+
+    // Why the driver refused the last SetFormat or Set, or why the camera cannot run.
+    HRESULT GetErrorReason(HRESULT* result, BSTR* reason) override;
 
 protected:
     bool Offers(REFIID iid) const override;
@@ -87,6 +88,8 @@ private:
     bool ReplaceSource(const CaptureMode& mode);
     int64_t VirtualValue(uint32_t id) const;
     std::string SetVirtualControl(uint32_t id, int64_t value);
+    // Keeps the driver's refusal of a mode or control (none when empty) as the last error.
+    void KeepRefusal(const std::string& refusal);
 
     CameraDescription camera_;
     DeviceHold hold_;
@@ -98,7 +101,7 @@ private:
     std::atomic<bool> failureTold_ { false };
     std::vector<CaptureMode> modes_; // read from the driver on first use
     bool modesRead_ = false;
-    std::string refusal_;
+    ErrorReason lastError_;
     std::vector<V4l2Control> controls_;
     std::map<uint32_t, int64_t> virtualValues_; // a virtual camera's controls set so far
 };

@@ -55,8 +55,9 @@ HRESULT DeviceFilter::SetFormat(AM_MEDIA_TYPE* type) {
     }
     if (!offered)
         return VFW_E_INVALIDMEDIATYPE;
-    refusal_ = RefusalOfMode(camera_, *offered);
-    if (!refusal_.empty()) {
+    const std::string refusal = RefusalOfMode(camera_, *offered);
+    KeepRefusal(refusal);
+    if (!refusal.empty()) {
         // The driver is back in the mode this filter delivers.
         if (camera_.kind == CameraDescription::Kind::V4l2)
             RefusalOfMode(camera_, camera_.mode);
@@ -114,14 +115,6 @@ HRESULT DeviceFilter::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps)
     std::memcpy(caps, &limits, sizeof limits);
     *type = NewMediaType(mode);
     return *type ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT DeviceFilter::GetRefusal(BSTR* reason) {
-    if (!reason)
-        return E_POINTER;
-    const std::u16string text = platform::Utf8ToUtf16(refusal_);
-    *reason = SysAllocString(text.c_str());
-    return S_OK;
 }
 
 } // namespace platform::media::gst

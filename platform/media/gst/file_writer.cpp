@@ -37,10 +37,11 @@ HRESULT FileWriter::PrepareToRun() {
     if (descriptor < 0) {
         std::fprintf(stderr, "camlark: cannot record into %s: %s\n",
             platform::Utf16ToUtf8(path_).c_str(), error.c_str());
-        failure_ = platform::Utf8ToUtf16("The recording file can not be written (" + error + ").");
+        lastError_.Keep(E_FAIL,
+            platform::Utf8ToUtf16("The recording file can not be written (" + error + ")."));
         return E_FAIL;
     }
-    failure_.clear();
+    lastError_.Clear();
     descriptor_ = descriptor;
     room_->Watch(descriptor_);
     g_object_set(sink_.get(), "fd", descriptor_, nullptr);
@@ -94,6 +95,10 @@ HRESULT FileWriter::GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) {
     if (type)
         *type = {};
     return S_OK;
+}
+
+HRESULT FileWriter::GetErrorReason(HRESULT* result, BSTR* reason) {
+    return lastError_.Tell(result, reason);
 }
 
 } // namespace platform::media::gst

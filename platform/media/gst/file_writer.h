@@ -8,14 +8,17 @@
 #include <mutex>
 #include <string>
 
+#include "platform/com/error_reason.h"
 #include "platform/media/gst/file_room.h"
+#include "platform/media/gst/filter_roles.h"
 
 #include "platform/media/gst/filter.h"
 #include "platform/media/gst/media_object.h"
 
 namespace platform::media::gst {
 
-class FileWriter final : public MediaObject<GstFilter, IFileSinkFilter> {
+class FileWriter final
+    : public MediaObject<GstFilter, IFileSinkFilter, IErrorReason, IRecordingPart> {
 public:
     // A new writer of `path` (UTF-8), or null when the element is missing.
     static FileWriter* Create(const std::u16string& path);
@@ -25,15 +28,15 @@ public:
     GstPad* AcquireInput() override { return gst_element_get_static_pad(sink_.get(), "sink"); }
     // Opens the file; E_FAIL when it cannot be opened for writing.
     HRESULT PrepareToRun() override;
-    std::u16string FailureReason() const override { return failure_; }
     void Stopped() override;
     bool WaitForEndOfStream(std::chrono::steady_clock::time_point deadline) override;
-    // The file can take no more (a write failed): nothing waits for its end of stream any more.
-    void Abandon();
+    void Abandon() override;
     // The room left for the file being written.
     std::shared_ptr<FileRoom> Room() const { return room_; }
 
     HRESULT GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) override;
+    // Why the last PrepareToRun could not open the file.
+    HRESULT GetErrorReason(HRESULT* result, BSTR* reason) override;
 
 private:
     explicit FileWriter(const std::u16string& path) : path_(path) { }
@@ -44,7 +47,7 @@ private:
     std::u16string path_;
     ElementHandle sink_;
     int descriptor_ = -1;
-    std::u16string failure_;
+    ErrorReason lastError_;
     std::shared_ptr<FileRoom> room_ = std::make_shared<FileRoom>();
 
     std::mutex lock_;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/com/com_ref.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/gst_handles.h"
 
@@ -39,17 +40,17 @@ public:
     virtual void Connected(const StreamFormat&) { }
     virtual void Disconnected() { }
 
-    // Called before the pipeline goes to PLAYING; a failure keeps the graph from running.
+    // Called before the pipeline goes to PLAYING; a failure keeps the graph from running, and a
+    // filter that knows why answers IErrorReason.
     virtual HRESULT PrepareToRun() { return S_OK; }
-    // Why the last PrepareToRun failed, as a sentence for the user; empty when unknown.
-    virtual std::u16string FailureReason() const { return {}; }
     // Called once the pipeline is back in NULL.
     virtual void Stopped() { }
     // Waits until the end of the stream reached the filter (a file writer), or `deadline`.
     virtual bool WaitForEndOfStream(std::chrono::steady_clock::time_point) { return true; }
 
-    // The graph that holds this filter, set and cleared by the graph.
-    Graph* graph = nullptr;
+    // The graph that holds this filter, set and cleared by the graph. The graph holds a reference
+    // to each of its filters, so the filter holds none back.
+    Unowned<Graph> graph = nullptr;
 
 protected:
     ~GstFilter() = default;

@@ -65,7 +65,7 @@ protected:
 
 private:
     struct Member {
-        GstFilter* filter; // holds a reference
+        ComRef<GstFilter> filter;
         std::u16string name;
     };
     struct Connection {
@@ -82,7 +82,8 @@ private:
     void UnlinkAll(const GstFilter* filter);
     void FinishRecordings();
     void StopPipeline();
-    void HandleUnhandledError();
+    // Hands what the bus told since the last look to OnNotice, on the window thread.
+    void HandlePendingBusNotices();
     void OnNotice(const BusNotice& notice);
     GstFilter* MemberHolding(GstElement* element) const;
     bool InRecordingBranch(GstFilter* filter, GstElement* element) const;

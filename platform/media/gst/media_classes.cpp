@@ -28,8 +28,10 @@ void RegisterMediaClasses() {
     RegisterClass(CLSID_SampleGrabber, u"CLSID_SampleGrabber", inProcess,
         WithGstreamer(
             []() -> IUnknown* { return static_cast<IBaseFilter*>(SampleGrabber::Create()); }));
-    RegisterClass(CLSID_CaptureGraphBuilder2, u"CLSID_CaptureGraphBuilder2", inProcess,
-        [] { return new CaptureGraphBuilder(); });
+    RegisterClass(
+        CLSID_CaptureGraphBuilder2, u"CLSID_CaptureGraphBuilder2", inProcess, []() -> IUnknown* {
+            return static_cast<ICaptureGraphBuilder2*>(new CaptureGraphBuilder());
+        });
     RegisterClass(CLSID_SystemDeviceEnum, u"CLSID_SystemDeviceEnum", CLSCTX_INPROC_SERVER,
         [] { return new DeviceEnumerator(); });
     RegisterClass(CLSID_VideoRenderer, u"CLSID_VideoRenderer", CLSCTX_INPROC_SERVER,

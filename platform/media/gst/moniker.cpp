@@ -1,7 +1,7 @@
 #include "platform/media/gst/moniker.h"
 
 #include "platform/com/fault_point.h"
-#include "platform/media/camera_access.h"
+#include "platform/com/utf8.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/gst_runtime.h"
@@ -10,9 +10,6 @@
 
 namespace platform::media::gst {
 namespace {
-
-// The node of the last camera this thread was denied; see CameraAccessFailureText.
-thread_local std::string deniedNode;
 
 // Hands out `iid` of a new object holding one reference, then drops that reference.
 HRESULT HandOut(IUnknown* made, REFIID iid, void** object) {
@@ -37,7 +34,7 @@ HRESULT Moniker::BindToStorage(IUnknown*, IMoniker*, REFIID iid, void** object) 
 }
 
 HRESULT Moniker::BindToObject(IUnknown*, IMoniker*, REFIID iid, void** object) {
-    deniedNode.clear();
+    lastError_.Clear();
     if (auto injected = platform::InjectedResult("IMoniker::BindToObject"))
         return *injected;
     if (!object)
@@ -48,7 +45,10 @@ HRESULT Moniker::BindToObject(IUnknown*, IMoniker*, REFIID iid, void** object) {
     if (camera_.bindToObjectFails || !EnsureGstreamer())
         return E_FAIL;
     if (camera_.accessDenied) {
-        deniedNode = camera_.node;
+        lastError_.Keep(E_ACCESSDENIED,
+            platform::Utf8ToUtf16("Permission denied opening " + camera_.node
+                + ": add yourself to the group " + platform::media::V4l2NodeGroup(camera_.node)
+                + " (or ask the administrator)"));
         return E_ACCESSDENIED;
     }
     DeviceHold hold = DeviceHold::TryTake(camera_.identity);
@@ -62,13 +62,8 @@ HRESULT Moniker::BindToObject(IUnknown*, IMoniker*, REFIID iid, void** object) {
     return HandOut(static_cast<IBaseFilter*>(filter), iid, object);
 }
 
-} // namespace platform::media::gst
-
-CString CameraAccessFailureText() {
-    using platform::media::gst::deniedNode;
-    if (deniedNode.empty())
-        return CString();
-    return CString::FromUtf8("Permission denied opening " + deniedNode
-        + ": add yourself to the group " + platform::media::V4l2NodeGroup(deniedNode)
-        + " (or ask the administrator)");
+HRESULT Moniker::GetErrorReason(HRESULT* result, BSTR* reason) {
+    return lastError_.Tell(result, reason);
 }
+
+} // namespace platform::media::gst

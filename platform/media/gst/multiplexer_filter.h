@@ -9,12 +9,13 @@
 
 #include "platform/media/gst/file_room.h"
 #include "platform/media/gst/filter.h"
+#include "platform/media/gst/filter_roles.h"
 #include "platform/media/gst/media_object.h"
 #include "platform/media/gst/recording_formats.h"
 
 namespace platform::media::gst {
 
-class MultiplexerFilter final : public MediaObject<GstFilter> {
+class MultiplexerFilter final : public MediaObject<GstFilter, IRecordingPart> {
 public:
     // A new multiplexer writing `format`, or null when its element is missing.
     static MultiplexerFilter* Create(const RecordingFormat& format);
@@ -25,6 +26,9 @@ public:
     void ReleaseInput(GstPad* pad) override;
     GstPad* Output() override;
     HRESULT PrepareToRun() override;
+    // Its file can take no more: the writer after it is what a stop waits for, not the
+    // multiplexer.
+    void Abandon() override { }
 
     // The room of the file its output is written into.
     void WritesInto(std::shared_ptr<FileRoom> room) { room_ = std::move(room); }

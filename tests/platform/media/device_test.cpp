@@ -49,16 +49,18 @@ TEST_F(DeviceTest, ListsCamerasInOrderWithTheirProperties) {
     ASSERT_EQ(Create(CLSID_SystemDeviceEnum, devices), S_OK);
     Ref<IEnumMoniker> enumeration;
     ASSERT_EQ(
-        devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, enumeration.out(), 0), S_OK);
+        devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, enumeration.receive(), 0),
+        S_OK);
 
     struct Expected {
         PropertyRead name, description, path;
     };
     std::vector<Expected> seen;
     Ref<IMoniker> moniker;
-    while (enumeration->Next(1, moniker.out(), nullptr) == S_OK) {
+    while (enumeration->Next(1, moniker.receive(), nullptr) == S_OK) {
         Ref<IPropertyBag> bag;
-        ASSERT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.outVoid()), S_OK);
+        ASSERT_EQ(
+            moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid()), S_OK);
         seen.push_back({ ReadProperty(bag.get(), u"FriendlyName"),
             ReadProperty(bag.get(), u"Description"), ReadProperty(bag.get(), u"DevicePath") });
     }
@@ -75,9 +77,9 @@ TEST_F(DeviceTest, ListsCamerasInOrderWithTheirProperties) {
 
     // A reset starts the same list again.
     ASSERT_EQ(enumeration->Reset(), S_OK);
-    ASSERT_EQ(enumeration->Next(1, moniker.out(), nullptr), S_OK);
+    ASSERT_EQ(enumeration->Next(1, moniker.receive(), nullptr), S_OK);
     Ref<IPropertyBag> bag;
-    ASSERT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.outVoid()), S_OK);
+    ASSERT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid()), S_OK);
     EXPECT_EQ(ReadProperty(bag.get(), u"FriendlyName").text, u"Front Camera");
 }
 
@@ -86,7 +88,8 @@ TEST_F(DeviceTest, NoCameraGivesNoEnumeration) {
     Ref<ICreateDevEnum> devices;
     ASSERT_EQ(Create(CLSID_SystemDeviceEnum, devices), S_OK);
     Ref<IEnumMoniker> enumeration;
-    EXPECT_EQ(devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, enumeration.out(), 0),
+    EXPECT_EQ(
+        devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, enumeration.receive(), 0),
         S_FALSE);
     EXPECT_FALSE(enumeration);
 }
@@ -102,14 +105,16 @@ TEST_F(DeviceTest, BindFailuresOfACamera) {
     Ref<IPropertyBag> bag;
     Ref<IBaseFilter> filter;
     ASSERT_EQ(MonikerAt(0, moniker), S_OK);
-    EXPECT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.outVoid()), E_FAIL);
+    EXPECT_EQ(
+        moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid()), E_FAIL);
     EXPECT_FALSE(bag);
-    EXPECT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.outVoid()), S_OK);
+    EXPECT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.receiveVoid()), S_OK);
     ASSERT_EQ(MonikerAt(1, moniker), S_OK);
-    filter.Reset();
-    EXPECT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.outVoid()), E_FAIL);
+    filter.reset();
+    EXPECT_EQ(
+        moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.receiveVoid()), E_FAIL);
     EXPECT_FALSE(filter);
-    EXPECT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.outVoid()), S_OK);
+    EXPECT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid()), S_OK);
 }
 
 TEST_F(DeviceTest, OneFilterAtATimeHoldsACamera) {
@@ -117,7 +122,7 @@ TEST_F(DeviceTest, OneFilterAtATimeHoldsACamera) {
     Ref<IMoniker> front;
     ASSERT_EQ(MonikerAt(0, front), S_OK);
     Ref<IBaseFilter> first;
-    ASSERT_EQ(front->BindToObject(nullptr, nullptr, IID_IBaseFilter, first.outVoid()), S_OK);
+    ASSERT_EQ(front->BindToObject(nullptr, nullptr, IID_IBaseFilter, first.receiveVoid()), S_OK);
     EXPECT_TRUE(platform::testing::IsCameraHeld("Front Camera"));
     EXPECT_FALSE(platform::testing::IsCameraHeld("Rear Camera"));
 
@@ -125,24 +130,24 @@ TEST_F(DeviceTest, OneFilterAtATimeHoldsACamera) {
     Ref<IMoniker> again;
     ASSERT_EQ(MonikerAt(0, again), S_OK);
     Ref<IBaseFilter> second;
-    EXPECT_EQ(again->BindToObject(nullptr, nullptr, IID_IBaseFilter, second.outVoid()),
+    EXPECT_EQ(again->BindToObject(nullptr, nullptr, IID_IBaseFilter, second.receiveVoid()),
         VFW_E_DEVICE_IN_USE);
     EXPECT_FALSE(second);
     Ref<IMoniker> rear;
     ASSERT_EQ(MonikerAt(1, rear), S_OK);
     Ref<IBaseFilter> other;
-    EXPECT_EQ(rear->BindToObject(nullptr, nullptr, IID_IBaseFilter, other.outVoid()), S_OK);
+    EXPECT_EQ(rear->BindToObject(nullptr, nullptr, IID_IBaseFilter, other.receiveVoid()), S_OK);
 
     // The hold lives as long as the filter: here the graph's reference outlives ours.
     {
         Ref<IGraphBuilder> graph;
         ASSERT_EQ(Create(CLSID_FilterGraph, graph), S_OK);
         ASSERT_EQ(graph->AddFilter(first.get(), u"Device Filter"), S_OK);
-        first.Reset();
+        first.reset();
         EXPECT_TRUE(platform::testing::IsCameraHeld("Front Camera"));
     }
     EXPECT_FALSE(platform::testing::IsCameraHeld("Front Camera"));
-    EXPECT_EQ(again->BindToObject(nullptr, nullptr, IID_IBaseFilter, second.outVoid()), S_OK);
+    EXPECT_EQ(again->BindToObject(nullptr, nullptr, IID_IBaseFilter, second.receiveVoid()), S_OK);
 }
 
 } // namespace

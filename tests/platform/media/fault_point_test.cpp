@@ -26,11 +26,11 @@ struct Objects {
     Ref<IPropertyBag> bag;
 
     Objects() {
-        preview.graph->QueryInterface(IID_IVideoWindow, window.outVoid());
+        preview.graph->QueryInterface(IID_IVideoWindow, window.receiveVoid());
         Create(CLSID_SystemDeviceEnum, devices);
-        devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, enumeration.out(), 0);
+        devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, enumeration.receive(), 0);
         MonikerAt(0, moniker);
-        moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.outVoid());
+        moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.receiveVoid());
     }
 };
 
@@ -53,7 +53,7 @@ HRESULT ReadProperty(Objects& objects, const char16_t* name, bool* outNull) {
 
 template <class I> HRESULT Query(IUnknown* object, bool* outNull) {
     Ref<I> found;
-    HRESULT result = object->QueryInterface(IidOf<I>(), found.outVoid());
+    HRESULT result = object->QueryInterface(IidOf<I>(), found.receiveVoid());
     *outNull = !found;
     return result;
 }
@@ -63,7 +63,7 @@ const FaultCase kCases[] = {
         [](Objects& o, bool* outNull) {
             Ref<IEnumMoniker> e;
             HRESULT r
-                = o.devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, e.out(), 0);
+                = o.devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, e.receive(), 0);
             *outNull = !e;
             return r;
         } },
@@ -71,23 +71,24 @@ const FaultCase kCases[] = {
     { "IEnumMoniker::Next", u"",
         [](Objects& o, bool* outNull) {
             Ref<IMoniker> m;
-            HRESULT r = o.enumeration->Next(1, m.out(), nullptr);
+            HRESULT r = o.enumeration->Next(1, m.receive(), nullptr);
             *outNull = !m;
             return r;
         } },
     { "IMoniker::BindToStorage", u"",
         [](Objects& o, bool* outNull) {
             Ref<IPropertyBag> b;
-            HRESULT r = o.moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, b.outVoid());
+            HRESULT r
+                = o.moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, b.receiveVoid());
             *outNull = !b;
             return r;
         } },
     { "IMoniker::BindToObject", u"",
         [](Objects& o, bool* outNull) {
             o.preview.graph->RemoveFilter(o.preview.device.get());
-            o.preview.device.Reset(); // frees the camera for a new filter
+            o.preview.device.reset(); // frees the camera for a new filter
             Ref<IBaseFilter> f;
-            HRESULT r = o.moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, f.outVoid());
+            HRESULT r = o.moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, f.receiveVoid());
             *outNull = !f;
             return r;
         } },
@@ -123,7 +124,7 @@ const FaultCase kCases[] = {
             Ref<IBaseFilter> mux;
             Ref<IFileSinkFilter> sink;
             HRESULT r = o.preview.builder->SetOutputFileName(
-                &MEDIASUBTYPE_Avi, u"/tmp/camlark-unused.avi", mux.out(), sink.out());
+                &MEDIASUBTYPE_Avi, u"/tmp/camlark-unused.avi", mux.receive(), sink.receive());
             *outNull = !mux && !sink;
             return r;
         } },
@@ -287,7 +288,7 @@ TEST_F(CallRecordTest, KeepsTheCallsInTheOrderMadeAndMarksTheFaultedOnes) {
     platform::testing::InjectFault("IEnumMoniker::Next", kInjected);
     Ref<IMoniker> moniker;
     objects.enumeration->Reset();
-    objects.enumeration->Next(1, moniker.out(), nullptr);
+    objects.enumeration->Next(1, moniker.receive(), nullptr);
     objects.enumeration->Reset();
     Ref<IBaseFilter> grabber;
     Create(CLSID_SampleGrabber, grabber);

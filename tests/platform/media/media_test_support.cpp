@@ -38,10 +38,10 @@ HRESULT MonikerAt(int index, Ref<IMoniker>& moniker) {
     Ref<IEnumMoniker> enumeration;
     HRESULT result = Create(CLSID_SystemDeviceEnum, devices);
     if (result == S_OK)
-        result
-            = devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, enumeration.out(), 0);
+        result = devices->CreateClassEnumerator(
+            CLSID_VideoInputDeviceCategory, enumeration.receive(), 0);
     for (int i = 0; result == S_OK && i <= index; ++i)
-        result = enumeration->Next(1, moniker.out(), nullptr);
+        result = enumeration->Next(1, moniker.receive(), nullptr);
     return result;
 }
 
@@ -56,7 +56,7 @@ PreviewGraph::PreviewGraph(int index) {
     if (result == S_OK)
         result = Create(CLSID_SampleGrabber, grabberFilter, inProcess);
     if (result == S_OK)
-        result = grabberFilter->QueryInterface(IID_ISampleGrabber, grabber.outVoid());
+        result = grabberFilter->QueryInterface(IID_ISampleGrabber, grabber.receiveVoid());
     if (result == S_OK)
         result = grabber->SetMediaType(&wanted);
     if (result == S_OK)
@@ -66,11 +66,11 @@ PreviewGraph::PreviewGraph(int index) {
     if (result == S_OK)
         result = builder->SetFiltergraph(graph.get());
     if (result == S_OK)
-        result = graph->QueryInterface(IID_IMediaControl, control.outVoid());
+        result = graph->QueryInterface(IID_IMediaControl, control.receiveVoid());
     if (result == S_OK)
         result = MonikerAt(index, moniker);
     if (result == S_OK)
-        result = moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, device.outVoid());
+        result = moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, device.receiveVoid());
     if (result == S_OK)
         result = graph->AddFilter(device.get(), u"Device Filter");
     if (result == S_OK)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/com/com_ref.h"
 #include "platform/media/devices.h"
 #include "platform/media/filters.h"
 #include "platform/testing/virtual_cameras.h"
@@ -14,30 +15,12 @@
 namespace camlark::test {
 
 // One reference to an interface, released when the holder goes.
-template <class I> class Ref {
-public:
-    Ref() = default;
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    ~Ref() { Reset(); }
-    I* get() const { return object_; }
-    I* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    I** out() {
-        Reset();
-        return &object_;
-    }
-    void** outVoid() { return reinterpret_cast<void**>(out()); }
-    void Reset() { SafeRelease(&object_); }
-
-private:
-    I* object_ = nullptr;
-};
+template <class I> using Ref = ComRef<I>;
 
 // Creates `clsid` as interface I with the context the application uses for it.
 template <class I>
 HRESULT Create(REFCLSID clsid, Ref<I>& into, DWORD context = CLSCTX_INPROC_SERVER) {
-    return CoCreateInstance(clsid, nullptr, context, IidOf<I>(), into.outVoid());
+    return CoCreateInstance(clsid, nullptr, context, IidOf<I>(), into.receiveVoid());
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.

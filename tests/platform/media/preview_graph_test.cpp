@@ -44,7 +44,7 @@ TEST_P(PreviewGraphTest, KnowsTheConnectedTypeAndSizeBeforeRun) {
     FreeMediaType(type);
 
     Ref<IVideoWindow> window;
-    ASSERT_EQ(preview.graph->QueryInterface(IID_IVideoWindow, window.outVoid()), S_OK);
+    ASSERT_EQ(preview.graph->QueryInterface(IID_IVideoWindow, window.receiveVoid()), S_OK);
     LONG width = 0;
     LONG height = 0;
     EXPECT_EQ(window->get_Width(&width), S_OK);
@@ -59,12 +59,12 @@ TEST(PreviewGraph, TheVideoWindowComesWithTheRenderer) {
     Ref<IGraphBuilder> graph;
     ASSERT_EQ(Create(CLSID_FilterGraph, graph), S_OK);
     Ref<IVideoWindow> window;
-    EXPECT_EQ(graph->QueryInterface(IID_IVideoWindow, window.outVoid()), E_NOINTERFACE);
+    EXPECT_EQ(graph->QueryInterface(IID_IVideoWindow, window.receiveVoid()), E_NOINTERFACE);
     EXPECT_FALSE(window);
     Ref<IBaseFilter> renderer;
     ASSERT_EQ(Create(CLSID_VideoRenderer, renderer), S_OK);
     ASSERT_EQ(graph->AddFilter(renderer.get(), u"Video Renderer"), S_OK);
-    ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, window.outVoid()), S_OK);
+    ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, window.receiveVoid()), S_OK);
     LONG width = 0;
     EXPECT_EQ(window->get_Width(&width), VFW_E_NOT_CONNECTED);
     EXPECT_EQ(window->put_Owner(OAHWND(0x1234)), E_INVALIDARG); // not a window of this process
@@ -80,7 +80,7 @@ TEST(PreviewGraph, ACameraWithoutRgbDoesNotConnect) {
     AM_MEDIA_TYPE type {};
     EXPECT_EQ(preview.grabber->GetConnectedMediaType(&type), VFW_E_NOT_CONNECTED);
     Ref<IVideoWindow> window;
-    ASSERT_EQ(preview.graph->QueryInterface(IID_IVideoWindow, window.outVoid()), S_OK);
+    ASSERT_EQ(preview.graph->QueryInterface(IID_IVideoWindow, window.receiveVoid()), S_OK);
     LONG height = 0;
     EXPECT_EQ(window->get_Height(&height), VFW_E_NOT_CONNECTED);
     // Nothing was linked: the graph runs at once (no sink waits for a frame) and gets none.

@@ -53,7 +53,7 @@ protected:
         ASSERT_EQ(captureBuilder_->SetFiltergraph(preview.graph.get()), S_OK);
         std::u16string path = fs::path(file).u16string();
         ASSERT_EQ(captureBuilder_->SetOutputFileName(
-                      &MEDIASUBTYPE_Avi, path.c_str(), mux_.out(), sink_.out()),
+                      &MEDIASUBTYPE_Avi, path.c_str(), mux_.receive(), sink_.receive()),
             S_OK);
         ASSERT_TRUE(mux_);
         ASSERT_TRUE(sink_);
@@ -134,7 +134,7 @@ TEST_F(RecordingTest, ARemovedBranchWritesNothingMore) {
     EXPECT_GT(size, 160u * 120u * 2u);
 
     Ref<IBaseFilter> writer;
-    ASSERT_EQ(sink_->QueryInterface(IID_IBaseFilter, writer.outVoid()), S_OK);
+    ASSERT_EQ(sink_->QueryInterface(IID_IBaseFilter, writer.receiveVoid()), S_OK);
     ASSERT_EQ(preview.graph->RemoveFilter(writer.get()), S_OK);
     ASSERT_EQ(preview.graph->RemoveFilter(mux_.get()), S_OK);
     EXPECT_EQ(preview.graph->RemoveFilter(mux_.get()), VFW_E_NOT_FOUND);
@@ -145,8 +145,8 @@ TEST_F(RecordingTest, ARemovedBranchWritesNothingMore) {
     EXPECT_EQ(fs::file_size(file), size);
 
     // A later recording branch on the same camera records again into the same name.
-    sink_.Reset();
-    mux_.Reset();
+    sink_.reset();
+    mux_.reset();
     AddRecording(preview, file);
     Record(preview, 700);
     EXPECT_EQ(ProbeVideo(file).codec, "rawvideo");
@@ -162,9 +162,9 @@ TEST_F(RecordingTest, AGraphReleasedWhileItRecordsFinishesTheFile) {
         ASSERT_TRUE(SUCCEEDED(preview.Run()));
         Pump(1000);
         // Nobody stops it: the last reference goes with the graph still running.
-        captureBuilder_.Reset();
-        mux_.Reset();
-        sink_.Reset();
+        captureBuilder_.reset();
+        mux_.reset();
+        sink_.reset();
     }
     EXPECT_TRUE(HasIndex(file));
     const int frames = HeaderFrameCount(file);
@@ -196,7 +196,7 @@ TEST_F(RecordingTest, AFullDiskEndsTheRecordingAndThePreviewRunsOn) {
     fs::path file = folder_ / "TFR5.tmp";
     AddRecording(preview, file);
     Ref<IMediaEventEx> events;
-    ASSERT_EQ(preview.graph->QueryInterface(IID_IMediaEventEx, events.outVoid()), S_OK);
+    ASSERT_EQ(preview.graph->QueryInterface(IID_IMediaEventEx, events.receiveVoid()), S_OK);
     rlimit previous {};
     getrlimit(RLIMIT_FSIZE, &previous);
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -245,11 +245,11 @@ TEST_F(RecordingTest, AWriteErrorEndsOnlyTheRecording) {
         ASSERT_EQ(preview.control->Stop(), S_OK);
         AddRecording(preview, folder_ / "TFR6.tmp");
         Ref<IMediaEventEx> events;
-        ASSERT_EQ(preview.graph->QueryInterface(IID_IMediaEventEx, events.outVoid()), S_OK);
+        ASSERT_EQ(preview.graph->QueryInterface(IID_IMediaEventEx, events.receiveVoid()), S_OK);
         ASSERT_TRUE(SUCCEEDED(preview.Run()));
         ASSERT_FALSE(preview.WaitForFrame().empty());
         Ref<IBaseFilter> writer;
-        ASSERT_EQ(sink_->QueryInterface(IID_IBaseFilter, writer.outVoid()), S_OK);
+        ASSERT_EQ(sink_->QueryInterface(IID_IBaseFilter, writer.receiveVoid()), S_OK);
         GstElement* element = platform::media::gst::AsGstFilter(writer.get())->Element();
         GError* error = g_error_new_literal(GST_RESOURCE_ERROR, row.error, "posted by the test");
         gst_element_post_message(
@@ -270,9 +270,9 @@ TEST_F(RecordingTest, AWriteErrorEndsOnlyTheRecording) {
         EXPECT_EQ(state, State_Running);
         EXPECT_FALSE(preview.WaitForFrame().empty());
         EXPECT_EQ(preview.control->Stop(), S_OK);
-        sink_.Reset();
-        mux_.Reset();
-        captureBuilder_.Reset();
+        sink_.reset();
+        mux_.reset();
+        captureBuilder_.reset();
     }
 }
 

@@ -32,7 +32,7 @@ TEST_F(StreamConfigTest, ListsTheModesWithTheirLimitsAndTheModeDelivered) {
     PreviewGraph preview;
     ASSERT_EQ(preview.built, S_OK);
     Ref<IAMStreamConfig> config;
-    ASSERT_EQ(preview.device->QueryInterface(IID_IAMStreamConfig, config.outVoid()), S_OK);
+    ASSERT_EQ(preview.device->QueryInterface(IID_IAMStreamConfig, config.receiveVoid()), S_OK);
     int count = 0;
     int size = 0;
     ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
@@ -75,7 +75,7 @@ TEST_F(StreamConfigTest, AModeIsChosenOnlyWhileStoppedAndTheNextGraphDeliversIt)
         PreviewGraph preview;
         ASSERT_EQ(preview.built, S_OK);
         Ref<IAMStreamConfig> config;
-        ASSERT_EQ(preview.device->QueryInterface(IID_IAMStreamConfig, config.outVoid()), S_OK);
+        ASSERT_EQ(preview.device->QueryInterface(IID_IAMStreamConfig, config.receiveVoid()), S_OK);
         VIDEO_STREAM_CONFIG_CAPS caps {};
         ASSERT_EQ(config->GetStreamCaps(1, &chosen, reinterpret_cast<BYTE*>(&caps)), S_OK);
         ASSERT_EQ(preview.Run(), S_OK);

@@ -39,7 +39,7 @@ TEST(VideoWindow, PaintsTheCameraInsideItsOwner) {
     PreviewGraph preview;
     ASSERT_EQ(preview.rendered, S_OK);
     Ref<IVideoWindow> window;
-    ASSERT_EQ(preview.graph->QueryInterface(IID_IVideoWindow, window.outVoid()), S_OK);
+    ASSERT_EQ(preview.graph->QueryInterface(IID_IVideoWindow, window.receiveVoid()), S_OK);
 
     QRect placed;
     bool visibleAfterRun = false;

@@ -2,7 +2,7 @@
 // mode choice, and a camera another process streams or that is unplugged.
 #include <gtest/gtest.h>
 
-#include "platform/media/camera_access.h"
+#include "platform/com/error_reason.h"
 #include "platform/media/camera_list.h"
 #include "platform/media/filters.h"
 #include "platform/media/gst/moniker.h"
@@ -107,10 +107,10 @@ TEST_F(V4l2CamerasTest, ANodeTheUserMayNotOpenIsListedLastWithItsGroup) {
         moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)),
         E_ACCESSDENIED);
     EXPECT_EQ(filter, nullptr);
-    moniker->Release();
-    EXPECT_EQ(CameraAccessFailureText(),
+    EXPECT_EQ(ErrorReasonOf(static_cast<IMoniker*>(moniker)),
         u"Permission denied opening /dev/video0: add yourself to the group plugdev (or ask the "
         u"administrator)");
+    moniker->Release();
 }
 
 TEST_F(V4l2CamerasTest, ACameraAnotherProcessStreamsIsInUseUntilThatProcessEnds) {
