@@ -36,7 +36,7 @@ bool IsTargetMode(const CameraMode& mode) {
 }
 
 // The rows of X11 mode: the X server's CPU added to each side's.
-void AddXServerRows(ComparisonTable& table, const SideRuns& runs, const XServer& server) {
+void AddXServerRows(ComparisonTable& table, const SideRuns& runs, const PrivateXServer& server) {
     const ChildRun& camlark = runs.camlark;
     const ChildRun& bare = runs.bare;
     double produced = camlark.Figure("frames_produced");
@@ -60,7 +60,7 @@ void AddXServerRows(ComparisonTable& table, const SideRuns& runs, const XServer&
 }
 
 void Compare(const Options& options, const CameraMode& mode, double seconds,
-    const std::vector<std::string>& environment, const XServer* server) {
+    const std::vector<std::string>& environment, const PrivateXServer* server) {
     SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120, environment, server);
     const ChildRun& camlark = runs.camlark;
     const ChildRun& bare = runs.bare;
@@ -151,7 +151,7 @@ void ComparePreviews(const Options& options) {
         environment.push_back("CAMLARK_VIRTUAL_CAMERAS=");
         std::printf("bench_preview: the camera through PipeWire (node %s)\n", node.name.c_str());
     }
-    std::optional<XServer> server;
+    std::optional<PrivateXServer> server;
     if (!StartXServerIfAsked(options, "bench_preview", server))
         return;
     std::printf(

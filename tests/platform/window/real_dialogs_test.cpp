@@ -13,7 +13,7 @@
 #include "platform/window/qt/window_impl.h"
 #include "tests/platform/window/window_fixture.h"
 
-namespace window_test {
+namespace camlark::test {
 namespace {
 
 class RealDialogsTest : public WindowTest { };
@@ -155,4 +155,4 @@ TEST_F(RealDialogsTest, SaveDialogTakesTheTypedNameLiterallyAndAFolderWhereAllow
 }
 
 } // namespace
-} // namespace window_test
+} // namespace camlark::test
