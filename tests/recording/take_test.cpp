@@ -143,7 +143,8 @@ TEST_F(TakeTest, AStartWhileATakeIsUnsavedAsksFirstAndDoesWhatTheAnswerSays) {
             if (box.text != kQuestion)
                 continue;
             ++questions;
-            EXPECT_EQ(box.type & MB_TYPEMASK, static_cast<UINT>(MB_SAVEDISCARDCANCEL));
+            EXPECT_EQ(
+                box.buttons, (std::vector<std::u16string> { u"Save", u"Discard", u"Cancel" }));
             EXPECT_EQ(box.caption, u"Camlark");
             EXPECT_EQ(box.owner, box.mainWindow);
         }

@@ -15,6 +15,7 @@
 
 #include "platform/media/v4l2/v4l2_by_id.h"
 #include "platform/media/v4l2/v4l2_modes.h"
+#include "platform/media/v4l2/v4l2_node.h"
 
 namespace platform::media {
 namespace {
@@ -23,35 +24,6 @@ namespace fs = std::filesystem;
 
 // Guards against drivers that never end an enumeration.
 constexpr uint32_t kMostEntries = 256;
-
-// An open V4L2 node, closed when it goes.
-class V4l2Node {
-public:
-    explicit V4l2Node(const std::string& path)
-        : fd_(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)), error_(fd_ < 0 ? errno : 0) { }
-    ~V4l2Node() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    V4l2Node(const V4l2Node&) = delete;
-    V4l2Node& operator=(const V4l2Node&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-    // The user may not open the node: it belongs to a group they are not in.
-    bool IsDenied() const { return error_ == EACCES || error_ == EPERM; }
-    // True when the ioctl succeeded; errno tells why not.
-    template <class Argument> bool Ask(unsigned long request, Argument* argument) const {
-        int result;
-        do {
-            result = ioctl(fd_, request, argument);
-        } while (result < 0 && errno == EINTR);
-        return result == 0;
-    }
-
-private:
-    int fd_;
-    int error_;
-};
 
 std::string FixedText(const uint8_t* text, size_t capacity) {
     const char* chars = reinterpret_cast<const char*>(text);

@@ -12,7 +12,7 @@ namespace platform::media {
 class V4l2Node {
 public:
     explicit V4l2Node(const std::string& path)
-        : fd_(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) { }
+        : fd_(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)), error_(fd_ < 0 ? errno : 0) { }
     ~V4l2Node() {
         if (fd_ >= 0)
             close(fd_);
@@ -21,6 +21,8 @@ public:
     V4l2Node& operator=(const V4l2Node&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The user may not open the node: it belongs to a group they are not in.
+    bool IsDenied() const { return error_ == EACCES || error_ == EPERM; }
     int Descriptor() const { return fd_; }
     // True when the ioctl succeeded; errno tells why not.
     template <class Argument> bool Ask(unsigned long request, Argument* argument) const {
@@ -33,6 +35,7 @@ public:
 
 private:
     int fd_;
+    int error_;
 };
 
 } // namespace platform::media
