@@ -22,9 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Guards against drivers that never end an enumeration.
-constexpr uint32_t kMostEntries = 256;
-
 std::string FixedText(const uint8_t* text, size_t capacity) {
     const char* chars = reinterpret_cast<const char*>(text);
     return std::string(chars, strnlen(chars, capacity));
@@ -84,7 +81,7 @@ bool IsVideoCapture(const v4l2_capability& capability) {
 }
 
 bool OffersSize(const V4l2Node& node, uint32_t fourcc, int width, int height) {
-    for (uint32_t index = 0; index < kMostEntries; ++index) {
+    for (uint32_t index = 0; index < kMostV4l2Entries; ++index) {
         v4l2_frmsizeenum size {};
         size.index = index;
         size.pixel_format = fourcc;
@@ -108,7 +105,7 @@ bool OffersSize(const V4l2Node& node, uint32_t fourcc, int width, int height) {
 
 void AddRatesAt(
     const V4l2Node& node, uint32_t fourcc, int width, int height, std::vector<V4l2Offer>& offers) {
-    for (uint32_t index = 0; index < kMostEntries; ++index) {
+    for (uint32_t index = 0; index < kMostV4l2Entries; ++index) {
         v4l2_frmivalenum rate {};
         rate.index = index;
         rate.pixel_format = fourcc;
@@ -128,14 +125,9 @@ void AddRatesAt(
 // Every format offered at the current size, with its rates.
 std::vector<V4l2Offer> OffersAt(const V4l2Node& node, int width, int height) {
     std::vector<V4l2Offer> offers;
-    for (uint32_t index = 0; index < kMostEntries; ++index) {
-        v4l2_fmtdesc format {};
-        format.index = index;
-        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (!node.Ask(VIDIOC_ENUM_FMT, &format))
-            break;
-        if (OffersSize(node, format.pixelformat, width, height))
-            AddRatesAt(node, format.pixelformat, width, height, offers);
+    for (const uint32_t fourcc : node.CaptureFormats()) {
+        if (OffersSize(node, fourcc, width, height))
+            AddRatesAt(node, fourcc, width, height, offers);
     }
     return offers;
 }

@@ -2,12 +2,18 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <linux/videodev2.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::media {
+
+// Guards against drivers that never end an enumeration.
+constexpr uint32_t kMostV4l2Entries = 256;
 
 class V4l2Node {
 public:
@@ -31,6 +37,19 @@ public:
             result = ioctl(fd_, request, argument);
         } while (result < 0 && errno == EINTR);
         return result == 0;
+    }
+    // The pixel formats (fourcc codes) the node captures in, in the driver's order.
+    std::vector<uint32_t> CaptureFormats() const {
+        std::vector<uint32_t> formats;
+        for (uint32_t index = 0; index < kMostV4l2Entries; ++index) {
+            v4l2_fmtdesc format {};
+            format.index = index;
+            format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            if (!Ask(VIDIOC_ENUM_FMT, &format))
+                break;
+            formats.push_back(format.pixelformat);
+        }
+        return formats;
     }
 
 private:
