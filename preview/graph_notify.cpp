@@ -36,7 +36,7 @@ void CCaptureDialog::OnRecordingStopped(HRESULT result) {
     ShowError(RecordingStoppedText(result));
 }
 
-// The graph has stopped, the recording's file finished first.
+// The graph has stopped, the take finished first.
 void CCaptureDialog::OnGraphAborted(const CString& reason) {
     if (m_muxFilter) {
         RemoveRecordingBranch();

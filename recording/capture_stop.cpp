@@ -9,7 +9,7 @@
 #include "shell/file_extension.h"
 
 // Takes the multiplexer and file writer out of the stopped graph. Left in, they would write the
-// temporary file again whenever the graph runs: the preview would fill the disk, a cancelled save
+// take again whenever the graph runs: the preview would fill the disk, a cancelled save
 // would lose the take, and a later recording would put a second writer on the same file.
 void CCaptureDialog::RemoveRecordingBranch() {
     if (m_graph && m_fileSink) {

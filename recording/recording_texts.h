@@ -14,5 +14,5 @@ constexpr const TCHAR* kNoPictureToRecordText = u"There is no picture to record.
 
 // The question a Start asks first while a take is unsaved.
 constexpr const TCHAR* kUnsavedTakeQuestion = u"Save the recording you have not saved yet?";
-// A Start that can make no temporary file in `folder`; `reason` is Linux's (strerror).
+// A Start that can make no take in `folder`; `reason` is Linux's (strerror).
 CString TakeFolderFailureText(const CString& folder, const CString& reason);

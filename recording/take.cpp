@@ -66,8 +66,8 @@ void CTake::Discard() {
 }
 
 TakeAnswer CTake::AskBeforeNewTake(CWnd* owner) const {
-    switch (::MessageBox(owner ? owner->m_hWnd : nullptr, kUnsavedTakeQuestion, AfxGetAppName(),
-        MB_SAVEDISCARDCANCEL)) {
+    switch (AskQuestion(owner ? owner->m_hWnd : nullptr, kUnsavedTakeQuestion, AfxGetAppName(),
+        u"Save", u"Discard", u"Cancel")) {
     case IDYES:
         return TakeAnswer::Save;
     case IDNO:

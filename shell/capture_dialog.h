@@ -67,7 +67,7 @@ public:
     ICaptureGraphBuilder2* m_captureBuilder;
     IBaseFilter* m_muxFilter;
     UINT m_timerId;
-    // The take: the temporary recording file, its name reserved at each Start.
+    // The take, its name reserved at each Start.
     CTake m_captureFile;
     CString m_snapshotFolder;
     HICON m_hIcon;

@@ -44,7 +44,7 @@ bool IsTargetMode(const CameraMode& mode) {
 }
 
 // The rows of X11 mode: the X server's CPU added to each side's.
-void AddXServerRows(ComparisonTable& table, const SideRuns& runs, const XServer& server) {
+void AddXServerRows(ComparisonTable& table, const SideRuns& runs, const PrivateXServer& server) {
     const ChildRun& camlark = runs.camlark;
     const ChildRun& bare = runs.bare;
     double produced = camlark.Figure("frames_produced");
@@ -88,7 +88,7 @@ void AddPipeWireRows(ComparisonTable& table, const SideRuns& runs) {
 // same test pattern drawn in its own process (a virtual camera). On PipeWire's side the producer
 // that draws it, the daemon and the session manager are counted with Camlark.
 void CompareWithDirect(const Options& options, const CameraMode& mode, double seconds,
-    const ChildRun& throughPipeWire, const XServer* server) {
+    const ChildRun& throughPipeWire, const PrivateXServer* server) {
     SideRuns runs;
     runs.camlark = throughPipeWire;
     runs.bare = RunOneSide("camlark", options, ModeArguments(mode), seconds + 120, {}, server);
@@ -117,7 +117,7 @@ void CompareWithDirect(const Options& options, const CameraMode& mode, double se
 }
 
 SideRuns Compare(const Options& options, const CameraMode& mode, double seconds,
-    const std::vector<std::string>& environment, const XServer* server) {
+    const std::vector<std::string>& environment, const PrivateXServer* server) {
     SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120, environment, server);
     const ChildRun& camlark = runs.camlark;
     const ChildRun& bare = runs.bare;
@@ -291,7 +291,7 @@ void ComparePreviews(const Options& options) {
         environment.push_back("CAMLARK_VIRTUAL_CAMERAS=");
         std::printf("bench_preview: the camera through PipeWire (node %s)\n", name.c_str());
     }
-    std::optional<XServer> server;
+    std::optional<PrivateXServer> server;
     if (!StartXServerIfAsked(options, "bench_preview", server))
         return;
     std::printf(

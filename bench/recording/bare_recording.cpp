@@ -69,7 +69,7 @@ int RunBareRecording(const Options& options) {
     ReportFigure(kFramesDelivered, static_cast<double>(framesDelivered));
     ReportFigure(kFramesPainted, static_cast<double>(paintedInWindow));
     ReportNote(kRecordedFile, file.string());
-    ReportNote(kCaptureFile, file.string());
+    ReportNote(kTake, file.string());
     return finished ? 0 : 1;
 }
 

@@ -34,7 +34,7 @@ int RunCamlarkRecording(const Options& options) {
     long producedAtStart = 0;
     long producedAtStop = 0;
     RenderStatistics recorded;
-    std::string captureFile;
+    std::string take;
     bool ok = RunMainDialog([&](CCaptureDialog& dialog, ScriptedUser& user) {
         WaitForPaints(user, 3);
         // The camera's count is read in the same step as each command, right before the command
@@ -58,8 +58,8 @@ int RunCamlarkRecording(const Options& options) {
             dialog.SendMessage(WM_COMMAND, ID_CAPTURE_STOP);
             stopped = BootClockSeconds();
         });
-        // Once the graph runs again its recording branch writes the capture file anew: leave soon.
-        user.Do([&] { captureFile = dialog.m_captureFile.Path().ToUtf8(); });
+        // Once the graph runs again its recording branch writes the take anew: leave soon.
+        user.Do([&] { take = dialog.m_captureFile.Path().ToUtf8(); });
         user.PressEscape();
     });
 
@@ -73,7 +73,7 @@ int RunCamlarkRecording(const Options& options) {
     uintmax_t bytes = fs::file_size(clip, missing);
     ReportFigure(kCopyBytes, missing ? 0 : static_cast<double>(bytes));
     ReportNote(kRecordedFile, clip.string());
-    ReportNote(kCaptureFile, captureFile);
+    ReportNote(kTake, take);
     return ok ? 0 : 1;
 }
 

@@ -38,7 +38,7 @@ struct Recorded {
 // Runs one side and counts the frames of the file it recorded.
 Recorded RecordOneSide(const std::string& side, const Options& options,
     const std::vector<std::string>& extra, double timeoutSeconds,
-    const std::vector<std::string>& environment, const XServer* server) {
+    const std::vector<std::string>& environment, const PrivateXServer* server) {
     Recorded recorded;
     recorded.run = RunOneSide(side, options, extra, timeoutSeconds, environment, server);
     std::string file = recorded.run.Note(kRecordedFile);
@@ -50,7 +50,7 @@ Recorded RecordOneSide(const std::string& side, const Options& options,
 // Removes the files a side left: they are large.
 void RemoveFiles(const ChildRun& run) {
     std::error_code ignored;
-    for (const char* key : { kRecordedFile, kCaptureFile }) {
+    for (const char* key : { kRecordedFile, kTake }) {
         if (!run.Note(key).empty())
             fs::remove(run.Note(key), ignored);
     }
@@ -69,7 +69,7 @@ ChildRun TimeCp(const std::string& source, const std::string& folder) {
 
 // The rows of X11 mode: the X server's CPU over each side's window added to the side's.
 void AddXServerRows(ComparisonTable& table, const ChildRun& ours, const ChildRun& theirs,
-    double ourFrames, double theirFrames, const XServer& server) {
+    double ourFrames, double theirFrames, const PrivateXServer& server) {
     double x = ours.Figure(kXServerCpu);
     double theirX = theirs.Figure(kXServerCpu);
     table.Compare("X server CPU per frame while recording (ms)", x * 1000 / ourFrames,
@@ -83,7 +83,7 @@ void AddXServerRows(ComparisonTable& table, const ChildRun& ours, const ChildRun
 }
 
 void PrintRecording(const CameraMode& mode, const Recorded& camlark, const Recorded& bare,
-    const ChildRun& cp, const XServer* server) {
+    const ChildRun& cp, const PrivateXServer* server) {
     const ChildRun& ours = camlark.run;
     const ChildRun& theirs = bare.run;
     ComparisonTable table("recording while previewing, " + Describe(mode));
@@ -137,13 +137,13 @@ void CompareRecordings(const Options& options) {
     extra.insert(extra.end(), { "--scratch", scratch.path() });
     std::printf("bench_recording: %.0f s of recording into %s\n", seconds, scratch.path().c_str());
     double timeout = seconds * 3 + 240;
-    std::optional<XServer> server;
+    std::optional<PrivateXServer> server;
     if (!StartXServerIfAsked(options, "bench_recording", server))
         return;
-    const XServer* display = server ? &*server : nullptr;
+    const PrivateXServer* display = server ? &*server : nullptr;
     Recorded bare = RecordOneSide("bare", options, extra, timeout, {}, display);
     RemoveFiles(bare.run);
-    // Camlark's capture file goes into the scratch folder too. Once Stop has copied it, the graph
+    // Camlark's take goes into the scratch folder too. Once Stop has copied it, the graph
     // runs again and its recording branch rewrites it, so cp copies the copy: the same bytes.
     Recorded camlark = RecordOneSide(
         "camlark", options, extra, timeout, { "TMPDIR=" + scratch.path() }, display);

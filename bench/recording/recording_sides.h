@@ -18,9 +18,9 @@ inline constexpr const char* kXServerCpu = "record_x_server_cpu_seconds";
 // bare: from playing to the end of stream).
 inline constexpr const char* kFramesDelivered = "frames_delivered";
 inline constexpr const char* kFramesPainted = "frames_painted";
-// Notes: the AVI file to count (Camlark: the copy Capture › Stop made) and the capture file.
+// Notes: the AVI file to count (Camlark: the copy Capture › Stop made) and the take.
 inline constexpr const char* kRecordedFile = "recorded_file";
-inline constexpr const char* kCaptureFile = "capture_file";
+inline constexpr const char* kTake = "take";
 // Camlark only: Capture › Stop in all (graph stop, copy, run again).
 inline constexpr const char* kStopSeconds = "stop_seconds";
 inline constexpr const char* kCopyBytes = "copy_bytes";

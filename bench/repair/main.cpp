@@ -3,9 +3,7 @@
 // start with and without takes of ended runs to find.
 //
 //   bench_repair [--rounds N] [--megabytes N]
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +24,7 @@
 #include "platform/testing/virtual_cameras.h"
 #include "platform/window/app.h"
 #include "shell/capture_dialog.h"
+#include "tests/support/forked_child.h"
 
 namespace bench {
 namespace {
@@ -47,16 +46,11 @@ bool KilledTake(const std::string& file, uint64_t megabytes, const std::string& 
     const std::string pipeline = "exec gst-launch-1.0 -q videotestsrc pattern=ball ! "
                                  "video/x-raw,format=YUY2,"
         + size + ",framerate=30/1 ! avimux bigfile=true ! filesink location='" + file + "'";
-    const pid_t writer = fork();
-    if (writer == 0) {
-        execl("/bin/sh", "sh", "-c", pipeline.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    camlark::test::ForkedChild writer(camlark::test::ShellCommand(pipeline));
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (SizeOf(file) < (megabytes << 20) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(writer, SIGKILL);
-    waitpid(writer, nullptr, 0);
+    writer.Kill();
     return SizeOf(file) >= (megabytes << 20);
 }
 

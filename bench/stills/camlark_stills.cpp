@@ -21,7 +21,7 @@ using namespace stills_keys;
 
 // Ticks the interval timer has delivered: each tick ends in the default processing of WM_TIMER.
 int TicksSoFar() {
-    return platform::testing::DefaultProcessedCount(WM_TIMER);
+    return platform::testing::TimesDefaultProcessed(WM_TIMER);
 }
 
 std::u16string PathOf(const fs::path& path) {

@@ -44,8 +44,8 @@ IntervalFigures IntervalOf(const ChildRun& run) {
 }
 
 // The rows of X11 mode: the X server's CPU over the interval window added to each side's.
-void AddXServerRows(
-    ComparisonTable& table, const ChildRun& camlark, const ChildRun& bare, const XServer& server) {
+void AddXServerRows(ComparisonTable& table, const ChildRun& camlark, const ChildRun& bare,
+    const PrivateXServer& server) {
     auto perFile = [](const ChildRun& run, double cpu) {
         double files = run.Figure(kFilesWritten);
         return files > 0 ? cpu * 1000 / files : NAN;
@@ -78,7 +78,7 @@ void CompareStills(const Options& options) {
     std::vector<std::string> extra = ModeArguments(mode);
     extra.insert(extra.end(), { "--scratch", scratch.path() });
     std::printf("bench_stills: snapshots, then %d interval ticks at the shortest period\n", ticks);
-    std::optional<XServer> server;
+    std::optional<PrivateXServer> server;
     if (!StartXServerIfAsked(options, "bench_stills", server))
         return;
     SideRuns runs

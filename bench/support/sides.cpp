@@ -30,7 +30,7 @@ bool SetsPlatform(const std::vector<std::string>& variables) {
 
 ChildRun RunOneSide(const std::string& side, const Options& options,
     const std::vector<std::string>& extra, double timeoutSeconds,
-    const std::vector<std::string>& environment, const XServer* server) {
+    const std::vector<std::string>& environment, const PrivateXServer* server) {
     std::vector<std::string> arguments { SelfExecutable() };
     arguments.insert(arguments.end(), options.arguments().begin(), options.arguments().end());
     arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -47,15 +47,16 @@ ChildRun RunOneSide(const std::string& side, const Options& options,
         variables.push_back("QT_QPA_PLATFORM=offscreen");
     // The other side's files must not still be on their way to the disk while this side writes.
     sync();
-    double serverStart = server ? server->CpuSeconds() : 0;
+    double serverStart = server ? XServerCpuSeconds(*server) : 0;
     ChildRun run = RunChild(arguments, variables, timeoutSeconds);
     if (server)
-        run.figures[kXServerWholeCpu] = server->CpuSeconds() - serverStart;
+        run.figures[kXServerWholeCpu] = XServerCpuSeconds(*server) - serverStart;
     return run;
 }
 
 SideRuns RunBothSides(const Options& options, const std::vector<std::string>& extra,
-    double timeoutSeconds, const std::vector<std::string>& environment, const XServer* server) {
+    double timeoutSeconds, const std::vector<std::string>& environment,
+    const PrivateXServer* server) {
     SideRuns runs;
     runs.bare = RunOneSide("bare", options, extra, timeoutSeconds, environment, server);
     runs.camlark = RunOneSide("camlark", options, extra, timeoutSeconds, environment, server);

@@ -27,12 +27,12 @@ inline constexpr const char* kXServerWholeCpu = "x_server_whole_cpu_seconds";
 // server's CPU from the child's start to its end is added to the side's figures.
 ChildRun RunOneSide(const std::string& side, const Options& options,
     const std::vector<std::string>& extra, double timeoutSeconds,
-    const std::vector<std::string>& environment = {}, const XServer* server = nullptr);
+    const std::vector<std::string>& environment = {}, const PrivateXServer* server = nullptr);
 
 // Runs the bare side and then Camlark's as RunOneSide does.
 SideRuns RunBothSides(const Options& options, const std::vector<std::string>& extra,
     double timeoutSeconds, const std::vector<std::string>& environment = {},
-    const XServer* server = nullptr);
+    const PrivateXServer* server = nullptr);
 
 // Prints `table` with a row added for each side that did not end well, and for each note a side
 // left about failed steps.

@@ -9,8 +9,8 @@
 #include "platform/media/avi_layout.h"
 #include "platform/media/avi_take_reader.h"
 #include "platform/media/avi_take_writer.h"
-#include "platform/system/capture_file.h"
 #include "platform/system/file_descriptor.h"
+#include "platform/system/take_file.h"
 #include "platform/system/take_folders.h"
 
 namespace platform::media {
@@ -82,7 +82,7 @@ TakeRepair RepairTake(const std::string& path, TakeFacts* facts, std::string* er
     TakeFacts& told = facts ? *facts : found;
     told = TakeFacts();
 
-    FileDescriptor from(platform::system::OpenCaptureFileForReading(path, &why));
+    FileDescriptor from(platform::system::OpenTakeForReading(path, &why));
     if (from.get() < 0)
         return TakeRepair::Unreadable;
     struct stat info { };

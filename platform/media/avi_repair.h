@@ -24,7 +24,7 @@ enum class TakeRepair {
 };
 
 // Makes the take at `path` (a take of this user's, opened under the checks of
-// OpenCaptureFileForReading) a finished AVI file: the header's frame counts and sizes set from the
+// OpenTakeForReading) a finished AVI file: the header's frame counts and sizes set from the
 // chunks really there, idx1 rebuilt (and the OpenDML indexes where it passes 1 GiB), and a last
 // chunk that was cut off dropped. It is read once from start to end, never whole into memory. The
 // repair is written into a new file beside it, which replaces it only once complete and flushed:

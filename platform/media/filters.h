@@ -90,7 +90,7 @@ struct IFileSinkFilter : IUnknown {
     virtual HRESULT GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) = 0;
 };
 
-// Progress of a capture-file copy; the application passes none.
+// Progress of the copy of a take; the application passes none.
 struct IAMCopyCaptureFileProgress : IUnknown {
     static constexpr const IID& iid = IID_IAMCopyCaptureFileProgress;
     // Called with the percentage done; a result other than S_OK cancels the copy.
@@ -114,7 +114,7 @@ struct ICaptureGraphBuilder2 : IUnknown {
     virtual HRESULT SetOutputFileName(
         const GUID* type, LPCOLESTR fileName, IBaseFilter** multiplexer, IFileSinkFilter** sink)
         = 0;
-    // Copies the media data of the finished capture file `oldFile` into `newFile` (replaced).
+    // Copies the media data of the finished take `oldFile` into `newFile` (replaced).
     // S_OK when done, S_FALSE when `progress` cancelled it, E_INVALIDARG when either file cannot be
     // opened, E_OUTOFMEMORY, E_POINTER for a null name, E_FAIL when the copy cannot complete (the
     // target is removed then).

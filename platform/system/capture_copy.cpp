@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/system/capture_file.h"
 #include "platform/system/file_descriptor.h"
 #include "platform/system/private_temp_folder.h"
+#include "platform/system/take_file.h"
 
 namespace platform::system {
 namespace {
@@ -203,7 +203,7 @@ HRESULT CopyMediaFile(const std::string& from, const std::string& to,
     why = WriteFailure::None;
     number = 0;
     std::string refusal;
-    FileDescriptor source(OpenCaptureFileForReading(from, &refusal));
+    FileDescriptor source(OpenTakeForReading(from, &refusal));
     struct stat sourceInfo { };
     if (source.get() < 0 || fstat(source.get(), &sourceInfo) != 0) {
         why = SourceRefusal(from);

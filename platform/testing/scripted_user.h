@@ -115,8 +115,8 @@ private:
 };
 
 // How many times default processing handled `message` for any window since the last reset.
-int DefaultProcessedCount(UINT message);
-void ResetDefaultProcessedCounts();
+int TimesDefaultProcessed(UINT message);
+void ResetTimesDefaultProcessed();
 
 // The toolkit's view of a window, for checks: position and outer size, topmost, visible, caption,
 // icon set, the list box's entries, and a dialog's template size in pixels.

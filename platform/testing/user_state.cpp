@@ -18,7 +18,6 @@ constexpr int TickMs = 5;
 int DefaultAnswerFor(UINT type) {
     switch (type & MB_TYPEMASK) {
     case MB_YESNO:
-    case MB_SAVEDISCARDCANCEL:
         return IDYES;
     default:
         return IDOK;

@@ -29,11 +29,11 @@ QListWidget* ListOf(HWND dialog, int controlId) {
 
 } // namespace
 
-int DefaultProcessedCount(UINT message) {
-    return platform::window::DefaultProcessingCount(message);
+int TimesDefaultProcessed(UINT message) {
+    return platform::window::TimesDefaultProcessed(message);
 }
-void ResetDefaultProcessedCounts() {
-    platform::window::ResetDefaultProcessingCounts();
+void ResetTimesDefaultProcessed() {
+    platform::window::ResetTimesDefaultProcessed();
 }
 
 WindowFacts GetWindowFacts(HWND window) {

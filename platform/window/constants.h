@@ -42,9 +42,6 @@ constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_OKCANCEL = 0x00000001;
 constexpr UINT MB_YESNOCANCEL = 0x00000003;
 constexpr UINT MB_YESNO = 0x00000004;
-// A type of this platform: Save, Discard and Cancel buttons, Save the default; Save answers IDYES
-// and Discard IDNO.
-constexpr UINT MB_SAVEDISCARDCANCEL = 0x00000008;
 constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
 constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
 constexpr UINT MB_TYPEMASK = 0x0000000F;

@@ -1,51 +1,20 @@
 // The camera's own controls through the device filter's control set, on the emulated UVC camera:
 // the driver's set with its groups, menus and inactive flags, a change applied to the running
 // picture, a refused value told with the driver's reason, and a change another opener makes.
-#include <QImage>
-
 #include <linux/videodev2.h>
 
 #include "platform/com/error_reason.h"
 #include "platform/media/camera_controls.h"
 #include "platform/media/v4l2/v4l2_controls.h"
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
 #include "resources/resource.h"
-#include "tests/support/camlark_test.h"
+#include "tests/devices/machine_cameras_test.h"
 
 namespace camlark::test {
 namespace {
 
 using platform::testing::EmulatedV4l2Cameras;
 
-class CameraControlsTest : public CamlarkTest {
-protected:
-    void SetUp() override {
-        CamlarkTest::SetUp();
-        platform::testing::ResetCameras();
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-    }
-    void TearDown() override {
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-        CamlarkTest::TearDown();
-    }
-    void RequireEmulator() {
-        if (!platform::testing::IsV4l2EmulatorLoaded())
-            GTEST_SKIP() << "the V4L2 emulator is not preloaded";
-    }
-    QImage Shot(const std::string& name) const {
-        return QImage(QString::fromStdString((folder_ / (name + ".bmp")).string()));
-    }
-    // The mean of a snapshot's grey levels, 0 to 255.
-    double MeanBrightness(const std::string& name) const {
-        QImage shot(QString::fromStdString((folder_ / (name + ".bmp")).string()));
-        double sum = 0;
-        for (int y = 0; y < shot.height(); y += 4) {
-            for (int x = 0; x < shot.width(); x += 4)
-                sum += qGray(shot.pixel(x, y));
-        }
-        return shot.isNull() ? -1 : sum / ((shot.height() / 4) * (shot.width() / 4));
-    }
-};
+class CameraControlsTest : public MachineCamerasTest { };
 
 struct Listed {
     std::vector<CameraControlInfo> controls;
@@ -146,9 +115,9 @@ TEST_F(CameraControlsTest, TheDriversControlsChangeTheRunningPictureAndFollowThe
     EXPECT_EQ(listed.refusal, u"Permission denied");
     EXPECT_EQ(listed.exposureFlagsManual, 0);
 
-    const double before = MeanBrightness("before");
-    const double brighter = MeanBrightness("brighter");
-    const double darker = MeanBrightness("darker");
+    const double before = MeanBrightness("before", 4);
+    const double brighter = MeanBrightness("brighter", 4);
+    const double darker = MeanBrightness("darker", 4);
     EXPECT_GT(brighter, before + 40) << before << " " << brighter;
     EXPECT_LT(darker, before - 40) << before << " " << darker;
     EXPECT_EQ(listed.brightnessSeen, -40);
@@ -199,7 +168,7 @@ TEST_F(CameraControlsTest, AVirtualCamerasControlsChangeItsPicture) {
         (std::vector<std::u16string> {
             u"Brightness", u"Contrast", u"Saturation", u"Horizontal Flip", u"Colour Effect" }));
     EXPECT_EQ(outOfRange, E_FAIL);
-    EXPECT_GT(MeanBrightness("bright"), MeanBrightness("plain") + 40);
+    EXPECT_GT(MeanBrightness("bright", 4), MeanBrightness("plain", 4) + 40);
     const QImage plain = Shot("plain");
     const QImage flipped = Shot("flipped");
     const QImage grey = Shot("grey");

@@ -1,16 +1,14 @@
 // Device › Format on emulated UVC cameras and virtual cameras: every mode listed can be chosen and
 // the frames then come in it, a mode the driver refuses is told and the old one goes on, and a
 // take has one mode.
-#include <QImage>
-
 #include <chrono>
 #include <cstdlib>
 
 #include "platform/com/utf8.h"
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
+#include "tests/devices/machine_cameras_test.h"
 #include "tests/support/avi_probe.h"
-#include "tests/support/camlark_test.h"
 
 namespace camlark::test {
 namespace {
@@ -28,21 +26,8 @@ struct ModeSeen {
     platform::testing::WindowFacts facts;
 };
 
-class CameraFormatTest : public CamlarkTest {
+class CameraFormatTest : public MachineCamerasTest {
 protected:
-    void SetUp() override {
-        CamlarkTest::SetUp();
-        platform::testing::ResetCameras();
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-    }
-    void TearDown() override {
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-        CamlarkTest::TearDown();
-    }
-    void RequireEmulator() {
-        if (!platform::testing::IsV4l2EmulatorLoaded())
-            GTEST_SKIP() << "the V4L2 emulator is not preloaded";
-    }
     static std::vector<std::u16string> ListedModes() {
         return platform::testing::ListBoxItems(
             ScriptedUser::ActiveWindow()->m_hWnd, IDC_FORMAT_LIST);
@@ -108,8 +93,7 @@ TEST_F(CameraFormatTest, EveryModeOfTheCameraCanBeChosenAndItsFramesComeInThatSi
         user.AnswerSaveDialog(PathOf("mode" + std::to_string(index)))
             .Command(ID_CAPTURE_SNAPSHOT)
             .Do([&, index] {
-                QImage shot(QString::fromStdString(
-                    (folder_ / ("mode" + std::to_string(index) + ".bmp")).string()));
+                const QImage shot = Shot("mode" + std::to_string(index));
                 mode.snapshotWidth = shot.width();
                 mode.snapshotHeight = shot.height();
             });
@@ -152,9 +136,7 @@ TEST_F(CameraFormatTest, AModeTheCameraRefusesIsToldWithTheDriversReasonAndTheOl
         .Do([&] { arrived = platform::testing::GetRenderStatistics().framesArrived; })
         .AnswerSaveDialog(PathOf("kept"))
         .Command(ID_CAPTURE_SNAPSHOT)
-        .Do([&] {
-            shotWidth = QImage(QString::fromStdString((folder_ / "kept.bmp").string())).width();
-        })
+        .Do([&] { shotWidth = Shot("kept").width(); })
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_EQ(ErrorTexts(user),

@@ -16,39 +16,16 @@
 #include "devices/camera_settings_panel.h"
 #include "platform/media/camera_controls.h"
 #include "platform/media/v4l2/v4l2_controls.h"
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
-#include "tests/support/camlark_test.h"
+#include "tests/devices/machine_cameras_test.h"
 
 namespace camlark::test {
 namespace {
 
 using platform::testing::EmulatedV4l2Cameras;
 
-class CameraSettingsTest : public CamlarkTest {
-protected:
-    void SetUp() override {
-        CamlarkTest::SetUp();
-        platform::testing::ResetCameras();
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-    }
-    void TearDown() override {
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-        CamlarkTest::TearDown();
-    }
-    // The mean of a snapshot's grey levels, 0 to 255.
-    double MeanBrightness(const std::string& name) const {
-        QImage shot(QString::fromStdString((folder_ / (name + ".bmp")).string()));
-        if (shot.isNull())
-            return -1;
-        double sum = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < shot.width(); ++x)
-                sum += qGray(shot.pixel(x, y));
-        }
-        return sum / (shot.width() * shot.height());
-    }
-};
+class CameraSettingsTest : public MachineCamerasTest { };
 
 // The panel's view of one control and the driver's value of it.
 struct Seen {

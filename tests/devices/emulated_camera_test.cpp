@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
 #include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"

@@ -13,9 +13,9 @@
 #include "devices/kept_settings.h"
 #include "platform/com/utf8.h"
 #include "platform/media/camera_modes.h"
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
-#include "tests/support/camlark_test.h"
+#include "tests/devices/machine_cameras_test.h"
 
 namespace camlark::test {
 namespace {
@@ -71,21 +71,11 @@ TEST(KeptSettingsFileTest, KeepsTheChangedControlsBesideTheMode) {
     }
 }
 
-class KeptSettingsTest : public CamlarkTest {
+class KeptSettingsTest : public MachineCamerasTest {
 protected:
     void SetUp() override {
-        CamlarkTest::SetUp();
-        platform::testing::ResetCameras();
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
+        MachineCamerasTest::SetUp();
         settingsFile_ = fs::path(std::getenv("XDG_CONFIG_HOME")) / "camlark" / "cameras.conf";
-    }
-    void TearDown() override {
-        unsetenv("CAMLARK_VIRTUAL_CAMERAS");
-        CamlarkTest::TearDown();
-    }
-    void RequireEmulator() {
-        if (!platform::testing::IsV4l2EmulatorLoaded())
-            GTEST_SKIP() << "the V4L2 emulator is not preloaded";
     }
     // The program ends and starts again: nothing of the old run is left but the settings file.
     static void Restart() { platform::media::ForgetChosenModes(); }

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
 #include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
@@ -55,6 +55,20 @@ protected:
     static std::vector<std::u16string> ListedModes() {
         return platform::testing::ListBoxItems(
             ScriptedUser::ActiveWindow()->m_hWnd, IDC_FORMAT_LIST);
+    }
+
+    // Runs the main dialog until its picture is painted: the one camera listed is `name`, its
+    // picture `colour`, and nothing is told.
+    static void ExpectTheOneCameraShown(const std::u16string& name, long colour) {
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        user.PressEscape();
+        RunModal(dialog, user);
+        ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
+        EXPECT_EQ(dialog.m_deviceNames[0], name);
+        EXPECT_PRED2(ColoursNear, PaintedCentreColour(), colour);
+        EXPECT_TRUE(user.messageBoxes().empty());
     }
 
     std::optional<PrivatePipeWire> pipewire_;
@@ -296,15 +310,7 @@ TEST_F(PipeWireCameraTest, ABusyV4l2CameraThatPipeWireOffersIsReadThroughPipeWir
     PipeWireCameraNode same = Node("v4l2_input.cam", "Camlark HD Webcam (V4L2)", "blue", 640, 480);
     same.v4l2Node = "/dev/video0";
     ASSERT_TRUE(pipewire_->AddCamera(same));
-    ScriptedUser user;
-    CCaptureDialog dialog;
-    WaitForFrames(user);
-    user.PressEscape();
-    RunModal(dialog, user);
-    ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
-    EXPECT_EQ(dialog.m_deviceNames[0], u"Camlark HD Webcam (V4L2)");
-    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
-    EXPECT_TRUE(user.messageBoxes().empty());
+    ExpectTheOneCameraShown(u"Camlark HD Webcam (V4L2)", 0x0000FF);
 }
 
 TEST_F(PipeWireCameraTest, AProducerThatDiesWhileRecordingIsToldAndTheTakeIsFinished) {
@@ -389,15 +395,7 @@ TEST_F(PipeWireCameraTest, TheCameraPortalsRemoteIsTheWayToTheCameras) {
     // Camlark's own way to the daemon leads nowhere: only the portal's remote reaches it.
     setenv("PIPEWIRE_REMOTE", "no-such-daemon", 1);
     ASSERT_TRUE(pipewire_->StartCameraPortal(true));
-    ScriptedUser user;
-    CCaptureDialog dialog;
-    WaitForFrames(user);
-    user.PressEscape();
-    RunModal(dialog, user);
-    ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
-    EXPECT_EQ(dialog.m_deviceNames[0], u"Test Camera");
-    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
-    EXPECT_TRUE(user.messageBoxes().empty());
+    ExpectTheOneCameraShown(u"Test Camera", 0x00FF00);
 }
 
 TEST_F(PipeWireCameraTest, ARefusalOfTheCameraPortalIsToldWithWhatToDo) {

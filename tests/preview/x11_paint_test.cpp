@@ -21,13 +21,14 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "platform/testing/private_x_server.h"
 #include "tests/support/fault_child_run.h"
-#include "tests/support/private_x_server.h"
 
 namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::PrivateXServer;
 
 template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 

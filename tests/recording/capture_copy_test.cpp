@@ -23,7 +23,7 @@ namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
-using camlark::tests::FolderListing;
+using camlark::test::FolderListing;
 
 // The kind of thing at `path`; none for a name that the file system cannot even look up.
 fs::file_type TypeOf(const fs::path& path) {
@@ -59,15 +59,13 @@ protected:
         CamlarkTest::TearDown();
     }
 
-    static fs::path TakeOf(CCaptureDialog& dialog) { return dialog.m_captureFile.Path().ToUtf8(); }
-
     // Records for a moment, then stops with the save dialog answered by `path`.
     static void RecordAndStopInto(ScriptedUser& user, const std::u16string& path) {
         WaitForFrames(user);
         user.Command(ID_CAPTURE_START).Wait(600).AnswerSaveDialog(path).Command(ID_CAPTURE_STOP);
     }
 
-    std::optional<camlark::tests::TmpdirScope> tmpdir_;
+    std::optional<camlark::test::TmpdirScope> tmpdir_;
 };
 
 const std::u16string kCopyText

@@ -21,15 +21,15 @@ namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
-using camlark::tests::ScratchFolder;
-using camlark::tests::SmallTmpfs;
+using camlark::test::ScratchFolder;
+using camlark::test::SmallTmpfs;
 
 constexpr const char* kQuestion = "Camlark found recordings that were not saved.";
 
 // One start of the program in `tmpdir` that answers the question about found takes.
 struct Start {
     int exitCode = -1;
-    std::string captureFile;
+    std::string take;
     std::vector<std::string> messages;
     std::vector<std::string> buttons;
 };
@@ -39,7 +39,7 @@ Start StartAndAnswer(const fs::path& tmpdir, const std::string& answer,
     FaultChildRun child({ "found-takes", answer, saveTo, std::to_string(recordSeconds) },
         { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.string() } });
     Start start;
-    start.captureFile = child.WaitFor("capture-file", 20000);
+    start.take = child.WaitFor("take", 20000);
     start.exitCode = child.Finish(60000);
     start.messages = child.Values("message");
     start.buttons = child.Values("question-buttons");
@@ -70,8 +70,8 @@ std::string ContentOf(const fs::path& file) {
 fs::path KilledRecording(const fs::path& tmpdir, double seconds) {
     FaultChildRun child(
         { "until-ended" }, { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.string() } });
-    const fs::path take = child.WaitFor("capture-file", 20000);
-    if (child.WaitFor("ready", 20000) != "yes")
+    const fs::path take = child.WaitUntilRecording();
+    if (take.empty())
         return {};
     // "ready" comes 1.5 s into the recording.
     std::this_thread::sleep_for(std::chrono::milliseconds(int((seconds - 1.5) * 1000)));
@@ -140,7 +140,7 @@ TEST(FoundTakesTest, ATakeKilledDuringStopsCopyIsOfferedWholeAndTheTargetKeepsIt
             std::ofstream(target, std::ios::binary) << earlier;
         FaultChildRun child({ "end-while-saving", "kill", target.string() },
             { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
-        const fs::path take = child.WaitFor("capture-file", 20000);
+        const fs::path take = child.WaitFor("take", 20000);
         ASSERT_EQ(child.WaitFor("progress-shown", 30000), "yes");
         child.Signal(SIGKILL);
         child.Finish(10000);
@@ -167,7 +167,7 @@ TEST(FoundTakesTest, ATakeKeptAtACleanExitIsOfferedUntilItIsDiscarded) {
     const Start first = StartAndAnswer(tmpdir.path(), "later", "", 1.5);
     EXPECT_EQ(first.exitCode, 0);
     EXPECT_TRUE(first.messages.empty());
-    const fs::path take = first.captureFile;
+    const fs::path take = first.take;
     ASSERT_TRUE(IsFinishedAvi(take, 20));
     const uintmax_t size = fs::file_size(take);
 
@@ -190,8 +190,8 @@ TEST(FoundTakesTest, ALiveCamlarksTakeIsNeitherOfferedNorTouched) {
     ScratchFolder tmpdir;
     FaultChildRun live({ "until-ended" },
         { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
-    const fs::path take = live.WaitFor("capture-file", 20000);
-    ASSERT_EQ(live.WaitFor("ready", 20000), "yes");
+    const fs::path take = live.WaitUntilRecording();
+    ASSERT_FALSE(take.empty());
 
     const Start second = StartAndAnswer(tmpdir.path(), "discard");
     EXPECT_EQ(second.exitCode, 0);
@@ -211,13 +211,9 @@ TEST(FoundTakesTest, WithNoWindowSystemAKilledTakeIsRepairedAndKept) {
         { { "QT_QPA_PLATFORM", "" }, { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" },
             { "TMPDIR", tmpdir.path().string() } });
     EXPECT_EQ(child.Finish(30000), 1);
-    EXPECT_TRUE(child.Values("capture-file").empty()) << "the main dialog was made";
-    EXPECT_TRUE(IsFinishedAvi(take, 20));
+    EXPECT_TRUE(child.Values("take").empty()) << "the main dialog was made";
+    ExpectTheTakeKept(child, take);
     const std::string errors = child.ErrorOutput();
-    EXPECT_NE(
-        errors.find("camlark: the recording that was not saved is kept in " + take.string() + "\n"),
-        std::string::npos)
-        << errors;
     EXPECT_NE(errors.find("camlark: no window system to show the window on (DISPLAY is not set)\n"),
         std::string::npos)
         << errors;

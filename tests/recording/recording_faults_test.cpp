@@ -21,20 +21,7 @@ namespace fs = std::filesystem;
 const std::u16string kKept
     = u"\nThe recording so far is kept: choose Capture \u203A Stop to save it.";
 
-class RecordingFaultsTest : public CamlarkTest {
-protected:
-    static fs::path CaptureFileOf(CCaptureDialog& dialog) {
-        return dialog.m_captureFile.Path().ToUtf8();
-    }
-    // Checks, inside the loop, that the preview paints again from now on.
-    static void ExpectPreviewRuns(ScriptedUser& user, const char* when) {
-        user.Do([] { platform::testing::ResetRenderStatistics(); });
-        WaitForFrames(user);
-        user.Do([when] {
-            EXPECT_GE(platform::testing::GetRenderStatistics().framesPainted, 3) << when;
-        });
-    }
-};
+class RecordingFaultsTest : public CamlarkTest { };
 
 TEST_F(RecordingFaultsTest, AFailedStartTakesItsBranchOutAndThePreviewRunsAgain) {
     struct Case {
@@ -63,7 +50,7 @@ TEST_F(RecordingFaultsTest, AFailedStartTakesItsBranchOutAndThePreviewRunsAgain)
                 // The link goes in at the name Start has just reserved, before the writer opens it.
                 if (row.plantLink)
                     platform::testing::ObserveCall("ICaptureGraphBuilder2::SetOutputFileName",
-                        [&] { fs::create_symlink(victim, CaptureFileOf(dialog)); });
+                        [&] { fs::create_symlink(victim, TakeOf(dialog)); });
                 if (row.refuseBranch)
                     platform::testing::InjectFault(
                         "ICaptureGraphBuilder2::RenderStream", VFW_E_CANNOT_CONNECT);
@@ -75,13 +62,13 @@ TEST_F(RecordingFaultsTest, AFailedStartTakesItsBranchOutAndThePreviewRunsAgain)
                 EXPECT_EQ(MenuState(dialog, ID_CAPTURE_STOP), MF_GRAYED);
             });
         ExpectPreviewRuns(user, "after the failed Start");
-        // Nothing of the failed branch is left to write the temporary file while previewing.
+        // Nothing of the failed branch is left to write the take while previewing.
         user.Do([&] {
-            fs::remove(CaptureFileOf(dialog));
+            fs::remove(TakeOf(dialog));
             platform::testing::ResetRenderStatistics();
         });
         WaitForFrames(user, 10);
-        user.Do([&] { EXPECT_FALSE(fs::exists(CaptureFileOf(dialog))); });
+        user.Do([&] { EXPECT_FALSE(fs::exists(TakeOf(dialog))); });
         if (row.plantLink) {
             // With the link gone, the next take records alone into the file.
             user.Command(ID_CAPTURE_START)
@@ -195,7 +182,7 @@ TEST_F(RecordingFaultsTest, AFullDiskEndsTheTakeCleanlyAndStopSavesIt) {
         std::string limit = row.smallFileSystem ? "0" : std::to_string(600 * 1024);
         FaultChildRun child({ "until-full", limit, saved.string() },
             { { "TMPDIR", temporary.string() }, { "QT_QPA_PLATFORM", "offscreen" } });
-        fs::path captureFile = child.WaitFor("capture-file", 20000);
+        fs::path take = child.WaitFor("take", 20000);
         EXPECT_EQ(child.Finish(60000), 0);
         std::string told = RecordingStoppedText(row.why).ToUtf8();
         told.replace(told.find('\n'), 1, "\\n"); // the child prints a message on one line
@@ -204,7 +191,7 @@ TEST_F(RecordingFaultsTest, AFullDiskEndsTheTakeCleanlyAndStopSavesIt) {
         EXPECT_EQ(child.Values("menu-stop"), std::vector<std::string> { "enabled" });
         EXPECT_FALSE(child.Values("frames-after").empty()); // the preview ran on
         EXPECT_TRUE(IsFinishedAvi(saved, 5)); // 38400 bytes a frame
-        EXPECT_FALSE(fs::exists(captureFile)) << "the saved take is not kept";
+        EXPECT_FALSE(fs::exists(take)) << "the saved take is not kept";
         if (row.smallFileSystem)
             umount(temporary.c_str());
     }

@@ -1,4 +1,4 @@
-// Capture › Start and Stop: the recording, its temporary file and the copy to the user's AVI file,
+// Capture › Start and Stop: the recording, its take and the copy to the user's AVI file,
 // read back by ffprobe.
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,9 +36,6 @@ long CentreColour(const fs::path& file) {
 
 class RecordingTest : public CamlarkTest {
 protected:
-    static fs::path CaptureFileOf(CCaptureDialog& dialog) {
-        return dialog.m_captureFile.Path().ToUtf8();
-    }
     // Records for `ms` while the preview runs, then stops and answers the save dialog with `name`.
     void Record(ScriptedUser& user, int ms, const std::string& name) {
         user.Command(ID_CAPTURE_START)
@@ -112,19 +109,19 @@ TEST_F(RecordingTest, CancellingTheSaveKeepsTheTakeAndPreviewWritesNothingMore) 
     uintmax_t sizeLater = 0;
     WaitForFrames(user);
     user.Command(ID_CAPTURE_START).Wait(1000).CancelSaveDialog().Command(ID_CAPTURE_STOP);
-    user.Do([&] { sizeAfterStop = fs::file_size(CaptureFileOf(dialog)); }).Do([] {
+    user.Do([&] { sizeAfterStop = fs::file_size(TakeOf(dialog)); }).Do([] {
         platform::testing::ResetRenderStatistics();
     });
     WaitForFrames(user, 10);
     user.Do([&] {
-            sizeLater = fs::file_size(CaptureFileOf(dialog));
+            sizeLater = fs::file_size(TakeOf(dialog));
             EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED);
         })
         .PressEscape();
     RunModal(dialog, user);
     EXPECT_GT(sizeAfterStop, 0u);
     EXPECT_EQ(sizeLater, sizeAfterStop);
-    EXPECT_GE(ProbeVideo(CaptureFileOf(dialog)).frames, 10);
+    EXPECT_GE(ProbeVideo(TakeOf(dialog)).frames, 10);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
@@ -298,7 +295,7 @@ TEST_F(RecordingTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
     // The link goes in at the name Start has just reserved, before the writer opens it.
     user.Do([&] {
             platform::testing::ObserveCall("ICaptureGraphBuilder2::SetOutputFileName",
-                [&] { fs::create_symlink(victim, CaptureFileOf(dialog)); });
+                [&] { fs::create_symlink(victim, TakeOf(dialog)); });
         })
         .Command(ID_CAPTURE_START)
         .Do([&] { EXPECT_EQ(MenuState(dialog, ID_CAPTURE_START), MF_ENABLED); })
@@ -309,7 +306,7 @@ TEST_F(RecordingTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
     EXPECT_EQ(contents, "precious");
     // Start fails at the run that would have opened the file, and says so.
     EXPECT_EQ(user.messageBoxes().size(), 1u);
-    fs::remove(CaptureFileOf(dialog));
+    fs::remove(TakeOf(dialog));
 }
 
 TEST_F(RecordingTest, ARecordingWhoseDiskFillsKeepsWhatWasWritten) {
@@ -339,7 +336,7 @@ TEST_F(RecordingTest, ARecordingWhoseDiskFillsKeepsWhatWasWritten) {
     RunModal(dialog, user);
     EXPECT_LE(fs::file_size(folder_ / "partial.avi"), 400u * 1024);
     EXPECT_GE(ProbeVideo(folder_ / "partial.avi").frames, 5);
-    EXPECT_FALSE(fs::exists(CaptureFileOf(dialog))); // saved, so not kept
+    EXPECT_FALSE(fs::exists(TakeOf(dialog))); // saved, so not kept
 }
 
 // The switch finishes the take; the menu then offers a new recording and the copy of the take, and
@@ -360,12 +357,12 @@ TEST_F(RecordingTest, ASwitchDuringARecordingFinishesTheTakeAndStopCopiesIt) {
         .Do([&] {
             startState = MenuState(dialog, ID_CAPTURE_START);
             stopState = MenuState(dialog, ID_CAPTURE_STOP);
-            sizeAfterSwitch = fs::file_size(CaptureFileOf(dialog));
+            sizeAfterSwitch = fs::file_size(TakeOf(dialog));
         })
         .Wait(800)
         .Do([&] {
-            EXPECT_EQ(fs::file_size(CaptureFileOf(dialog)), sizeAfterSwitch);
-            EXPECT_TRUE(IsFinishedAvi(CaptureFileOf(dialog), 15));
+            EXPECT_EQ(fs::file_size(TakeOf(dialog)), sizeAfterSwitch);
+            EXPECT_TRUE(IsFinishedAvi(TakeOf(dialog), 15));
         })
         .AnswerSaveDialog(PathOf("switched"))
         .Command(ID_CAPTURE_STOP)

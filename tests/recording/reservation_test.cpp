@@ -22,7 +22,7 @@ namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
-using camlark::tests::FolderListing;
+using camlark::test::FolderListing;
 
 class ReservationTest : public CamlarkTest {
 protected:
@@ -300,7 +300,7 @@ TEST_F(ReservationTest, TheProgramRunWithSuchATmpdirRecordsOrSaysWhyAndMakesNoth
         FaultChildRun child({ "until-full", std::to_string(600 * 1024), saved.string() },
             { { "TMPDIR", tmpdir.string() }, { "QT_QPA_PLATFORM", "offscreen" },
                 { "XDG_RUNTIME_DIR", runtime.string() } });
-        const std::string take = child.WaitFor("capture-file", 20000);
+        const std::string take = child.WaitFor("take", 20000);
         EXPECT_EQ(child.Finish(60000), 0);
         EXPECT_EQ(child.Values("message"), std::vector<std::string> { told });
         EXPECT_EQ(FolderListing("/"), rootBefore);

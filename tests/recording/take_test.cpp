@@ -49,15 +49,6 @@ protected:
         CamlarkTest::SetUp();
         UseCameras({ Camera("Front", "blue", 160, 120) });
     }
-    static fs::path TakeOf(CCaptureDialog& dialog) { return dialog.m_captureFile.Path().ToUtf8(); }
-    // Checks, inside the loop, that the preview paints again from now on.
-    static void ExpectPreviewRuns(ScriptedUser& user, const char* when) {
-        user.Do([] { platform::testing::ResetRenderStatistics(); });
-        WaitForFrames(user);
-        user.Do([when] {
-            EXPECT_GE(platform::testing::GetRenderStatistics().framesPainted, 3) << when;
-        });
-    }
     // Checks, inside the loop, the menu's Start and Stop.
     static void ExpectMenu(
         ScriptedUser& user, CCaptureDialog& dialog, UINT start, UINT stop, const char* when) {
@@ -152,7 +143,8 @@ TEST_F(TakeTest, AStartWhileATakeIsUnsavedAsksFirstAndDoesWhatTheAnswerSays) {
             if (box.text != kQuestion)
                 continue;
             ++questions;
-            EXPECT_EQ(box.type & MB_TYPEMASK, static_cast<UINT>(MB_SAVEDISCARDCANCEL));
+            EXPECT_EQ(
+                box.buttons, (std::vector<std::u16string> { u"Save", u"Discard", u"Cancel" }));
             EXPECT_EQ(box.caption, u"Camlark");
             EXPECT_EQ(box.owner, box.mainWindow);
         }

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/private_x_server.h"
+#include "platform/testing/private_x_server.h"
 
 extern char** environ;
 
@@ -164,7 +164,7 @@ TEST(CommandLineTest, PassesQtsOwnOptionsToQt) {
     const std::string asan = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     std::vector<std::pair<std::vector<std::string>, std::string>> runs
         = { { { "-platform", "offscreen" }, "offscreen" } };
-    camlark::test::PrivateXServer server;
+    platform::testing::PrivateXServer server;
     if (server.connection())
         runs.push_back({ { "-display", server.display() }, "-display " + server.display() });
     for (const auto& [arguments, shown] : runs) {

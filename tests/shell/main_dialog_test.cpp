@@ -273,11 +273,11 @@ TEST_F(MainDialogTest, SizeMessagesPassOnOnlyOnceTheVideoSizeIsKnown) {
         ScriptedUser user;
         CCaptureDialog dialog;
         int passedOn = -1;
-        user.Do([] { platform::testing::ResetDefaultProcessedCounts(); })
+        user.Do([] { platform::testing::ResetTimesDefaultProcessed(); })
             .Resize(400, 300)
             .Maximise()
             .Wait(100)
-            .Do([&] { passedOn = platform::testing::DefaultProcessedCount(WM_SIZE); })
+            .Do([&] { passedOn = platform::testing::TimesDefaultProcessed(WM_SIZE); })
             .PressEscape();
         RunModal(dialog, user);
         if (withCamera) {

@@ -9,15 +9,15 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/avi_probe.h"
+#include "platform/testing/private_x_server.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
-#include "tests/support/private_x_server.h"
 
 namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::PrivateXServer;
 
 TEST(SignalsTest, EachEndingSignalEndsTheProgramAsExitDoesAndFinishesTheTake) {
     struct Case {
@@ -27,10 +27,10 @@ TEST(SignalsTest, EachEndingSignalEndsTheProgramAsExitDoesAndFinishesTheTake) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         FaultChildRun child({ "until-ended" }, { { "QT_QPA_PLATFORM", "offscreen" } });
-        fs::path captureFile = child.WaitFor("capture-file", 20000);
-        ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+        const fs::path take = child.WaitUntilRecording();
+        ASSERT_FALSE(take.empty());
         child.Signal(row.number);
-        ExpectEndedWithTheTakeFinished(child, captureFile);
+        ExpectEndedWithTheTakeFinished(child, take);
         EXPECT_TRUE(child.Values("message").empty());
     }
 }
@@ -40,13 +40,13 @@ TEST(SignalsTest, AMainWindowDestroyedFromOutsideEndsTheProgramAsExitDoes) {
     if (!server.connection())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
     FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
-    fs::path captureFile = child.WaitFor("capture-file", 20000);
-    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    const fs::path take = child.WaitUntilRecording();
+    ASSERT_FALSE(take.empty());
     auto window = static_cast<xcb_window_t>(std::stoul(child.WaitFor("window", 1000)));
     // What `xdotool windowclose` does.
     xcb_destroy_window(server.connection(), window);
     xcb_flush(server.connection());
-    ExpectEndedWithTheTakeFinished(child, captureFile);
+    ExpectEndedWithTheTakeFinished(child, take);
 }
 
 // Breaks every connection of the child's but the toolkit's, which holds `window`: the video sink's.
@@ -79,19 +79,14 @@ TEST(SignalsTest, TheXServerEndingWhileRecordingFinishesTheTakeBeforeTheProgramE
         if (!server.connection())
             GTEST_SKIP() << "no X server could be started (Xvfb)";
         FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
-        fs::path captureFile = child.WaitFor("capture-file", 20000);
-        ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+        const fs::path take = child.WaitUntilRecording();
+        ASSERT_FALSE(take.empty());
         const auto window = static_cast<uint32_t>(std::stoul(child.WaitFor("window", 1000)));
         end(server, window);
         EXPECT_NE(child.Finish(20000), -1) << "the program did not end by itself";
-        EXPECT_TRUE(IsFinishedAvi(captureFile, 20));
-        const std::string errors = child.ErrorOutput();
-        EXPECT_NE(errors.find("camlark: the recording that was not saved is kept in "
-                      + captureFile.string() + "\n"),
-            std::string::npos)
-            << errors;
-        fs::remove(captureFile);
-        fs::remove(captureFile.parent_path());
+        ExpectTheTakeKept(child, take);
+        fs::remove(take);
+        fs::remove(take.parent_path());
     }
 }
 

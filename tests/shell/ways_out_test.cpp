@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/private_x_server.h"
 #include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
-#include "tests/support/private_x_server.h"
 #include "tests/support/x11_screen.h"
 
 namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::PrivateXServer;
 
 class WaysOutTest : public CamlarkTest { };
 
@@ -27,9 +28,9 @@ TEST_F(WaysOutTest, EnterOrEscapeAfterAMenuWhileRecordingEndsWithTheTakeFinished
     for (const char* mode : { "then-enter", "then-escape-after-menu" }) {
         SCOPED_TRACE(mode);
         FaultChildRun child({ mode }, server.ChildEnvironment());
-        fs::path captureFile = child.WaitFor("capture-file", 20000);
-        ASSERT_FALSE(captureFile.empty());
-        ExpectEndedWithTheTakeFinished(child, captureFile);
+        fs::path take = child.WaitFor("take", 20000);
+        ASSERT_FALSE(take.empty());
+        ExpectEndedWithTheTakeFinished(child, take);
         EXPECT_TRUE(child.Values("message").empty());
     }
 }
@@ -42,15 +43,15 @@ TEST_F(WaysOutTest, EndingWhileStopsCopyShowsItsProgressSavesTheTakeAndShowsNoBo
         SCOPED_TRACE(how);
         const fs::path saved = folder_ / (std::string(how) + ".avi");
         FaultChildRun child({ "end-while-saving", how, saved.string() }, server.ChildEnvironment());
-        fs::path captureFile = child.WaitFor("capture-file", 20000);
-        ASSERT_FALSE(captureFile.empty());
+        fs::path take = child.WaitFor("take", 20000);
+        ASSERT_FALSE(take.empty());
         EXPECT_EQ(child.WaitFor("progress-shown", 30000), "yes");
         EXPECT_EQ(child.Finish(30000), 0);
         EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
         EXPECT_EQ(child.Values("message"), std::vector<std::string> {});
         EXPECT_TRUE(IsFinishedAvi(saved, 20));
         std::error_code ignored;
-        fs::remove(captureFile, ignored);
+        fs::remove(take, ignored);
     }
 }
 

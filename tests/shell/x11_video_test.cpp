@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/testing/private_x_server.h"
 #include "tests/support/camlark_test.h"
 #include "tests/support/fault_child_run.h"
-#include "tests/support/private_x_server.h"
 #include "tests/support/private_xwayland.h"
 #include "tests/support/x11_screen.h"
 
@@ -22,6 +22,7 @@ namespace camlark::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::PrivateXServer;
 
 // The top-level windows that are shown.
 std::vector<xcb_window_t> ShownTopLevels(xcb_connection_t* connection) {
@@ -59,11 +60,11 @@ xcb_window_t Cover(xcb_connection_t* connection, Point at) {
 
 // Destroys the child's main window from outside: the program ends as File › Exit would, with the
 // take it was recording finished.
-void ExpectTheEndWhenTheWindowIsDestroyed(FaultChildRun& child, xcb_connection_t* connection,
-    xcb_window_t window, const fs::path& captureFile) {
+void ExpectTheEndWhenTheWindowIsDestroyed(
+    FaultChildRun& child, xcb_connection_t* connection, xcb_window_t window, const fs::path& take) {
     xcb_destroy_window(connection, window);
     xcb_flush(connection);
-    ExpectEndedWithTheTakeFinished(child, captureFile);
+    ExpectEndedWithTheTakeFinished(child, take);
 }
 
 TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterCoveringAndMinimising) {
@@ -71,8 +72,8 @@ TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterCoveringAndMinimis
     if (!server.connection())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
     FaultChildRun child({ "until-ended" }, server.ChildEnvironment());
-    fs::path captureFile = child.WaitFor("capture-file", 20000);
-    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    const fs::path take = child.WaitUntilRecording();
+    ASSERT_FALSE(take.empty());
     auto window = static_cast<xcb_window_t>(std::stoul(child.WaitFor("window", 1000)));
     xcb_connection_t* connection = server.connection();
     const Point centre = PicturePoint(connection, window);
@@ -97,7 +98,7 @@ TEST(X11VideoTest, ThePictureReachesTheScreenAndComesBackAfterCoveringAndMinimis
     EXPECT_TRUE(IsBlue(WaitForColour(connection, centre, IsBlue, 3000)));
 
     // The video window goes with the main window while the sink still draws into it.
-    ExpectTheEndWhenTheWindowIsDestroyed(child, connection, window, captureFile);
+    ExpectTheEndWhenTheWindowIsDestroyed(child, connection, window, take);
 }
 
 // The compositor keeps each window's picture, so covering shows nothing here; the picture must
@@ -109,13 +110,13 @@ TEST(X11VideoTest, ThePictureReachesTheMainWindowUnderXWayland) {
     if (!server.connection())
         GTEST_SKIP() << "no XWayland server could be started (weston, Xwayland)";
     FaultChildRun child({ "until-ended", "640x480" }, server.ChildEnvironment());
-    fs::path captureFile = child.WaitFor("capture-file", 20000);
-    ASSERT_EQ(child.WaitFor("ready", 20000), "yes");
+    const fs::path take = child.WaitUntilRecording();
+    ASSERT_FALSE(take.empty());
     auto window = static_cast<xcb_window_t>(std::stoul(child.WaitFor("window", 1000)));
     xcb_connection_t* connection = server.connection();
 
     EXPECT_TRUE(IsBlue(WaitForColour(connection, Point { 120, 120 }, IsBlue, 5000, window)));
-    ExpectTheEndWhenTheWindowIsDestroyed(child, connection, window, captureFile);
+    ExpectTheEndWhenTheWindowIsDestroyed(child, connection, window, take);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ void CamlarkTest::SetUp() {
     platform::testing::ClearFaults();
     platform::testing::SetVirtualCameras({});
     platform::testing::ResetRenderStatistics();
-    platform::testing::ResetDefaultProcessedCounts();
+    platform::testing::ResetTimesDefaultProcessed();
 }
 
 void CamlarkTest::TearDown() {
@@ -71,6 +71,17 @@ std::vector<std::u16string> CamlarkTest::ErrorTexts(const ScriptedUser& user) {
 
 UINT CamlarkTest::MenuState(CCaptureDialog& dialog, UINT id) {
     return dialog.GetMenu()->GetMenuState(id, MF_BYCOMMAND);
+}
+
+std::filesystem::path CamlarkTest::TakeOf(CCaptureDialog& dialog) {
+    return dialog.m_captureFile.Path().ToUtf8();
+}
+
+void CamlarkTest::ExpectPreviewRuns(ScriptedUser& user, const char* when) {
+    user.Do([] { platform::testing::ResetRenderStatistics(); });
+    WaitForFrames(user);
+    user.Do(
+        [when] { EXPECT_GE(platform::testing::GetRenderStatistics().framesPainted, 3) << when; });
 }
 
 std::u16string CamlarkTest::PathOf(const std::string& name) const {

@@ -42,13 +42,17 @@ protected:
     static std::vector<std::u16string> ErrorTexts(const ScriptedUser& user);
     // MF_ENABLED or MF_GRAYED: the state of menu command `id`.
     static UINT MenuState(CCaptureDialog& dialog, UINT id);
+    // The path of the dialog's take; empty before a Start.
+    static std::filesystem::path TakeOf(CCaptureDialog& dialog);
+    // Checks, inside the loop, that the preview paints again from now on.
+    static void ExpectPreviewRuns(ScriptedUser& user, const char* when);
     // A path in this test's own scratch folder, made empty for each test and removed after it.
     std::u16string PathOf(const std::string& name) const;
 
     std::filesystem::path folder_;
     // The dialog's takes go into a folder of this test's own, removed after it.
     std::filesystem::path takesFolder_;
-    std::optional<camlark::tests::TmpdirScope> takesTmpdir_;
+    std::optional<camlark::test::TmpdirScope> takesTmpdir_;
 
     CCaptureApp app_;
 };

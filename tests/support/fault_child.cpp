@@ -1,7 +1,7 @@
 // A child process for the tests of faults that belong to a whole process (a file-size limit, a
 // signal, the window destroyed from outside): the real program's entry and main dialog on one
 // virtual camera, driven by a scripted user. It prints what a test checks, one "key=value" a line:
-// capture-file (the take, once Start ran), ready (the recording runs), window (the main
+// take (its path, once Start ran), ready (the recording runs), window (the main
 // window's X11 id), menu-start and menu-stop (after a fault), frames-after (frames painted after
 // a fault), progress-shown (Stop's progress window is up), placed (where the window stands once
 // the camera runs: x, y, width, height, topmost and shown), message (each message box), ended
@@ -58,7 +58,7 @@
 #include "platform/system/take_folders.h"
 #include "platform/testing/faults.h"
 #include "platform/testing/scripted_user.h"
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "platform/testing/virtual_cameras.h"
 #include "platform/window/app.h"
 #include "platform/window/qt/dialog_window.h"
@@ -140,7 +140,7 @@ public:
         } else {
             WaitForFrames(user, 3);
             user.Command(ID_CAPTURE_START).Do([&] {
-                Print("capture-file", dialog.m_captureFile.Path().ToUtf8());
+                Print("take", dialog.m_captureFile.Path().ToUtf8());
             });
             if (mode_ == "until-full")
                 UntilFull(user, dialog);
@@ -269,7 +269,7 @@ private:
         if (recordMs_ > 0)
             user.Command(ID_CAPTURE_START).Wait(recordMs_);
         user.Do([&dialog] {
-                Print("capture-file", dialog.m_captureFile.Path().ToUtf8());
+                Print("take", dialog.m_captureFile.Path().ToUtf8());
                 Print("ready", "yes");
             })
             .Wait(200)

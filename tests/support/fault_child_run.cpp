@@ -98,6 +98,11 @@ std::string FaultChildRun::WaitFor(const std::string& key, int timeoutMs) {
     return "";
 }
 
+std::filesystem::path FaultChildRun::WaitUntilRecording() {
+    const std::filesystem::path take = WaitFor("take", 20000);
+    return WaitFor("ready", 20000) == "yes" ? take : std::filesystem::path();
+}
+
 void FaultChildRun::Signal(int number) {
     if (pid_ > 0)
         kill(pid_, number);
@@ -143,13 +148,21 @@ std::string FaultChildRun::ErrorOutput() const {
     return text;
 }
 
-void ExpectEndedWithTheTakeFinished(
-    FaultChildRun& child, const std::filesystem::path& captureFile) {
+void ExpectEndedWithTheTakeFinished(FaultChildRun& child, const std::filesystem::path& take) {
     EXPECT_EQ(child.Finish(20000), 0);
     EXPECT_EQ(child.Values("ended"), std::vector<std::string> { "yes" });
-    EXPECT_TRUE(IsFinishedAvi(captureFile, 20)); // 1.5 s at 30 frames a second
-    std::filesystem::remove(captureFile);
-    std::filesystem::remove(captureFile.parent_path());
+    EXPECT_TRUE(IsFinishedAvi(take, 20)); // 1.5 s at 30 frames a second
+    std::filesystem::remove(take);
+    std::filesystem::remove(take.parent_path());
+}
+
+void ExpectTheTakeKept(const FaultChildRun& child, const std::filesystem::path& take) {
+    EXPECT_TRUE(IsFinishedAvi(take, 20));
+    const std::string errors = child.ErrorOutput();
+    EXPECT_NE(
+        errors.find("camlark: the recording that was not saved is kept in " + take.string() + "\n"),
+        std::string::npos)
+        << errors;
 }
 
 } // namespace camlark::test

@@ -22,6 +22,9 @@ public:
 
     // Reads the child's lines until one has `key`, or `timeoutMs` passed; its value, or "".
     std::string WaitFor(const std::string& key, int timeoutMs);
+    // Waits until the child records and has its window up ("take", then "ready", 20 s for
+    // each): the take it records into, or an empty path when it did not get that far.
+    std::filesystem::path WaitUntilRecording();
     // Sends `number` to the child.
     void Signal(int number);
     // Reads to the end and waits up to `timeoutMs` for the child to end (then kills it). Returns
@@ -43,8 +46,12 @@ private:
 };
 
 // Checks that the child, told to end from outside, ended as File › Exit ends it: by itself within
-// 20 s, with its dialog's loop over and the take it was recording (`captureFile`) a finished AVI
+// 20 s, with its dialog's loop over and the take it was recording (`take`) a finished AVI
 // file. Then removes the take and its folder, the run's own.
-void ExpectEndedWithTheTakeFinished(FaultChildRun& child, const std::filesystem::path& captureFile);
+void ExpectEndedWithTheTakeFinished(FaultChildRun& child, const std::filesystem::path& take);
+
+// Checks that `take` is a finished AVI file of 20 frames or more, and that the child named it on
+// its standard error as the recording that was not saved and is kept.
+void ExpectTheTakeKept(const FaultChildRun& child, const std::filesystem::path& take);
 
 } // namespace camlark::test

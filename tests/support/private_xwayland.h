@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/testing/private_x_server.h"
+
 namespace camlark::test {
 
 // No connection() when Weston or Xwayland is missing or does not start.
@@ -63,12 +65,9 @@ public:
 
     xcb_connection_t* connection() const { return connection_; }
     // The environment of a child that runs on this server through Qt's X11 platform, as a program
-    // started from a Wayland desktop without Qt's Wayland platform would. Leaks are not what such a
-    // child is run for (see PrivateXServer).
+    // started from a Wayland desktop without Qt's Wayland platform would.
     std::map<std::string, std::string> ChildEnvironment() const {
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        return { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", display_ },
-            { "ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0" } };
+        return platform::testing::QtX11ChildEnvironment(display_);
     }
 
 private:

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace camlark::tests {
+namespace camlark::test {
 
 // Sets TMPDIR (or removes it, for null) while it lives, and then puts the old value back.
 class TmpdirScope {
@@ -54,4 +54,4 @@ inline std::string ContentOf(const std::string& path) {
     return content.str();
 }
 
-} // namespace camlark::tests
+} // namespace camlark::test

@@ -9,7 +9,7 @@
 #include "platform/media/gst/graph.h"
 #include "platform/media/gst/multiplexer_filter.h"
 #include "platform/media/gst/recording_formats.h"
-#include "platform/system/capture_file.h"
+#include "platform/system/take_file.h"
 #include "platform/window/background_work.h"
 
 namespace platform::media::gst {

@@ -1,5 +1,5 @@
 // The capture graph builder: connects a camera's preview or capture output to the filters after
-// it, adds a recording's multiplexer and file writer, and copies a finished capture file.
+// it, adds a recording's multiplexer and file writer, and copies a finished take.
 #pragma once
 
 #include "platform/com/com_ref.h"

@@ -1,4 +1,4 @@
-// How much more a recording file can take: the room left on its file system and under the
+// How much more a take can hold: the room left on its file system and under the
 // process's file-size limit. Shared by the file writer, which opens and closes the file, and the
 // multiplexer before it, which ends the recording while its index still fits.
 #pragma once

@@ -7,7 +7,7 @@
 
 #include "platform/com/com.h"
 #include "platform/com/utf8.h"
-#include "platform/system/capture_file.h"
+#include "platform/system/take_file.h"
 
 namespace platform::media::gst {
 
@@ -33,8 +33,7 @@ FileWriter::~FileWriter() {
 HRESULT FileWriter::PrepareToRun() {
     CloseFile();
     std::string error;
-    int descriptor
-        = platform::system::OpenCaptureFileForWriting(platform::Utf16ToUtf8(path_), &error);
+    int descriptor = platform::system::OpenTakeForWriting(platform::Utf16ToUtf8(path_), &error);
     if (descriptor < 0) {
         std::fprintf(stderr, "camlark: cannot record into %s: %s\n",
             platform::Utf16ToUtf8(path_).c_str(), error.c_str());

@@ -15,43 +15,12 @@
 
 #include "platform/media/v4l2/v4l2_by_id.h"
 #include "platform/media/v4l2/v4l2_modes.h"
+#include "platform/media/v4l2/v4l2_node.h"
 
 namespace platform::media {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Guards against drivers that never end an enumeration.
-constexpr uint32_t kMostEntries = 256;
-
-// An open V4L2 node, closed when it goes.
-class V4l2Node {
-public:
-    explicit V4l2Node(const std::string& path)
-        : fd_(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)), error_(fd_ < 0 ? errno : 0) { }
-    ~V4l2Node() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    V4l2Node(const V4l2Node&) = delete;
-    V4l2Node& operator=(const V4l2Node&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-    // The user may not open the node: it belongs to a group they are not in.
-    bool IsDenied() const { return error_ == EACCES || error_ == EPERM; }
-    // True when the ioctl succeeded; errno tells why not.
-    template <class Argument> bool Ask(unsigned long request, Argument* argument) const {
-        int result;
-        do {
-            result = ioctl(fd_, request, argument);
-        } while (result < 0 && errno == EINTR);
-        return result == 0;
-    }
-
-private:
-    int fd_;
-    int error_;
-};
 
 std::string FixedText(const uint8_t* text, size_t capacity) {
     const char* chars = reinterpret_cast<const char*>(text);
@@ -112,7 +81,7 @@ bool IsVideoCapture(const v4l2_capability& capability) {
 }
 
 bool OffersSize(const V4l2Node& node, uint32_t fourcc, int width, int height) {
-    for (uint32_t index = 0; index < kMostEntries; ++index) {
+    for (uint32_t index = 0; index < kMostV4l2Entries; ++index) {
         v4l2_frmsizeenum size {};
         size.index = index;
         size.pixel_format = fourcc;
@@ -136,7 +105,7 @@ bool OffersSize(const V4l2Node& node, uint32_t fourcc, int width, int height) {
 
 void AddRatesAt(
     const V4l2Node& node, uint32_t fourcc, int width, int height, std::vector<V4l2Offer>& offers) {
-    for (uint32_t index = 0; index < kMostEntries; ++index) {
+    for (uint32_t index = 0; index < kMostV4l2Entries; ++index) {
         v4l2_frmivalenum rate {};
         rate.index = index;
         rate.pixel_format = fourcc;
@@ -156,14 +125,9 @@ void AddRatesAt(
 // Every format offered at the current size, with its rates.
 std::vector<V4l2Offer> OffersAt(const V4l2Node& node, int width, int height) {
     std::vector<V4l2Offer> offers;
-    for (uint32_t index = 0; index < kMostEntries; ++index) {
-        v4l2_fmtdesc format {};
-        format.index = index;
-        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (!node.Ask(VIDIOC_ENUM_FMT, &format))
-            break;
-        if (OffersSize(node, format.pixelformat, width, height))
-            AddRatesAt(node, format.pixelformat, width, height, offers);
+    for (const uint32_t fourcc : node.CaptureFormats()) {
+        if (OffersSize(node, fourcc, width, height))
+            AddRatesAt(node, fourcc, width, height, offers);
     }
     return offers;
 }

@@ -2,42 +2,31 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <linux/videodev2.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace platform::media {
 namespace {
 
-int Ask(int fd, unsigned long request, void* argument) {
-    int result;
-    do {
-        result = ioctl(fd, request, argument);
-    } while (result < 0 && errno == EINTR);
-    return result;
-}
-
-bool Subscribe(int fd, uint32_t id) {
+bool Subscribe(const V4l2Node& node, uint32_t id) {
     v4l2_event_subscription subscription {};
     subscription.type = V4L2_EVENT_CTRL;
     subscription.id = id;
-    return Ask(fd, VIDIOC_SUBSCRIBE_EVENT, &subscription) == 0;
+    return node.Ask(VIDIOC_SUBSCRIBE_EVENT, &subscription);
 }
 
 } // namespace
 
 V4l2ControlWatch::V4l2ControlWatch(
     const std::string& path, const std::vector<uint32_t>& ids, Told told)
-    : told_(std::move(told)) {
-    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
+    : node_(path), told_(std::move(told)) {
+    if (!node_.IsOpen())
         return;
     bool any = false;
     for (uint32_t id : ids)
-        any |= Subscribe(fd_, id);
+        any |= Subscribe(node_, id);
     wake_ = any ? eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
     if (wake_ >= 0)
         thread_ = std::thread([this] { Run(); });
@@ -53,17 +42,16 @@ V4l2ControlWatch::~V4l2ControlWatch() {
     }
     if (wake_ >= 0)
         close(wake_);
-    if (fd_ >= 0) {
+    if (node_.IsOpen()) {
         v4l2_event_subscription all {};
         all.type = V4L2_EVENT_ALL;
-        Ask(fd_, VIDIOC_UNSUBSCRIBE_EVENT, &all);
-        close(fd_);
+        node_.Ask(VIDIOC_UNSUBSCRIBE_EVENT, &all);
     }
 }
 
 void V4l2ControlWatch::Run() {
     for (;;) {
-        pollfd waits[2] = { { fd_, POLLPRI, 0 }, { wake_, POLLIN, 0 } };
+        pollfd waits[2] = { { node_.Descriptor(), POLLPRI, 0 }, { wake_, POLLIN, 0 } };
         const int ready = poll(waits, 2, -1);
         if (ready < 0 && errno == EINTR)
             continue;
@@ -79,7 +67,7 @@ void V4l2ControlWatch::Run() {
 
 void V4l2ControlWatch::DequeueAll() {
     v4l2_event event {};
-    while (Ask(fd_, VIDIOC_DQEVENT, &event) == 0) {
+    while (node_.Ask(VIDIOC_DQEVENT, &event)) {
         if (event.type != V4L2_EVENT_CTRL)
             continue;
         V4l2ControlEvent told;

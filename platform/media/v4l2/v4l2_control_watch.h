@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/media/v4l2/v4l2_node.h"
+
 namespace platform::media {
 
 struct V4l2ControlEvent {
@@ -35,7 +37,7 @@ private:
     void Run();
     void DequeueAll();
 
-    int fd_ = -1;
+    V4l2Node node_;
     int wake_ = -1; // an eventfd written to stop the thread
     Told told_;
     std::thread thread_;

@@ -11,9 +11,6 @@
 namespace platform::media {
 namespace {
 
-// Guards against drivers that never end an enumeration.
-constexpr uint32_t kMostEntries = 256;
-
 CaptureMode ModeAt(const std::string& format, int width, int height, FrameInterval interval) {
     if (!interval.IsKnown())
         interval = { 1, 30 };
@@ -29,7 +26,7 @@ FrameInterval IntervalOf(const v4l2_fract& fraction) {
 std::vector<FrameInterval> IntervalsAt(
     const V4l2Node& node, uint32_t fourcc, int width, int height) {
     std::vector<FrameInterval> intervals;
-    for (uint32_t index = 0; index < kMostEntries; ++index) {
+    for (uint32_t index = 0; index < kMostV4l2Entries; ++index) {
         v4l2_frmivalenum rate {};
         rate.index = index;
         rate.pixel_format = fourcc;
@@ -51,7 +48,7 @@ std::vector<FrameInterval> IntervalsAt(
 
 std::vector<std::pair<int, int>> SizesOf(const V4l2Node& node, uint32_t fourcc) {
     std::vector<std::pair<int, int>> sizes;
-    for (uint32_t index = 0; index < kMostEntries; ++index) {
+    for (uint32_t index = 0; index < kMostV4l2Entries; ++index) {
         v4l2_frmsizeenum size {};
         size.index = index;
         size.pixel_format = fourcc;
@@ -97,18 +94,12 @@ std::vector<CaptureMode> ListV4l2Modes(const std::string& path) {
     const V4l2Node node(path);
     if (!node.IsOpen())
         return modes;
-    for (uint32_t index = 0; index < kMostEntries; ++index) {
-        v4l2_fmtdesc format {};
-        format.index = index;
-        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (!node.Ask(VIDIOC_ENUM_FMT, &format))
-            break;
-        const std::optional<std::string> name = FormatNameOfFourCc(format.pixelformat);
+    for (const uint32_t fourcc : node.CaptureFormats()) {
+        const std::optional<std::string> name = FormatNameOfFourCc(fourcc);
         if (!name)
             continue;
-        for (const auto& [width, height] : SizesOf(node, format.pixelformat)) {
-            std::vector<FrameInterval> intervals
-                = IntervalsAt(node, format.pixelformat, width, height);
+        for (const auto& [width, height] : SizesOf(node, fourcc)) {
+            std::vector<FrameInterval> intervals = IntervalsAt(node, fourcc, width, height);
             if (intervals.empty())
                 intervals.push_back({});
             for (const FrameInterval& interval : intervals)

@@ -7,7 +7,7 @@
 using platform::window::WindowImpl;
 
 LRESULT CWnd::Default() {
-    platform::window::CountDefaultProcessing(current_.message);
+    platform::window::CountDefaultProcessed(current_.message);
     return DefWindowProc(current_.message, current_.wParam, current_.lParam);
 }
 

@@ -12,8 +12,6 @@ QMessageBox::StandardButtons ButtonsOf(UINT type) {
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MB_YESNO:
         return QMessageBox::Yes | QMessageBox::No;
-    case MB_SAVEDISCARDCANCEL:
-        return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     default:
         return QMessageBox::Ok;
     }
@@ -24,10 +22,8 @@ int ResultOf(int button) {
     case QMessageBox::Cancel:
         return IDCANCEL;
     case QMessageBox::Yes:
-    case QMessageBox::Save:
         return IDYES;
     case QMessageBox::No:
-    case QMessageBox::Discard:
         return IDNO;
     default:
         return IDOK;
@@ -58,8 +54,6 @@ int ShowMessageBox(
     box.setIcon(
         (type & MB_ICONMASK) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
     box.setStandardButtons(ButtonsOf(type));
-    if ((type & MB_TYPEMASK) == MB_SAVEDISCARDCANCEL)
-        box.setDefaultButton(QMessageBox::Save);
     return ResultOf(box.exec());
 }
 

@@ -65,16 +65,16 @@ void LeaveModalLoop(CDialog* dialog) {
         dialogs.erase(std::next(found).base());
 }
 
-void CountDefaultProcessing(UINT message) {
+void CountDefaultProcessed(UINT message) {
     ++DefaultCounts()[message];
 }
 
-int DefaultProcessingCount(UINT message) {
+int TimesDefaultProcessed(UINT message) {
     auto found = DefaultCounts().find(message);
     return found == DefaultCounts().end() ? 0 : found->second;
 }
 
-void ResetDefaultProcessingCounts() {
+void ResetTimesDefaultProcessed() {
     DefaultCounts().clear();
 }
 

@@ -41,9 +41,11 @@ const std::vector<CDialog*>& ModelessDialogs();
 void AddModelessDialog(CDialog* dialog);
 void RemoveModelessDialog(CDialog* dialog);
 
-void CountDefaultProcessing(UINT message);
-int DefaultProcessingCount(UINT message);
-void ResetDefaultProcessingCounts();
+// How many times default processing (CWnd::Default) has handled `message` for any window since the
+// last reset; the test seam's TimesDefaultProcessed reads it.
+void CountDefaultProcessed(UINT message);
+int TimesDefaultProcessed(UINT message);
+void ResetTimesDefaultProcessed();
 
 // The application's name as captions show it; AfxGetAppName() returns it.
 void SetApplicationName(const std::u16string& name);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace media_test;
+using namespace camlark::test;
 using platform::testing::VirtualCamera;
 
 class DeviceTest : public ::testing::Test {

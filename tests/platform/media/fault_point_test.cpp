@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace media_test;
+using namespace camlark::test;
 
 constexpr HRESULT kInjected = MakeHresult(0x80041234);
 

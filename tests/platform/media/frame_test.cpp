@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace media_test;
+using namespace camlark::test;
 
 struct SolidCase {
     const char* format;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace media_test {
+namespace camlark::test {
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
@@ -122,4 +122,4 @@ std::vector<uint8_t> AsBitmapFile(ISampleGrabber* grabber, const std::vector<uin
     return file;
 }
 
-} // namespace media_test
+} // namespace camlark::test

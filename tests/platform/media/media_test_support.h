@@ -12,7 +12,7 @@
 #include "platform/media/filters.h"
 #include "platform/testing/virtual_cameras.h"
 
-namespace media_test {
+namespace camlark::test {
 
 // One reference to an interface, released when the holder goes.
 template <class I> using Ref = ComRef<I>;
@@ -60,4 +60,4 @@ struct PreviewGraph {
 // bytes of a BMP file.
 std::vector<uint8_t> AsBitmapFile(ISampleGrabber* grabber, const std::vector<uint8_t>& frame);
 
-} // namespace media_test
+} // namespace camlark::test

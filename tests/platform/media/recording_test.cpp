@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace media_test;
+using namespace camlark::test;
 namespace fs = std::filesystem;
 using platform::testing::HeaderFrameCount;
 using platform::testing::ProbedVideo;
@@ -276,7 +276,7 @@ TEST_F(RecordingTest, AWriteErrorEndsOnlyTheRecording) {
     }
 }
 
-TEST_F(RecordingTest, CopiesTheCaptureFile) {
+TEST_F(RecordingTest, CopiesTheTake) {
     fs::path from = folder_ / "TFR4.tmp";
     fs::path to = folder_ / "clip.avi";
     {

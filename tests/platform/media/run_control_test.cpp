@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace media_test;
+using namespace camlark::test;
 
 class RunControlTest : public ::testing::Test {
 protected:

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace media_test;
+using namespace camlark::test;
 
 // The application's main dialog template, running `whileOpen` once it is up.
 class OwnerDialog : public CDialog {

@@ -16,13 +16,16 @@
 #include "platform/system/take_folders.h"
 #include "tests/platform/system/scratch.h"
 #include "tests/support/avi_probe.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_folders.h"
 
 namespace {
 
+using camlark::test::ContentOf;
+using camlark::test::ForkedChild;
 using camlark::test::IsFinishedAvi;
-using camlark::tests::ContentOf;
-using camlark::tests::ScratchFolder;
+using camlark::test::ScratchFolder;
+using camlark::test::ShellCommand;
 using platform::media::RepairTake;
 using platform::media::TakeFacts;
 using platform::media::TakeRepair;
@@ -37,39 +40,11 @@ std::string Quoted(const std::string& text) {
 
 // A gst-launch pipeline of the camera's test source into avimux, as the recording writes its
 // takes, in a process of its own that a test can kill.
-class AvimuxWriter {
+class AvimuxWriter : public ForkedChild {
 public:
-    AvimuxWriter(const std::string& source, const std::string& encoder, const std::string& file) {
-        const std::string pipeline = "exec env -u LD_PRELOAD gst-launch-1.0 -q " + source + " "
-            + encoder + " ! avimux bigfile=true ! filesink location=" + Quoted(file);
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl("/bin/sh", "sh", "-c", pipeline.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~AvimuxWriter() { Kill(); }
-    AvimuxWriter(const AvimuxWriter&) = delete;
-    AvimuxWriter& operator=(const AvimuxWriter&) = delete;
-
-    // Kills the writer as a power cut would end it: nothing more reaches the file.
-    void Kill() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    // Waits for the writer to end on its own; true when it ended well.
-    bool Wait() {
-        int status = 0;
-        const bool ended = pid_ > 0 && waitpid(pid_, &status, 0) == pid_;
-        pid_ = -1;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t pid_ = -1;
+    AvimuxWriter(const std::string& source, const std::string& encoder, const std::string& file)
+        : ForkedChild(ShellCommand("exec env -u LD_PRELOAD gst-launch-1.0 -q " + source + " "
+            + encoder + " ! avimux bigfile=true ! filesink location=" + Quoted(file))) { }
 };
 
 constexpr const char* kSmallRaw = "video/x-raw,format=YUY2,width=160,height=120,framerate=30/1";

@@ -30,7 +30,7 @@ struct DispositionCase {
 
 class CreateFileTest : public testing::TestWithParam<DispositionCase> {
 protected:
-    camlark::tests::ScratchFolder scratch_;
+    camlark::test::ScratchFolder scratch_;
 };
 
 TEST_P(CreateFileTest, FollowsTheDisposition) {
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Dispositions, CreateFileTest,
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CreateFileModes, ANewFileGetsReadWriteModeLessTheUmask) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     const mode_t old = umask(027);
     const HANDLE file = CreateFile(Utf8ToUtf16(scratch / "f").c_str(), GENERIC_WRITE, 0, nullptr,
         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -79,7 +79,7 @@ TEST(CreateFileModes, ANewFileGetsReadWriteModeLessTheUmask) {
 }
 
 TEST(CreateFileModes, AReadOnlyHandleRefusesWrites) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     std::ofstream(scratch / "f") << "abc";
     const HANDLE file = CreateFile(Utf8ToUtf16(scratch / "f").c_str(), GENERIC_READ, 0, nullptr,
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -94,7 +94,7 @@ TEST(CreateFileModes, AReadOnlyHandleRefusesWrites) {
 }
 
 TEST(WriteFileToFullDisk, ReportsFailureAndLeavesTheOldFileAsItWas) {
-    camlark::tests::SmallTmpfs disk(64 * 1024);
+    camlark::test::SmallTmpfs disk(64 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a small tmpfs needs root; cannot fill a disk here";
     std::ofstream(disk / "big") << "old content";
@@ -116,7 +116,7 @@ TEST(WriteFileToFullDisk, ReportsFailureAndLeavesTheOldFileAsItWas) {
 }
 
 TEST(CreateFileRefusals, SayWhyForGetLastError) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     ASSERT_EQ(mkfifo((scratch / "pipe").c_str(), 0644), 0);
     struct Case {
         std::string path;
@@ -139,7 +139,7 @@ TEST(CreateFileRefusals, SayWhyForGetLastError) {
 }
 
 TEST(DeleteFileTest, RemovesAFileAndFailsForAMissingOne) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     std::ofstream(scratch / "f") << "abc";
     const std::u16string path = Utf8ToUtf16(scratch / "f");
     EXPECT_TRUE(DeleteFile(path.c_str()));

@@ -15,7 +15,7 @@ using platform::Utf8ToUtf16;
 
 class FileStatusTest : public testing::Test {
 protected:
-    camlark::tests::ScratchFolder scratch_;
+    camlark::test::ScratchFolder scratch_;
 };
 
 TEST_F(FileStatusTest, AFileHasItsSizeTimeAndFullName) {
@@ -68,7 +68,7 @@ protected:
         std::filesystem::create_directory(scratch_ / "folder");
         std::ofstream(scratch_ / "file") << "x";
     }
-    camlark::tests::ScratchFolder scratch_;
+    camlark::test::ScratchFolder scratch_;
 };
 
 TEST_P(MakeDirectoryTest, CreatesOneLevelOrSaysWhyNot) {

@@ -21,7 +21,7 @@ namespace {
 using platform::system::ReplacementFile;
 using platform::system::WriteFailure;
 namespace fs = std::filesystem;
-using camlark::tests::ContentOf;
+using camlark::test::ContentOf;
 
 // Every name in `folder`, hidden ones included.
 std::set<std::string> NamesIn(const fs::path& folder) {
@@ -64,11 +64,11 @@ WriteFailure Replace(const std::string& target, const std::string& content) {
 struct PlantedCase {
     const char* label;
     bool needsRoot;
-    std::function<void(const camlark::tests::ScratchFolder&)> plant;
+    std::function<void(const camlark::test::ScratchFolder&)> plant;
     const char* target; // relative to the scratch folder
     WriteFailure failure;
     std::set<std::string> namesAfter;
-    std::function<void(const camlark::tests::ScratchFolder&)> check;
+    std::function<void(const camlark::test::ScratchFolder&)> check;
 };
 
 void PrintTo(const PlantedCase& c, std::ostream* out) {
@@ -77,7 +77,7 @@ void PrintTo(const PlantedCase& c, std::ostream* out) {
 
 class ReplacementFileTest : public testing::TestWithParam<PlantedCase> {
 protected:
-    camlark::tests::ScratchFolder scratch_;
+    camlark::test::ScratchFolder scratch_;
 };
 
 TEST_P(ReplacementFileTest, LeavesOnlyWhatTheCaseAllows) {
@@ -90,7 +90,7 @@ TEST_P(ReplacementFileTest, LeavesOnlyWhatTheCaseAllows) {
     c.check(scratch_);
 }
 
-const auto kNothing = [](const camlark::tests::ScratchFolder&) {};
+const auto kNothing = [](const camlark::test::ScratchFolder&) {};
 
 INSTANTIATE_TEST_SUITE_P(Targets, ReplacementFileTest,
     testing::Values(
@@ -183,7 +183,7 @@ int InChildWithFileLimit(rlim_t limitBytes, const std::function<int()>& body) {
 }
 
 TEST(ReplacementFileDiskFull, AFailedWriteLeavesTheOldFileAndNothingElse) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     PlantFile(scratch / "old.bmp", "old content");
     const int failure = InChildWithFileLimit(
         16, [&] { return static_cast<int>(Replace(scratch / "old.bmp", std::string(4096, 'x'))); });
@@ -193,7 +193,7 @@ TEST(ReplacementFileDiskFull, AFailedWriteLeavesTheOldFileAndNothingElse) {
 }
 
 TEST(ReplacementFileDiskFull, ASmallFileSystemThatFillsUpLeavesTheOldFile) {
-    camlark::tests::SmallTmpfs disk(64 * 1024);
+    camlark::test::SmallTmpfs disk(64 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a small file system needs root";
     PlantFile(disk / "old.bmp", "old content");
@@ -204,7 +204,7 @@ TEST(ReplacementFileDiskFull, ASmallFileSystemThatFillsUpLeavesTheOldFile) {
 }
 
 TEST(ReplacementFileReadOnly, AReadOnlyFileSystemIsNotAllowedAndKeepsTheOldFile) {
-    camlark::tests::SmallTmpfs disk(64 * 1024);
+    camlark::test::SmallTmpfs disk(64 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a small file system needs root";
     PlantFile(disk / "old.bmp", "old content");
@@ -216,7 +216,7 @@ TEST(ReplacementFileReadOnly, AReadOnlyFileSystemIsNotAllowedAndKeepsTheOldFile)
 }
 
 TEST(ReplacementFileLifetime, AFileNotCommittedIsRemovedAndTheTargetKept) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     PlantFile(scratch / "old.bmp", "old content");
     {
         ReplacementFile file;
@@ -229,7 +229,7 @@ TEST(ReplacementFileLifetime, AFileNotCommittedIsRemovedAndTheTargetKept) {
 }
 
 TEST(ReplacementFileLifetime, SomethingPutAtTheTargetBeforeCommitIsNotDeleted) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     ReplacementFile file;
     ASSERT_TRUE(file.Open(scratch / "shot.bmp"));
     ASSERT_TRUE(file.Write("new", 3));
@@ -241,7 +241,7 @@ TEST(ReplacementFileLifetime, SomethingPutAtTheTargetBeforeCommitIsNotDeleted) {
 }
 
 TEST(ReplacementFileModes, ANewFileGetsReadWriteModeLessTheUmask) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     const mode_t old = umask(027);
     const WriteFailure failure = Replace(scratch / "f", "x");
     umask(old);

@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/mount.h>
 
-namespace camlark::tests {
+namespace camlark::test {
 
 class ScratchFolder {
 public:
@@ -53,4 +53,4 @@ private:
     bool mounted_ = false;
 };
 
-} // namespace camlark::tests
+} // namespace camlark::test

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,14 +14,16 @@
 #include "platform/system/private_temp_folder.h"
 #include "platform/system/take_folders.h"
 #include "tests/platform/system/scratch.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_folders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using camlark::tests::FolderListing;
-using camlark::tests::ScratchFolder;
-using camlark::tests::TmpdirScope;
+using camlark::test::FolderListing;
+using camlark::test::ForkedChild;
+using camlark::test::ScratchFolder;
+using camlark::test::TmpdirScope;
 using platform::system::EndedTakeFolder;
 using platform::system::FindEndedTakeFolders;
 using platform::system::OverrideTakeFolderBases;
@@ -55,18 +58,17 @@ public:
         int ends[2];
         if (pipe(ends) != 0)
             return;
-        pid_ = fork();
-        if (pid_ == 0) {
+        child_.emplace([&] {
             close(ends[0]);
             setenv("TMPDIR", base.c_str(), 1);
             const std::string folder = platform::system::PrivateTempFolder().value_or("");
             WriteFile(folder + "/TFR7.tmp", "live frames");
             const std::string line = folder + "\n";
             if (write(ends[1], line.data(), line.size()) < 0)
-                _exit(1);
+                return 1;
             pause();
-            _exit(0);
-        }
+            return 0;
+        });
         close(ends[1]);
         char buffer[4096];
         const ssize_t got = read(ends[0], buffer, sizeof buffer);
@@ -74,21 +76,12 @@ public:
         if (got > 1)
             folder_ = std::string(buffer, size_t(got) - 1);
     }
-    ~LiveCamlark() { Kill(); }
-    LiveCamlark(const LiveCamlark&) = delete;
-    LiveCamlark& operator=(const LiveCamlark&) = delete;
 
-    void Kill() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    void Kill() { child_.reset(); }
     const std::string& folder() const { return folder_; }
 
 private:
-    pid_t pid_ = -1;
+    std::optional<ForkedChild> child_;
     std::string folder_;
 };
 

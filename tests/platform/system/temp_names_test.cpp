@@ -17,7 +17,7 @@ namespace {
 using platform::Utf16ToUtf8;
 using platform::Utf8ToUtf16;
 
-using camlark::tests::TmpdirScope;
+using camlark::test::TmpdirScope;
 
 // The folder a case sets as $TMPDIR, made inside the scratch folder (or nothing: unset).
 struct TempPathCase {
@@ -28,7 +28,7 @@ struct TempPathCase {
 
 class TempPathTest : public testing::TestWithParam<TempPathCase> {
 protected:
-    camlark::tests::ScratchFolder scratch_;
+    camlark::test::ScratchFolder scratch_;
 };
 
 // Names of the form <base>/camlark-XXXXXX/ in `base`.
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, TempPathTest,
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TempPathLength, TheLongestFolderIs255CharactersWithItsSlash) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     const size_t scratchLength = scratch.path().string().size();
     for (const auto& [total, given] : { std::pair { 239u, true }, std::pair { 240u, false } }) {
         const std::string base = scratch.path().string() + BaseOfLength(scratchLength, total);
@@ -111,7 +111,7 @@ TEST(TempPathLength, TheLongestFolderIs255CharactersWithItsSlash) {
 }
 
 TEST(TempPathBuffer, TooSmallABufferGetsTheNeededLengthAndNothingCopied) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     TmpdirScope scope(scratch.path().c_str());
     const DWORD needed = GetTempPath(0, nullptr);
     const DWORD expected = static_cast<DWORD>(scratch.path().string().size() + 17);
@@ -124,7 +124,7 @@ TEST(TempPathBuffer, TooSmallABufferGetsTheNeededLengthAndNothingCopied) {
 }
 
 TEST(TempPathFolder, AFolderThatIsNoLongerPrivateIsReplacedByANewOne) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     TmpdirScope scope(scratch.path().c_str());
     TCHAR first[300];
     const DWORD length = GetTempPath(300, first);
@@ -142,7 +142,7 @@ TEST(TempPathFolder, AFolderThatIsNoLongerPrivateIsReplacedByANewOne) {
 class TempFileNameTest : public testing::Test {
 protected:
     std::u16string Folder() const { return Utf8ToUtf16(scratch_.path().string() + "/"); }
-    camlark::tests::ScratchFolder scratch_;
+    camlark::test::ScratchFolder scratch_;
 };
 
 TEST_F(TempFileNameTest, CreatesAnEmptyPrivateFileNamedByPrefixAndHexNumber) {
@@ -219,7 +219,7 @@ using platform::system::CreateTemporaryFile;
 using platform::system::TemporaryFile;
 
 TEST(CreateTemporaryFile, MakesAPrivateFileUnderAnyPathLinuxTakesOrSaysWhyNot) {
-    camlark::tests::ScratchFolder scratch;
+    camlark::test::ScratchFolder scratch;
     const std::string base = scratch.path().string();
     const std::string deep = base + "/" + std::string(200, 'a') + "/" + std::string(200, 'b');
     std::filesystem::create_directories(deep);

@@ -5,7 +5,7 @@
 #include "platform/media/camera_modes.h"
 #include "platform/media/v4l2/v4l2_cameras.h"
 #include "platform/media/v4l2/v4l2_mode_list.h"
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "tests/platform/v4l2/emulator_test.h"
 
 namespace {

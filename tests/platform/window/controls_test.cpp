@@ -7,7 +7,7 @@
 #include "platform/window/qt/window_impl.h"
 #include "tests/platform/window/window_fixture.h"
 
-namespace window_test {
+namespace camlark::test {
 namespace {
 
 class ControlsTest : public WindowTest { };
@@ -55,13 +55,13 @@ TEST_F(ControlsTest, ListBoxNotificationsReachTheDialogAndADoubleClickChoosesNot
         Add(self.GetDlgItem(List), u"b");
         Add(self.GetDlgItem(List), u"a");
     };
-    user.Do([] { platform::testing::ResetDefaultProcessedCounts(); })
+    user.Do([] { platform::testing::ResetTimesDefaultProcessed(); })
         .SelectListItem(ListDialog, List, 1)
         .DoubleClickListItem(ListDialog, List, 0)
         .Do([&] {
             items = platform::testing::ListBoxItems(dialog.m_hWnd, List);
             selected = platform::testing::ListBoxSelection(dialog.m_hWnd, List);
-            notifications = platform::testing::DefaultProcessedCount(WM_COMMAND);
+            notifications = platform::testing::TimesDefaultProcessed(WM_COMMAND);
             EXPECT_EQ(ScriptedUser::ActiveWindow(), &dialog); // still open
         })
         .PressEscape();
@@ -125,4 +125,4 @@ TEST_F(ControlsTest, StaticsEditsAndTheIconShowTheirTemplateAndSetTexts) {
 }
 
 } // namespace
-} // namespace window_test
+} // namespace camlark::test

@@ -87,14 +87,14 @@ TEST(LoadStringTest, LoadsByNumberAndFailsWithoutChangingTheString) {
     CString text(u"unchanged");
     EXPECT_FALSE(text.LoadString(9999));
     EXPECT_EQ(text, u"unchanged");
-    EXPECT_FALSE(text.LoadString(window_test::EmptyString));
+    EXPECT_FALSE(text.LoadString(camlark::test::EmptyString));
     EXPECT_EQ(text, u"unchanged");
-    EXPECT_TRUE(text.LoadString(window_test::AboutString));
+    EXPECT_TRUE(text.LoadString(camlark::test::AboutString));
     EXPECT_EQ(text, u"&About Test...");
 
     platform::testing::InjectFault("LoadString", E_FAIL, { u"500" });
     CString refused(u"before");
-    EXPECT_FALSE(refused.LoadString(window_test::AboutString));
+    EXPECT_FALSE(refused.LoadString(camlark::test::AboutString));
     EXPECT_EQ(refused, u"before");
     EXPECT_EQ(platform::testing::CallCount("LoadString", u"500"),
         2); // the load above and the refused one

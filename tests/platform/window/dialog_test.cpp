@@ -6,7 +6,7 @@
 #include "platform/window/qt/window_impl.h"
 #include "tests/platform/window/window_fixture.h"
 
-namespace window_test {
+namespace camlark::test {
 namespace {
 
 class DialogTest : public WindowTest { };
@@ -33,7 +33,7 @@ TEST_F(DialogTest, KeysAndTheCloseBoxEndTheDialogThroughItsCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::testing::ResetDefaultProcessedCounts();
+        platform::testing::ResetTimesDefaultProcessed();
         ScriptedUser user;
         ProbeDialog dialog(c.templateId);
         c.act(user);
@@ -41,7 +41,7 @@ TEST_F(DialogTest, KeysAndTheCloseBoxEndTheDialogThroughItsCommands) {
         EXPECT_EQ(dialog.log, c.log);
         EXPECT_EQ(dialog.m_hWnd, nullptr);
     }
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_SYSCOMMAND),
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_SYSCOMMAND),
         0); // only the close box passed one on
 }
 
@@ -50,8 +50,8 @@ TEST_F(DialogTest, CloseBoxGoesThroughDefaultSystemCommandAndClose) {
     ProbeDialog dialog(FormDialog);
     user.CloseBox();
     EXPECT_EQ(RunModal(dialog, user), IDCANCEL);
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_SYSCOMMAND), 1);
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_CLOSE), 1);
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_SYSCOMMAND), 1);
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_CLOSE), 1);
 }
 
 TEST_F(DialogTest, EnterOnAFocusedButtonSendsThatButtonsCommand) {
@@ -211,4 +211,4 @@ TEST_F(DialogTest, IntegerReadingAcceptsSignsAndBlanksOnly) {
 }
 
 } // namespace
-} // namespace window_test
+} // namespace camlark::test

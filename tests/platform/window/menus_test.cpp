@@ -7,7 +7,7 @@
 #include "platform/window/qt/window_impl.h"
 #include "tests/platform/window/window_fixture.h"
 
-namespace window_test {
+namespace camlark::test {
 namespace {
 
 class MenusTest : public WindowTest { };
@@ -127,4 +127,4 @@ TEST_F(MenusTest, RightClickInTheWindowOpensTheSystemMenu) {
 }
 
 } // namespace
-} // namespace window_test
+} // namespace camlark::test

@@ -68,7 +68,7 @@ class MessageMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
         calls.clear();
-        platform::testing::ResetDefaultProcessedCounts();
+        platform::testing::ResetTimesDefaultProcessed();
     }
     TestApp app_;
     DerivedWindow window_;
@@ -80,10 +80,10 @@ TEST_F(MessageMapTest, CommandsGoToTheMostDerivedFirstEntryThenBasesThenTheAppli
     window_.SendMessage(WM_COMMAND, 12);
     window_.SendMessage(WM_COMMAND, ID_HELP);
     EXPECT_EQ(calls, (std::vector<std::string> { "derived shared", "base only", "app" }));
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_COMMAND), 0);
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_COMMAND), 0);
 
     window_.SendMessage(WM_COMMAND, 13); // nobody's
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_COMMAND), 1);
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_COMMAND), 1);
 }
 
 TEST_F(MessageMapTest, ControlNotificationsOtherThanClicksAreNotCommands) {
@@ -91,7 +91,7 @@ TEST_F(MessageMapTest, ControlNotificationsOtherThanClicksAreNotCommands) {
     window_.SendMessage(WM_COMMAND, MAKEWPARAM(10, LBN_DBLCLK), control);
     window_.SendMessage(WM_COMMAND, MAKEWPARAM(10, LBN_SELCHANGE), control);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_COMMAND), 2);
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_COMMAND), 2);
     window_.SendMessage(WM_COMMAND, MAKEWPARAM(10, BN_CLICKED), control);
     EXPECT_EQ(calls, (std::vector<std::string> { "derived shared" }));
 }
@@ -102,7 +102,7 @@ TEST_F(MessageMapTest, NotificationsMatchByCodeAndControlAndReturnTheHandlersRes
     NMUPDOWN otherControl { { nullptr, 22, UDN_DELTAPOS }, 0, 1 };
     EXPECT_EQ(window_.SendMessage(WM_NOTIFY, 22, reinterpret_cast<LPARAM>(&otherControl)), 0);
     EXPECT_EQ(calls, (std::vector<std::string> { "delta -1" }));
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_NOTIFY), 1);
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_NOTIFY), 1);
 }
 
 TEST_F(MessageMapTest, PlainMessagesReachBaseHandlersAndDefaultIsCountedPerMessage) {
@@ -112,11 +112,11 @@ TEST_F(MessageMapTest, PlainMessagesReachBaseHandlersAndDefaultIsCountedPerMessa
     window_.SendMessage(WM_PAINT);
     EXPECT_EQ(
         calls, (std::vector<std::string> { "base timer 7", "syscommand 16", "syscommand 61456" }));
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_SYSCOMMAND), 1); // only the one passed on
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_PAINT), 1);
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_TIMER), 0);
-    platform::testing::ResetDefaultProcessedCounts();
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_PAINT), 0);
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_SYSCOMMAND), 1); // only the one passed on
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_PAINT), 1);
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_TIMER), 0);
+    platform::testing::ResetTimesDefaultProcessed();
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_PAINT), 0);
 }
 
 TEST_F(MessageMapTest, WithoutAnApplicationUnhandledCommandsGetDefaultProcessing) {
@@ -128,7 +128,7 @@ TEST_F(MessageMapTest, WithoutAnApplicationUnhandledCommandsGetDefaultProcessing
     EXPECT_EQ(AfxGetApp(), nullptr);
     window_.SendMessage(WM_COMMAND, 12);
     EXPECT_EQ(calls, (std::vector<std::string> { "app" }));
-    EXPECT_EQ(platform::testing::DefaultProcessedCount(WM_COMMAND), 1);
+    EXPECT_EQ(platform::testing::TimesDefaultProcessed(WM_COMMAND), 1);
 }
 
 } // namespace

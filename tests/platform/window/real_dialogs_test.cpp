@@ -13,7 +13,7 @@
 #include "platform/window/qt/window_impl.h"
 #include "tests/platform/window/window_fixture.h"
 
-namespace window_test {
+namespace camlark::test {
 namespace {
 
 class RealDialogsTest : public WindowTest { };
@@ -44,27 +44,43 @@ TEST_F(RealDialogsTest, MessageBoxShowsWhatWasAskedAndReturnsTheButtonPressed) {
     }
 }
 
-TEST_F(RealDialogsTest, ASaveDiscardCancelQuestionOffersThoseButtonsWithSaveTheDefault) {
-    const auto all = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+// The button of `box` that shows `label`, or null.
+QAbstractButton* ButtonShowing(QMessageBox* box, const QString& label) {
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == label)
+            return button;
+    }
+    return nullptr;
+}
+
+TEST_F(RealDialogsTest, AQuestionShowsItsButtonsWithTheFirstTheDefaultAndEscapeTheLast) {
     struct Case {
-        QMessageBox::StandardButton press;
+        QString press; // the button's label; empty for Escape
         int result;
     };
-    for (const Case& c : { Case { QMessageBox::Save, IDYES }, Case { QMessageBox::Discard, IDNO },
-             Case { QMessageBox::Cancel, IDCANCEL } }) {
-        QMessageBox::StandardButtons buttons;
-        QPushButton* defaultButton = nullptr;
-        QAbstractButton* saveButton = nullptr;
+    for (const Case& c :
+        { Case { QStringLiteral("Save"), IDYES }, Case { QStringLiteral("Discard"), IDNO },
+            Case { QStringLiteral("Cancel"), IDCANCEL }, Case { QString(), IDCANCEL } }) {
+        int buttons = 0;
+        bool saveIsDefault = false;
+        bool escapeIsCancel = false;
+        bool found = false;
         AnswerWhenWaiting<QMessageBox>([&](QMessageBox* box) {
-            buttons = box->standardButtons();
-            defaultButton = box->defaultButton();
-            saveButton = box->button(QMessageBox::Save);
-            box->button(c.press)->click();
+            buttons = static_cast<int>(box->buttons().size());
+            QAbstractButton* save = ButtonShowing(box, QStringLiteral("Save"));
+            saveIsDefault = save != nullptr && box->defaultButton() == save;
+            escapeIsCancel = box->escapeButton() == ButtonShowing(box, QStringLiteral("Cancel"));
+            QAbstractButton* pressed
+                = c.press.isEmpty() ? box->escapeButton() : ButtonShowing(box, c.press);
+            found = pressed != nullptr && ButtonShowing(box, QStringLiteral("Discard")) != nullptr;
+            (pressed != nullptr ? pressed : box->escapeButton())->click();
         });
-        EXPECT_EQ(MessageBox(nullptr, u"Save it?", u"Camlark", MB_SAVEDISCARDCANCEL), c.result);
-        EXPECT_EQ(buttons, all);
-        EXPECT_NE(defaultButton, nullptr);
-        EXPECT_EQ(defaultButton, saveButton);
+        EXPECT_EQ(AskQuestion(nullptr, u"Save it?", u"Camlark", u"Save", u"Discard", u"Cancel"),
+            c.result);
+        EXPECT_EQ(buttons, 3);
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(saveIsDefault);
+        EXPECT_TRUE(escapeIsCancel);
     }
 }
 
@@ -155,4 +171,4 @@ TEST_F(RealDialogsTest, SaveDialogTakesTheTypedNameLiterallyAndAFolderWhereAllow
 }
 
 } // namespace
-} // namespace window_test
+} // namespace camlark::test

@@ -6,7 +6,7 @@
 #include "platform/window/file_dialog.h"
 #include "tests/platform/window/window_fixture.h"
 
-namespace window_test {
+namespace camlark::test {
 namespace {
 
 class ScriptedUserTest : public WindowTest { };
@@ -204,4 +204,4 @@ TEST_F(ScriptedUserTest, WatchdogEndsAStuckModalLoopAndWaitUntilTimesOut) {
 }
 
 } // namespace
-} // namespace window_test
+} // namespace camlark::test

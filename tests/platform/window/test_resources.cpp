@@ -6,7 +6,7 @@
 #include "platform/window/resources.h"
 
 using namespace platform::window;
-using namespace window_test;
+using namespace camlark::test;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The resources the window framework's tests build their windows from.
 #pragma once
 
-namespace window_test {
+namespace camlark::test {
 
 enum : unsigned {
     MainDialog = 200, // menu bar, minimise and maximise boxes, no controls
@@ -29,4 +29,4 @@ enum : int {
 
 enum : unsigned { ExitCommand = 100, OneCommand = 101, TwoCommand = 102 };
 
-} // namespace window_test
+} // namespace camlark::test

@@ -8,7 +8,7 @@
 #include "platform/window/resources.h"
 #include "tests/platform/window/window_fixture.h"
 
-namespace window_test {
+namespace camlark::test {
 namespace {
 
 using platform::testing::WindowFacts;
@@ -84,7 +84,7 @@ TEST_F(WindowCallsTest, CaptionIconAndSizeMessages) {
             previous.push_back(dialog.SetIcon(icon, TRUE));
             previous.push_back(dialog.SetIcon(icon, TRUE));
             dialog.sizes.clear();
-            platform::testing::ResetDefaultProcessedCounts();
+            platform::testing::ResetTimesDefaultProcessed();
         })
         .Resize(400, 300)
         .Maximise()
@@ -110,7 +110,7 @@ TEST_F(WindowCallsTest, CaptionIconAndSizeMessages) {
     EXPECT_TRUE(has("1 0x0")); // minimised
     EXPECT_EQ(dialog.sizes.back().substr(0, 2), "0 ");
     EXPECT_EQ(
-        platform::testing::DefaultProcessedCount(WM_SIZE), static_cast<int>(dialog.sizes.size()));
+        platform::testing::TimesDefaultProcessed(WM_SIZE), static_cast<int>(dialog.sizes.size()));
 }
 
 TEST_F(WindowCallsTest, PaintingOutsideAPaintEventIsSafeAndRecordsTheIcon) {
@@ -223,4 +223,4 @@ TEST_F(WindowCallsTest, ApplicationNameIsCamlarkForTests) {
 }
 
 } // namespace
-} // namespace window_test
+} // namespace camlark::test

@@ -1,6 +1,6 @@
 #include "tests/platform/window/window_fixture.h"
 
-namespace window_test {
+namespace camlark::test {
 
 BEGIN_MESSAGE_MAP(ProbeDialog, CDialog)
 ON_WM_TIMER()
@@ -69,4 +69,4 @@ INT_PTR RunModal(CDialog& dialog, const ScriptedUser& user) {
     return result;
 }
 
-} // namespace window_test
+} // namespace camlark::test

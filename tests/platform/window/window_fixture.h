@@ -19,7 +19,7 @@
 #include "platform/window/app.h"
 #include "tests/platform/window/test_resources.h"
 
-namespace window_test {
+namespace camlark::test {
 
 using platform::testing::ScriptedUser;
 
@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         platform::testing::StartHeadlessApplication();
         platform::testing::ClearFaults();
-        platform::testing::ResetDefaultProcessedCounts();
+        platform::testing::ResetTimesDefaultProcessed();
     }
     void TearDown() override { platform::testing::ClearFaults(); }
 };
@@ -94,4 +94,4 @@ template <class T> void AnswerWhenWaiting(std::function<void(T*)> answer) {
     poll->start(10);
 }
 
-} // namespace window_test
+} // namespace camlark::test

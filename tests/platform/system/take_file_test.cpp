@@ -17,19 +17,19 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/system/capture_file.h"
 #include "platform/system/private_temp_folder.h"
+#include "platform/system/take_file.h"
 #include "tests/platform/system/scratch.h"
 #include "tests/support/temp_folders.h"
 
 namespace {
 
-using camlark::tests::FolderListing;
+using camlark::test::FolderListing;
 using platform::system::CopyMediaFile;
-using platform::system::OpenCaptureFileForWriting;
+using platform::system::OpenTakeForWriting;
 using platform::system::WriteFailure;
 namespace fs = std::filesystem;
-using camlark::tests::ContentOf;
+using camlark::test::ContentOf;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -43,12 +43,12 @@ std::string RandomBytes(size_t size) {
     return bytes;
 }
 
-class CaptureFileOpen : public testing::Test {
+class TakeFileOpen : public testing::Test {
 protected:
     // The descriptor's file, or -1 with the reason recorded.
     int Open(const std::string& path) {
         reason_.clear();
-        const int fd = OpenCaptureFileForWriting(path, &reason_);
+        const int fd = OpenTakeForWriting(path, &reason_);
         if (fd >= 0)
             opened_.push_back(fd);
         return fd;
@@ -58,12 +58,12 @@ protected:
             close(fd);
     }
 
-    camlark::tests::ScratchFolder scratch_;
+    camlark::test::ScratchFolder scratch_;
     std::string reason_;
     std::vector<int> opened_;
 };
 
-TEST_F(CaptureFileOpen, CreatesAPrivateFileOrEmptiesItsOwn) {
+TEST_F(TakeFileOpen, CreatesAPrivateFileOrEmptiesItsOwn) {
     const std::string path = scratch_ / "TFR1.tmp";
     const int fd = Open(path);
     ASSERT_GE(fd, 0) << reason_;
@@ -78,7 +78,7 @@ TEST_F(CaptureFileOpen, CreatesAPrivateFileOrEmptiesItsOwn) {
     EXPECT_EQ(ContentOf(path), "");
 }
 
-TEST_F(CaptureFileOpen, RefusesAPlantedSymbolicLinkAndLeavesItsTargetAlone) {
+TEST_F(TakeFileOpen, RefusesAPlantedSymbolicLinkAndLeavesItsTargetAlone) {
     const std::string target = scratch_ / "precious";
     WriteBytes(target, "keep me");
     std::filesystem::create_symlink(target, scratch_ / "TFR1.tmp");
@@ -91,7 +91,7 @@ TEST_F(CaptureFileOpen, RefusesAPlantedSymbolicLinkAndLeavesItsTargetAlone) {
     EXPECT_FALSE(std::filesystem::exists(scratch_ / "nowhere"));
 }
 
-TEST_F(CaptureFileOpen, RefusesAHardLinkAndLeavesTheContent) {
+TEST_F(TakeFileOpen, RefusesAHardLinkAndLeavesTheContent) {
     const std::string original = scratch_ / "original";
     WriteBytes(original, "keep me");
     std::filesystem::create_hard_link(original, scratch_ / "TFR1.tmp");
@@ -100,7 +100,7 @@ TEST_F(CaptureFileOpen, RefusesAHardLinkAndLeavesTheContent) {
     EXPECT_EQ(ContentOf(original), "keep me");
 }
 
-TEST_F(CaptureFileOpen, RefusesAFileOfAnotherOwner) {
+TEST_F(TakeFileOpen, RefusesAFileOfAnotherOwner) {
     const std::string path = scratch_ / "TFR1.tmp";
     WriteBytes(path, "theirs");
     chmod(path.c_str(), 0666);
@@ -111,7 +111,7 @@ TEST_F(CaptureFileOpen, RefusesAFileOfAnotherOwner) {
     EXPECT_EQ(ContentOf(path), "theirs");
 }
 
-TEST_F(CaptureFileOpen, RefusesAFolderAndAFifoWithoutWaiting) {
+TEST_F(TakeFileOpen, RefusesAFolderAndAFifoWithoutWaiting) {
     std::filesystem::create_directory(scratch_ / "TFR1.tmp");
     EXPECT_EQ(Open(scratch_ / "TFR1.tmp"), -1);
     ASSERT_EQ(mkfifo((scratch_ / "TFR2.tmp").c_str(), 0600), 0);
@@ -120,7 +120,7 @@ TEST_F(CaptureFileOpen, RefusesAFolderAndAFifoWithoutWaiting) {
 
 class CopyMediaFileTest : public testing::Test {
 protected:
-    camlark::tests::ScratchFolder scratch_;
+    camlark::test::ScratchFolder scratch_;
 };
 
 TEST_F(CopyMediaFileTest, CopiesASmallFileOverAnExistingLongerOne) {
@@ -189,7 +189,7 @@ TEST_F(CopyMediaFileTest, ACancelRemovesThePartialTarget) {
 }
 
 TEST_F(CopyMediaFileTest, AFullDiskFailsAndRemovesThePartialTarget) {
-    camlark::tests::SmallTmpfs disk(1 << 20);
+    camlark::test::SmallTmpfs disk(1 << 20);
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a small tmpfs needs root; cannot fill a disk here";
     // Across file systems the copy may have to go through a buffer.
@@ -305,7 +305,7 @@ TEST_F(CopyMediaFileTest, ANameTooLongForTheFileSystemIsToldAsSuch) {
 
 TEST_F(CopyMediaFileTest, ATakeOfThePrivateFolderIsMovedWithTheModeOfANewFile) {
     // The process's private folder is made inside the scratch folder.
-    camlark::tests::TmpdirScope scope(scratch_.path().c_str());
+    camlark::test::TmpdirScope scope(scratch_.path().c_str());
     const std::optional<std::string> folder = platform::system::PrivateTempFolder();
     ASSERT_TRUE(folder);
     const mode_t oldMask = umask(027);
@@ -318,7 +318,7 @@ TEST_F(CopyMediaFileTest, ATakeOfThePrivateFolderIsMovedWithTheModeOfANewFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string take = *folder + "/TFR1.tmp";
-        ASSERT_GE(OpenCaptureFileForWriting(take, nullptr), 0);
+        ASSERT_GE(OpenTakeForWriting(take, nullptr), 0);
         WriteBytes(take, bytes);
         const std::string target = scratch_ / (std::string(c.label) + ".avi");
         if (c.oldMode) {
@@ -333,11 +333,11 @@ TEST_F(CopyMediaFileTest, ATakeOfThePrivateFolderIsMovedWithTheModeOfANewFile) {
         EXPECT_EQ(info.st_mode & 0777, c.expected);
     }
     umask(oldMask);
-    camlark::tests::SmallTmpfs elsewhere(8 << 20);
+    camlark::test::SmallTmpfs elsewhere(8 << 20);
     if (elsewhere.mounted()) {
         // Across file systems the take is copied, and then removed.
         const std::string take = *folder + "/TFR2.tmp";
-        ASSERT_GE(OpenCaptureFileForWriting(take, nullptr), 0);
+        ASSERT_GE(OpenTakeForWriting(take, nullptr), 0);
         WriteBytes(take, bytes);
         EXPECT_EQ(CopyMediaFile(take, elsewhere / "copied.avi", {}), S_OK);
         EXPECT_TRUE(ContentOf(elsewhere / "copied.avi") == bytes);
@@ -383,8 +383,8 @@ protected:
 };
 
 TEST_P(CopyOntoAFullDisk, LeavesTheOldFileAndTheLinkedFileAsTheyWere) {
-    camlark::tests::ScratchFolder scratch;
-    std::optional<camlark::tests::SmallTmpfs> tmpfs;
+    camlark::test::ScratchFolder scratch;
+    std::optional<camlark::test::SmallTmpfs> tmpfs;
     std::string folder = scratch.path().string();
     if (!GetParam().inChild) {
         tmpfs.emplace(1 << 20);

@@ -1,4 +1,4 @@
-// The recording's file on disk: opened only when it is this user's own, and copied safely and fast.
+// The take on disk: opened only when it is this user's own, and copied safely and fast.
 #pragma once
 
 #include <functional>
@@ -9,17 +9,17 @@
 
 namespace platform::system {
 
-// Opens `path` for writing a recording, truncated, without following a symbolic link and without
+// Opens the take `path` for writing, truncated, without following a symbolic link and without
 // taking over a file this user did not create: an existing file must be a regular file owned by the
 // effective user with one link. Never blocks on a FIFO. Returns the descriptor, or -1 with `error`
 // saying why.
-int OpenCaptureFileForWriting(const std::string& path, std::string* error);
+int OpenTakeForWriting(const std::string& path, std::string* error);
 
-// Opens the recording `path` for reading under the same checks as OpenCaptureFileForWriting.
+// Opens the take `path` for reading under the same checks as OpenTakeForWriting.
 // Returns the descriptor, or -1 with `error` saying why.
-int OpenCaptureFileForReading(const std::string& path, std::string* error);
+int OpenTakeForReading(const std::string& path, std::string* error);
 
-// Copies the recording `from` (opened with OpenCaptureFileForReading's checks) to `to`, which is
+// Copies the take `from` (opened with OpenTakeForReading's checks) to `to`, which is
 // written as a ReplacementFile: a new file beside it, moved over it only when
 // complete and flushed, so that on any failure `to` stays as it was and nothing is left. A symbolic
 // link at `to` is followed; anything there that is not a regular file is refused at once. On one

@@ -1,4 +1,4 @@
-#include "platform/testing/v4l2_emulator/emulated_cameras.h"
+#include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 
 #include <cstdio>
 #include <cstdlib>

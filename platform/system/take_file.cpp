@@ -1,4 +1,4 @@
-#include "platform/system/capture_file.h"
+#include "platform/system/take_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -53,7 +53,7 @@ int OpenOwnFile(const std::string& path, int flags, std::string& why) {
 
 } // namespace
 
-int OpenCaptureFileForWriting(const std::string& path, std::string* error) {
+int OpenTakeForWriting(const std::string& path, std::string* error) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
     FileDescriptor file(OpenOwnFile(path, O_WRONLY | O_CREAT, why));
@@ -66,7 +66,7 @@ int OpenCaptureFileForWriting(const std::string& path, std::string* error) {
     return file.release();
 }
 
-int OpenCaptureFileForReading(const std::string& path, std::string* error) {
+int OpenTakeForReading(const std::string& path, std::string* error) {
     std::string ignored;
     return OpenOwnFile(path, O_RDONLY, error ? *error : ignored);
 }

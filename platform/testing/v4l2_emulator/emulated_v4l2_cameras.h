@@ -1,5 +1,6 @@
 // The test seam's hold on the emulated V4L2 cameras: a test that runs with the emulator preloaded
-// names its cameras, unplugs and replugs them, and makes another process stream one.
+// names its cameras, unplugs and replugs them, and makes another process stream one. (What the
+// preloaded library itself keeps of one camera is its EmulatedCamera, emulated_camera.h.)
 #pragma once
 
 #include <string>
