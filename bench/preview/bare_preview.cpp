@@ -20,7 +20,7 @@ int RunBarePreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 10);
     StartGStreamer();
-    if (!PipeWireCameraNode().empty())
+    if (PipeWireCameraStamped())
         StartReadingCaptureStamps();
     bool x11 = options.Has("--x11");
     std::string fakeDisplay

@@ -22,7 +22,7 @@ int RunCamlarkPreview(const Options& options) {
     // CAMLARK_VIRTUAL_CAMERAS after the machine's.
     if (UsesEmulatedV4l2Camera() || !PipeWireCameraNode().empty() || options.Has("--startup"))
         platform::testing::ResetCameras();
-    if (!PipeWireCameraNode().empty())
+    if (PipeWireCameraStamped())
         StartReadingCaptureStamps();
 
     RenderStatistics before;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -84,11 +85,26 @@ void AddPipeWireRows(ComparisonTable& table, const SideRuns& runs) {
         2, "ratio < 1.0 against ximagesink (--x11)");
 }
 
+// Capture to paint on both sides, and the bare source's part of it.
+void AddLatencyRows(ComparisonTable& table, const SideRuns& runs, const std::string& target) {
+    const ChildRun& camlark = runs.camlark;
+    const ChildRun& bare = runs.bare;
+    table.Compare("capture to paint, mean (ms)", camlark.Figure("latency_mean_ms"),
+        bare.Figure("latency_mean_ms"), 1, target);
+    table.Compare("capture to paint, max (ms)", camlark.Figure("latency_max_ms"),
+        bare.Figure("latency_max_ms"), 1);
+    table.Single(
+        "bare: capture to leaving the source, mean (ms)", bare.Figure("source_delay_mean_ms"), 1);
+}
+
 // Camlark reading the camera through PipeWire against Camlark reading the same camera direct: the
 // same test pattern drawn in its own process (a virtual camera). On PipeWire's side the producer
-// that draws it, the daemon and the session manager are counted with Camlark.
+// that draws it, the daemon and the session manager are counted with Camlark. The CPU comes from
+// the run on the plain producer, capture to paint from the run on the stamping one.
 void CompareWithDirect(const Options& options, const CameraMode& mode, double seconds,
-    const ChildRun& throughPipeWire, const PrivateXServer* server) {
+    const SideRuns& plain, const SideRuns& stamped, const PrivateXServer* server) {
+    const ChildRun& throughPipeWire = plain.camlark;
+    const ChildRun& timed = stamped.camlark;
     SideRuns runs;
     runs.camlark = throughPipeWire;
     runs.bare = RunOneSide("camlark", options, ModeArguments(mode), seconds + 120, {}, server);
@@ -109,15 +125,35 @@ void CompareWithDirect(const Options& options, const CameraMode& mode, double se
                          : "CPU per produced frame, all processes, steady (ms)",
         PerFrameMs(cpu(throughPipeWire), throughPipeWire.Figure("frames_produced")),
         PerFrameMs(cpu(direct), direct.Figure("frames_produced")), 2, "ratio <= 1.1");
-    table.Compare("capture to paint, mean (ms)", throughPipeWire.Figure("latency_mean_ms"),
+    table.Compare("capture to paint, mean (ms), stamping producer", timed.Figure("latency_mean_ms"),
         direct.Figure("latency_mean_ms"), 1);
-    table.Compare("capture to paint, max (ms)", throughPipeWire.Figure("latency_max_ms"),
+    table.Compare("capture to paint, max (ms), stamping producer", timed.Figure("latency_max_ms"),
         direct.Figure("latency_max_ms"), 1);
     PrintComparison(table, runs);
 }
 
-SideRuns Compare(const Options& options, const CameraMode& mode, double seconds,
+// Capture to paint through PipeWire, on the node of the stamping producer: both sides read the
+// producer's capture time from each frame.
+SideRuns CompareStampedLatency(const Options& options, const CameraMode& mode, double seconds,
     const std::vector<std::string>& environment, const PrivateXServer* server) {
+    SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120, environment, server);
+    const ChildRun& camlark = runs.camlark;
+    const ChildRun& bare = runs.bare;
+    ComparisonTable table("capture to paint through PipeWire, stamping producer, " + Describe(mode)
+        + ", " + Formatted(camlark.Figure("window_seconds"), 1) + " s measured");
+    table.Compare("frames the camera produced", camlark.Figure("frames_produced"),
+        bare.Figure("frames_produced"), 0);
+    table.Compare(
+        "frames painted", camlark.Figure("frames_painted"), bare.Figure("frames_painted"), 0);
+    AddLatencyRows(table, runs, "");
+    PrintComparison(table, runs);
+    return runs;
+}
+
+// With `timed` false the frames carry no capture time (PipeWire's plain producer) and the
+// capture-to-paint rows are left out.
+SideRuns Compare(const Options& options, const CameraMode& mode, double seconds,
+    const std::vector<std::string>& environment, const PrivateXServer* server, bool timed = true) {
     SideRuns runs = RunBothSides(options, ModeArguments(mode), seconds + 120, environment, server);
     const ChildRun& camlark = runs.camlark;
     const ChildRun& bare = runs.bare;
@@ -159,26 +195,88 @@ SideRuns Compare(const Options& options, const CameraMode& mode, double seconds,
         AddPipeWireRows(table, runs);
     auto [first, bareFirst] = both("first_paint_seconds");
     table.Compare("process start to first painted frame (s)", first, bareFirst, 3);
-    auto [latency, bareLatency] = both("latency_mean_ms");
-    auto [latencyMax, bareLatencyMax] = both("latency_max_ms");
-    table.Compare("capture to paint, mean (ms)", latency, bareLatency, 1,
-        x11Targets ? "Camlark < 16 ms" : periodText);
-    table.Compare("capture to paint, max (ms)", latencyMax, bareLatencyMax, 1);
-    table.Single(
-        "bare: capture to leaving the source, mean (ms)", bare.Figure("source_delay_mean_ms"), 1);
+    if (timed)
+        AddLatencyRows(table, runs, x11Targets ? "Camlark < 16 ms" : periodText);
+    else
+        table.Fact("capture to paint", "the frames carry no capture time: see the stamped run");
     table.Compare("peak memory, ru_maxrss (MiB)", camlark.peakResidentKiB / 1024.0,
         bare.peakResidentKiB / 1024.0, 1, x11Targets ? "ratio <= 1.25" : "");
     PrintComparison(table, runs);
     return runs;
 }
 
-bool WaitForNode(const camlark::test::PrivatePipeWire& pipewire, const std::string& name) {
+// Whether node `name` is listed (or, with `listed` false, gone) within 10 s.
+bool WaitForNode(
+    const camlark::test::PrivatePipeWire& pipewire, const std::string& name, bool listed = true) {
     for (int i = 0; i < 100; ++i) {
-        if (pipewire.HasNode(name))
+        if (pipewire.HasNode(name) == listed)
             return true;
         usleep(100000);
     }
     return false;
+}
+
+// This process offering `mode` as node `name`, once the daemon lists it; null, with the reason
+// printed, when the node does not come.
+std::unique_ptr<PipeWireCameraProducer> OfferCamera(const camlark::test::PrivatePipeWire& pipewire,
+    const CameraMode& mode, const std::string& name, PipeWireCameraProducer::Stamps stamps) {
+    auto producer
+        = std::make_unique<PipeWireCameraProducer>(mode, name, "Bench PipeWire Camera", stamps);
+    if (!producer->Start()) {
+        std::printf("bench_preview: no PipeWire camera: %s\n", producer->error().c_str());
+        return nullptr;
+    }
+    if (!WaitForNode(pipewire, name)) {
+        std::printf("bench_preview: the daemon does not list node %s\n", name.c_str());
+        return nullptr;
+    }
+    return producer;
+}
+
+// What a side reading node `name` is told: the node, whether its frames carry capture stamps, and
+// the processes counted with it (this one, the producer, and PipeWire's daemons).
+std::vector<std::string> PipeWireEnvironment(
+    const camlark::test::PrivatePipeWire& pipewire, const std::string& name, bool stamped) {
+    std::string working = std::to_string(getpid());
+    for (pid_t pid : pipewire.DaemonProcesses())
+        working.append(",").append(std::to_string(pid));
+    return { "CAMLARK_BENCH_PIPEWIRE_NODE=" + name,
+        std::string("CAMLARK_BENCH_PIPEWIRE_STAMPED=") + (stamped ? "1" : "0"),
+        "CAMLARK_BENCH_WORKING_PROCESSES=" + working, "CAMLARK_VIRTUAL_CAMERAS=" };
+}
+
+// --pipewire: a PipeWire of the benchmark's own offers the camera as a node, which both sides
+// read; this process is the node's producer, counted with the daemon and the session manager on
+// both sides. The CPU is measured on a plain producer, as a camera's, and capture to paint after
+// it on one that stamps each frame's capture time into it (a copy per frame more), each on a node
+// of its own. Camlark on the same camera direct runs last, with no producer left.
+void ComparePipeWire(
+    const Options& options, const CameraMode& mode, double seconds, const PrivateXServer* server) {
+    camlark::test::PrivatePipeWire pipewire;
+    if (!pipewire.running()) {
+        std::printf("bench_preview: no PipeWire: %s\n", pipewire.failure().c_str());
+        return;
+    }
+    using Stamps = PipeWireCameraProducer::Stamps;
+    SideRuns plain;
+    SideRuns stamped;
+    for (const auto& [name, stamps] : { std::pair { "bench_camera", Stamps::Plain },
+             { "bench_camera_stamped", Stamps::Stamped } }) {
+        auto producer = OfferCamera(pipewire, mode, name, stamps);
+        if (!producer)
+            return;
+        const bool timed = stamps == Stamps::Stamped;
+        std::printf("bench_preview: the camera through PipeWire, node %s (%s)\n", name,
+            timed ? "capture to paint, stamping producer" : "CPU, plain producer");
+        const std::vector<std::string> environment = PipeWireEnvironment(pipewire, name, timed);
+        if (timed)
+            stamped = CompareStampedLatency(options, mode, seconds, environment, server);
+        else
+            plain = Compare(options, mode, seconds, environment, server, false);
+        producer.reset();
+        WaitForNode(pipewire, name, false);
+    }
+    CompareWithDirect(options, mode, seconds, plain, stamped, server);
 }
 
 double Median(std::vector<double> values) {
@@ -265,43 +363,18 @@ void ComparePreviews(const Options& options) {
             "CAMLARK_EMULATED_V4L2_STATE=" + state.path() };
         std::printf("bench_preview: the emulated V4L2 camera\n");
     }
-    // --pipewire: a PipeWire of the benchmark's own offers the camera as a node, which both sides
-    // read. This process is its producer, which stamps each frame's capture time into it, and is
-    // counted with the daemon and the session manager on both sides.
-    std::optional<camlark::test::PrivatePipeWire> pipewire;
-    std::optional<StampedPipeWireCamera> producer;
-    if (options.Has("--pipewire")) {
-        pipewire.emplace();
-        const std::string name = "bench_camera";
-        modes.resize(1);
-        if (pipewire->running()) {
-            producer.emplace(modes.front(), name, "Bench PipeWire Camera");
-            if (!producer->Start())
-                std::printf("bench_preview: no PipeWire camera: %s\n", producer->error().c_str());
-        }
-        if (!pipewire->running() || !WaitForNode(*pipewire, name)) {
-            std::printf("bench_preview: no PipeWire: %s\n", pipewire->failure().c_str());
-            return;
-        }
-        environment.push_back("CAMLARK_BENCH_PIPEWIRE_NODE=" + name);
-        std::string working = std::to_string(getpid());
-        for (pid_t pid : pipewire->DaemonProcesses())
-            working += "," + std::to_string(pid);
-        environment.push_back("CAMLARK_BENCH_WORKING_PROCESSES=" + working);
-        environment.push_back("CAMLARK_VIRTUAL_CAMERAS=");
-        std::printf("bench_preview: the camera through PipeWire (node %s)\n", name.c_str());
-    }
     std::optional<PrivateXServer> server;
     if (!StartXServerIfAsked(options, "bench_preview", server))
         return;
     std::printf(
         "bench_preview: %.0f s of preview per size, from %.1f s after the first painted frame\n",
         seconds, WarmUpSeconds(options));
-    for (const CameraMode& mode : modes) {
-        SideRuns runs = Compare(options, mode, seconds, environment, server ? &*server : nullptr);
-        if (pipewire)
-            CompareWithDirect(options, mode, seconds, runs.camlark, server ? &*server : nullptr);
+    if (options.Has("--pipewire")) {
+        ComparePipeWire(options, modes.front(), seconds, server ? &*server : nullptr);
+        return;
     }
+    for (const CameraMode& mode : modes)
+        Compare(options, mode, seconds, environment, server ? &*server : nullptr);
 }
 
 } // namespace

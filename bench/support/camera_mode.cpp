@@ -36,6 +36,11 @@ std::string PipeWireCameraNode() {
     return node ? node : "";
 }
 
+bool PipeWireCameraStamped() {
+    const char* stamped = std::getenv("CAMLARK_BENCH_PIPEWIRE_STAMPED");
+    return stamped && std::string(stamped) == "1";
+}
+
 std::string SourceDescription(const CameraMode& mode) {
     const std::string size = "width=" + std::to_string(mode.width) + ",height="
         + std::to_string(mode.height) + ",framerate=" + std::to_string(mode.fps) + "/1";

@@ -22,6 +22,9 @@ bool UsesEmulatedV4l2Camera();
 // Camlark lists the machine's cameras (PipeWire's) and the bare side reads the node through
 // pipewiresrc.
 std::string PipeWireCameraNode();
+// Whether the PipeWire camera node's producer stamps each frame's capture time into it
+// (CAMLARK_BENCH_PIPEWIRE_STAMPED=1): the sides then read the stamps as the frames' times.
+bool PipeWireCameraStamped();
 
 // "videotestsrc name=camera is-live=true ... ! video/x-raw,format=...,width=...": the camera. An
 // MJPEG camera's raw frames are compressed after the source; RGB24 frames are BGR in memory. The

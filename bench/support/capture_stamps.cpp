@@ -73,36 +73,41 @@ void stamp_tracer_init(StampTracer* self) {
 
 } // namespace
 
-StampedPipeWireCamera::StampedPipeWireCamera(
-    const CameraMode& mode, const std::string& name, const std::string& description) {
+PipeWireCameraProducer::PipeWireCameraProducer(const CameraMode& mode, const std::string& name,
+    const std::string& description, Stamps stamps) {
     StartGStreamer();
     // As the tests' producers: a format PipeWire can describe, a leaky queue, and a node that is
-    // not paused while no program reads it. The source draws into memory of its own, which the
-    // sink copies into PipeWire's buffers: PipeWire takes its buffers back when a reader leaves,
-    // and a frame stamped in one then would be written into memory no longer there.
-    pipeline_ = std::make_unique<BarePipeline>(
-        "videotestsrc name=camera is-live=true pattern=" + mode.pattern
-        + " ! video/x-raw,format=" + mode.format + ",width=" + std::to_string(mode.width)
-        + ",height=" + std::to_string(mode.height) + ",framerate=" + std::to_string(mode.fps)
-        + "/1 ! identity drop-allocation=true ! queue leaky=downstream max-size-buffers=2 ! "
-          "pipewiresink mode=provide "
-          "stream-properties=\"props,media.class=Video/Source,media.role=Camera,node.name="
-        + name + ",node.description=\\\"" + description + "\\\",node.pause-on-idle=false\"");
+    // not paused while no program reads it. A stamping source draws into memory of its own, which
+    // the sink copies into PipeWire's buffers: PipeWire takes its buffers back when a reader
+    // leaves, and a frame stamped in one then would be written into memory no longer there. Its
+    // sink hands each frame on as it comes, as a camera's producer does: a synchronised sink would
+    // hold it until its time plus the pipeline's latency (53 ms at 30 fps) after the stamp.
+    const bool stamped = stamps == Stamps::Stamped;
+    pipeline_ = std::make_unique<BarePipeline>("videotestsrc name=camera is-live=true pattern="
+        + mode.pattern + " ! video/x-raw,format=" + mode.format + ",width="
+        + std::to_string(mode.width) + ",height=" + std::to_string(mode.height) + ",framerate="
+        + std::to_string(mode.fps) + "/1 ! " + (stamped ? "identity drop-allocation=true ! " : "")
+        + "queue leaky=downstream max-size-buffers=2 ! pipewiresink mode=provide "
+        + (stamped ? "sync=false " : "")
+        + "stream-properties=\"props,media.class=Video/Source,media.role=Camera,node.name=" + name
+        + ",node.description=\\\"" + description + "\\\",node.pause-on-idle=false\"");
     if (!pipeline_->valid()) {
         error_ = pipeline_->error();
         return;
     }
+    if (!stamped)
+        return;
     GstPad* output = gst_element_get_static_pad(pipeline_->Element("camera"), "src");
     gst_pad_add_probe(output, GST_PAD_PROBE_TYPE_BUFFER, Stamp, nullptr, nullptr);
     gst_object_unref(output);
 }
 
-StampedPipeWireCamera::~StampedPipeWireCamera() {
+PipeWireCameraProducer::~PipeWireCameraProducer() {
     if (pipeline_)
         pipeline_->Stop();
 }
 
-bool StampedPipeWireCamera::Start() {
+bool PipeWireCameraProducer::Start() {
     if (!pipeline_->valid())
         return false;
     if (!pipeline_->Play()) {

@@ -15,14 +15,16 @@ namespace bench {
 class BarePipeline;
 
 // A camera node that this process offers through pipewiresink mode=provide: the test pattern of
-// `mode` (a raw format), each frame stamped with the monotonic clock as it leaves the source.
-class StampedPipeWireCamera {
+// `mode` (a raw format). Stamped, each frame carries the monotonic clock as it left the source;
+// plain, the node is what a camera's producer offers, the pattern drawn into PipeWire's buffers.
+class PipeWireCameraProducer {
 public:
-    StampedPipeWireCamera(
-        const CameraMode& mode, const std::string& name, const std::string& description);
-    ~StampedPipeWireCamera();
-    StampedPipeWireCamera(const StampedPipeWireCamera&) = delete;
-    StampedPipeWireCamera& operator=(const StampedPipeWireCamera&) = delete;
+    enum class Stamps { Plain, Stamped };
+    PipeWireCameraProducer(const CameraMode& mode, const std::string& name,
+        const std::string& description, Stamps stamps);
+    ~PipeWireCameraProducer();
+    PipeWireCameraProducer(const PipeWireCameraProducer&) = delete;
+    PipeWireCameraProducer& operator=(const PipeWireCameraProducer&) = delete;
 
     // Sets the node running; false, with the reason in error(), when it does not.
     bool Start();
