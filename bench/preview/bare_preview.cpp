@@ -48,6 +48,7 @@ int RunBarePreview(const Options& options) {
     double cpuStart = CpuSeconds();
     double xStart = XServerCpuSeconds(options);
     double workingStart = WorkingProcessesCpuSeconds();
+    double producerStart = ProducerCpuSeconds();
     long producedStart = SourceFramesSoFar();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     FrameTally after = display.Read();
@@ -57,6 +58,7 @@ int RunBarePreview(const Options& options) {
     double cpuEnd = CpuSeconds();
     double xEnd = XServerCpuSeconds(options);
     double workingEnd = WorkingProcessesCpuSeconds();
+    double producerEnd = ProducerCpuSeconds();
     long producedEnd = SourceFramesSoFar();
     pipeline.Stop();
 
@@ -66,6 +68,7 @@ int RunBarePreview(const Options& options) {
     ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
     ReportFigure("window_x_server_cpu_seconds", xEnd - xStart);
     ReportFigure("window_working_cpu_seconds", workingEnd - workingStart);
+    ReportFigure("window_producer_cpu_seconds", producerEnd - producerStart);
     ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
     ReportFigure("frames_arrived", static_cast<double>(after.frames));
     // ximagesink's own count leaves out the frames it dropped as late; a fakesink renders all.

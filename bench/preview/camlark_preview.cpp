@@ -33,6 +33,8 @@ int RunCamlarkPreview(const Options& options) {
     double xEnd = 0;
     double workingStart = 0;
     double workingEnd = 0;
+    double producerStart = 0;
+    double producerEnd = 0;
     double start = 0;
     double end = 0;
     long producedStart = 0;
@@ -47,6 +49,7 @@ int RunCamlarkPreview(const Options& options) {
             cpuStart = CpuSeconds();
             xStart = XServerCpuSeconds(options);
             workingStart = WorkingProcessesCpuSeconds();
+            producerStart = ProducerCpuSeconds();
             producedStart = SourceFramesSoFar();
         });
         user.Wait(static_cast<int>(seconds * 1000));
@@ -56,6 +59,7 @@ int RunCamlarkPreview(const Options& options) {
             cpuEnd = CpuSeconds();
             xEnd = XServerCpuSeconds(options);
             workingEnd = WorkingProcessesCpuSeconds();
+            producerEnd = ProducerCpuSeconds();
             producedEnd = SourceFramesSoFar();
         });
         user.PressEscape();
@@ -67,6 +71,7 @@ int RunCamlarkPreview(const Options& options) {
     ReportFigure("window_cpu_seconds", cpuEnd - cpuStart);
     ReportFigure("window_x_server_cpu_seconds", xEnd - xStart);
     ReportFigure("window_working_cpu_seconds", workingEnd - workingStart);
+    ReportFigure("window_producer_cpu_seconds", producerEnd - producerStart);
     ReportFigure("frames_produced", static_cast<double>(producedEnd - producedStart));
     ReportFigure("frames_arrived", static_cast<double>(after.framesArrived));
     ReportFigure("frames_painted", static_cast<double>(after.framesPainted));

@@ -68,6 +68,19 @@ void AddXServerRows(ComparisonTable& table, const SideRuns& runs, const PrivateX
         "bare side", "the reference, videoconvert ! ximagesink, on Xvfb " + server.display());
 }
 
+// The CPU of PipeWire's processes parted: the producer, and the daemon with the session manager.
+void AddPipeWireShares(ComparisonTable& table, const ChildRun& first, const ChildRun& second) {
+    auto share = [](const ChildRun& run, bool producer) {
+        const double ofProducer = run.Figure("window_producer_cpu_seconds");
+        return PerFrameMs(
+            producer ? ofProducer : run.Figure("window_working_cpu_seconds") - ofProducer,
+            run.Figure("frames_produced"));
+    };
+    table.Compare("  of which the producer (ms)", share(first, true), share(second, true), 2);
+    table.Compare("  of which the daemon and the session manager (ms)", share(first, false),
+        share(second, false), 2);
+}
+
 // Through PipeWire, the processes that work only for the node's readers (the daemon, the session
 // manager, the producer) are counted with each side.
 void AddPipeWireRows(ComparisonTable& table, const SideRuns& runs) {
@@ -78,6 +91,7 @@ void AddPipeWireRows(ComparisonTable& table, const SideRuns& runs) {
     table.Compare("PipeWire's processes' CPU per produced frame, steady (ms)",
         PerFrameMs(working, camlark.Figure("frames_produced")),
         PerFrameMs(bareWorking, bare.Figure("frames_produced")), 2);
+    AddPipeWireShares(table, camlark, bare);
     table.Compare("CPU per produced frame, program + PipeWire's processes, steady (ms)",
         PerFrameMs(
             camlark.Figure("window_cpu_seconds") + working, camlark.Figure("frames_produced")),
@@ -125,6 +139,11 @@ void CompareWithDirect(const Options& options, const CameraMode& mode, double se
                          : "CPU per produced frame, all processes, steady (ms)",
         PerFrameMs(cpu(throughPipeWire), throughPipeWire.Figure("frames_produced")),
         PerFrameMs(cpu(direct), direct.Figure("frames_produced")), 2, "ratio <= 1.1");
+    table.Compare("  of which Camlark's process (ms)",
+        PerFrameMs(throughPipeWire.Figure("window_cpu_seconds"),
+            throughPipeWire.Figure("frames_produced")),
+        PerFrameMs(direct.Figure("window_cpu_seconds"), direct.Figure("frames_produced")), 2);
+    AddPipeWireShares(table, throughPipeWire, direct);
     table.Compare("capture to paint, mean (ms), stamping producer", timed.Figure("latency_mean_ms"),
         direct.Figure("latency_mean_ms"), 1);
     table.Compare("capture to paint, max (ms), stamping producer", timed.Figure("latency_max_ms"),

@@ -79,6 +79,11 @@ double WorkingProcessesCpuSeconds() {
     return total;
 }
 
+double ProducerCpuSeconds() {
+    const char* list = std::getenv("CAMLARK_BENCH_WORKING_PROCESSES");
+    return list && *list ? ProcessCpuSeconds(std::atoi(list)) : 0;
+}
+
 double ProcessCpuSeconds(int pid) {
     // A process that runs in short bursts, as an X server does, uses a few ticks in a window of
     // seconds: counted in ticks, its figure would be off by a tenth or more.

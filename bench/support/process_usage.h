@@ -18,6 +18,9 @@ double ProcessCpuSeconds(int pid);
 // between, which a parent sets for a side: the processes that work only for that side) have used
 // so far; 0 when it names none, NaN when one cannot be read.
 double WorkingProcessesCpuSeconds();
+// The same for the first process of that list alone: the producer of the camera's frames, where
+// the list names one.
+double ProducerCpuSeconds();
 // Resident memory now, in KiB.
 long ResidentKiB();
 
