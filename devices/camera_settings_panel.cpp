@@ -240,6 +240,10 @@ void CCameraSettingsPanel::OnTimer(UINT_PTR timerId) {
         return CDialog::OnTimer(timerId);
     KillTimer(kSaveTimer);
     SaveKept();
+    // Told once; what a save finds as the panel goes is told by the main window at the next camera.
+    const CString problem = CKeptSettings::Get().TakeProblem();
+    if (!problem.IsEmpty())
+        ::MessageBox(m_hWnd, problem, AfxGetAppName(), MB_OK);
 }
 
 void CCameraSettingsPanel::SaveKept() {

@@ -57,6 +57,10 @@ void CCaptureDialog::OnDeviceFormat() {
     bool saved = false;
     platform::window::RunWithProgress(u"Keeping the camera's mode...",
         [&](const platform::window::ProgressReport&) { saved = keeps && kept.Save(); });
-    if (!saved)
-        std::fprintf(stderr, "camlark: the chosen mode could not be kept for the next run\n");
+    if (saved)
+        return;
+    std::fprintf(stderr, "camlark: the chosen mode could not be kept for the next run\n");
+    const CString problem = kept.TakeProblem();
+    if (!problem.IsEmpty())
+        ShowError(problem);
 }

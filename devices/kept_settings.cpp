@@ -8,7 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "devices/kept_settings_lines.h"
 #include "platform/com/utf8.h"
+#include "platform/media/camera_modes.h"
 #include "platform/media/guids.h"
 #include "platform/system/settings_file.h"
 
@@ -21,47 +23,11 @@ constexpr const char* kHeading
       "# when it is next opened.\n";
 constexpr const char* kControlPrefix = "control ";
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-// One setting of the file: the camera's section it stands in, its name and its value.
-struct SettingLine {
-    std::string section;
-    std::string name;
-    std::string value;
-};
-
-// The settings of `text` in their order, comments and blank lines passed over; nothing when a line
-// is neither a section heading nor a "name = value" inside a section.
-std::optional<std::vector<SettingLine>> SettingLines(const std::string& text) {
-    std::vector<SettingLine> settings;
-    std::optional<std::string> section;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        line = Trimmed(line);
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (!section || equals == std::string::npos)
-            return std::nullopt;
-        settings.push_back(
-            { *section, Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)) });
-    }
-    return settings;
-}
-
+// The format's V4L2 name; a fourcc the layer does not know by its own four characters.
 std::string FormatOfSubtype(const GUID& subtype) {
-    if (subtype == MEDIASUBTYPE_RGB24)
-        return "RGB24";
+    const std::string name = platform::media::V4l2NameOfSubtype(subtype);
+    if (!name.empty())
+        return name;
     GUID base = subtype;
     base.Data1 = MEDIASUBTYPE_YUY2.Data1;
     if (!(base == MEDIASUBTYPE_YUY2))
@@ -69,6 +35,15 @@ std::string FormatOfSubtype(const GUID& subtype) {
     char fourcc[4];
     std::memcpy(fourcc, &subtype.Data1, 4);
     return std::string(fourcc, 4);
+}
+
+// A format as the file names it, the V4L2 name for the names of older files (YUY2, I420, RGB24).
+std::string FormatOfName(const std::string& name) {
+    if (name == "RGB24")
+        return FormatOfSubtype(MEDIASUBTYPE_RGB24);
+    GUID subtype = MEDIASUBTYPE_YUY2;
+    std::memcpy(&subtype.Data1, name.data(), 4);
+    return FormatOfSubtype(subtype);
 }
 
 bool IsPrintable(const std::string& text) {
@@ -121,6 +96,7 @@ std::optional<KeptMode> ParseKeptMode(const std::string& text) {
     mode.height = int(std::strtol(size.c_str() + cross + 1, &end, 10));
     if (*end != '\0' || mode.width <= 0 || mode.height <= 0 || !(mode.fps > 0) || mode.fps > 1000)
         return std::nullopt;
+    mode.format = FormatOfName(mode.format);
     return mode;
 }
 
@@ -128,26 +104,6 @@ bool IsKeptMode(const AM_MEDIA_TYPE& type, const KeptMode& mode) {
     const std::optional<KeptMode> offered = KeptModeOf(type);
     return offered && offered->format == mode.format && offered->width == mode.width
         && offered->height == mode.height && std::fabs(offered->fps / mode.fps - 1) < 0.002;
-}
-
-std::optional<std::map<std::string, KeptMode>> ParseKeptSettings(const std::string& text) {
-    const std::optional<std::vector<SettingLine>> settings = SettingLines(text);
-    if (!settings)
-        return std::nullopt;
-    std::map<std::string, KeptMode> modes;
-    for (const SettingLine& setting : *settings) {
-        if (setting.name != "mode")
-            continue; // a control, or a later Camlark's setting
-        const std::optional<KeptMode> mode = ParseKeptMode(setting.value);
-        if (!mode)
-            return std::nullopt;
-        modes[setting.section] = *mode;
-    }
-    return modes;
-}
-
-std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes) {
-    return KeptSettingsText(modes, {});
 }
 
 namespace {
@@ -163,49 +119,139 @@ std::optional<LONG> ParseNumber(const std::string& text, int base) {
     return static_cast<LONG>(number);
 }
 
-std::string ControlLine(LONG id, LONG value) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%s0x%08X = %d\n", kControlPrefix, static_cast<unsigned>(id),
-        static_cast<int>(value));
-    return line;
+std::string ControlName(LONG id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s0x%08X", kControlPrefix, static_cast<unsigned>(id));
+    return name;
+}
+
+std::optional<LONG> ControlIdOf(const std::string& name) {
+    if (name.rfind(kControlPrefix, 0) != 0)
+        return std::nullopt;
+    std::string id = name.substr(std::strlen(kControlPrefix));
+    id.erase(0, id.find_first_not_of(" \t"));
+    return ParseNumber(id, 0);
+}
+
+// One name for a control however its id is written.
+std::string CanonicalName(const std::string& name) {
+    const std::optional<LONG> id = ControlIdOf(name);
+    return id ? ControlName(*id) : name;
+}
+
+// The mode first, then the controls by their ids, then what Camlark does not know.
+bool PlacedBefore(const std::string& name, const std::string& other) {
+    const auto rank = [](const std::string& setting) {
+        return setting == "mode" ? 0 : ControlIdOf(setting) ? 1 : 2;
+    };
+    if (rank(name) != rank(other))
+        return rank(name) < rank(other);
+    return rank(name) == 1 && *ControlIdOf(name) < *ControlIdOf(other);
+}
+
+std::optional<std::vector<SettingLine>> SettingLines(const std::string& text) {
+    const std::optional<CKeptSettingsLines> lines = CKeptSettingsLines::Parse(text, CanonicalName);
+    if (!lines)
+        return std::nullopt;
+    return lines->Settings();
+}
+
+struct KeptCameras {
+    std::map<std::string, KeptMode> modes;
+    std::map<std::string, KeptControls> controls;
+};
+
+// The modes and controls of the file's settings; nothing when one of them does not read. A
+// setting Camlark does not know is passed over (a later Camlark's).
+std::optional<KeptCameras> KeptCamerasOf(const std::vector<SettingLine>& settings) {
+    KeptCameras cameras;
+    for (const SettingLine& setting : settings) {
+        if (setting.name == "mode") {
+            const std::optional<KeptMode> mode = ParseKeptMode(setting.value);
+            if (!mode)
+                return std::nullopt;
+            cameras.modes[setting.section] = *mode;
+        } else if (setting.name.rfind(kControlPrefix, 0) == 0) {
+            const std::optional<LONG> id = ControlIdOf(setting.name);
+            const std::optional<LONG> value = ParseNumber(setting.value, 10);
+            if (!id || !value)
+                return std::nullopt;
+            cameras.controls[setting.section][*id] = *value;
+        }
+    }
+    return cameras;
 }
 
 } // namespace
+
+std::optional<std::map<std::string, KeptMode>> ParseKeptSettings(const std::string& text) {
+    const std::optional<std::vector<SettingLine>> settings = SettingLines(text);
+    if (!settings)
+        return std::nullopt;
+    std::vector<SettingLine> modes;
+    for (const SettingLine& setting : *settings) {
+        if (setting.name == "mode")
+            modes.push_back(setting);
+    }
+    std::optional<KeptCameras> cameras = KeptCamerasOf(modes);
+    if (!cameras)
+        return std::nullopt;
+    return std::move(cameras->modes);
+}
 
 std::optional<std::map<std::string, KeptControls>> ParseKeptControls(const std::string& text) {
     const std::optional<std::vector<SettingLine>> settings = SettingLines(text);
     if (!settings)
         return std::nullopt;
-    std::map<std::string, KeptControls> controls;
+    std::vector<SettingLine> controls;
     for (const SettingLine& setting : *settings) {
-        if (setting.name.rfind(kControlPrefix, 0) != 0)
-            continue; // the mode, read by ParseKeptSettings
-        const std::optional<LONG> id
-            = ParseNumber(Trimmed(setting.name.substr(std::strlen(kControlPrefix))), 0);
-        const std::optional<LONG> value = ParseNumber(setting.value, 10);
-        if (!id || !value)
-            return std::nullopt;
-        controls[setting.section][*id] = *value;
+        if (setting.name != "mode")
+            controls.push_back(setting);
     }
-    return controls;
+    std::optional<KeptCameras> cameras = KeptCamerasOf(controls);
+    if (!cameras)
+        return std::nullopt;
+    return std::move(cameras->controls);
+}
+
+std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes) {
+    return KeptSettingsText(modes, {});
 }
 
 std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
     const std::map<std::string, KeptControls>& controls) {
-    std::map<std::string, std::string> sections;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections;
     for (const auto& [key, mode] : modes)
-        sections[key] += "mode = " + KeptModeText(mode) + "\n";
+        sections[key].emplace_back("mode", KeptModeText(mode));
     for (const auto& [key, kept] : controls) {
         for (const auto& [id, value] : kept)
-            sections[key] += ControlLine(id, value);
+            sections[key].emplace_back(ControlName(id), std::to_string(value));
     }
-    std::string text = kHeading;
-    for (const auto& [key, lines] : sections) {
-        if (!lines.empty())
-            text += "\n[" + key + "]\n" + lines;
+    CKeptSettingsLines lines(kHeading);
+    for (const auto& [key, settings] : sections) {
+        for (const auto& [name, value] : settings)
+            lines.Set(key, name, value, PlacedBefore);
     }
-    return text;
+    return lines.Text();
 }
+
+namespace {
+
+CString Utf16(const std::string& text) {
+    return platform::Utf8ToUtf16(text);
+}
+
+CString ReasonOf(int errorNumber) {
+    if (errorNumber == EWOULDBLOCK)
+        return u"another program keeps the file locked";
+    return Utf16(std::strerror(errorNumber));
+}
+
+std::string KeyOf(const CString& cameraKey) {
+    return platform::Utf16ToUtf8(std::u16string_view(cameraKey));
+}
+
+} // namespace
 
 CKeptSettings& CKeptSettings::Get() {
     static CKeptSettings settings;
@@ -213,84 +259,172 @@ CKeptSettings& CKeptSettings::Get() {
 }
 
 void CKeptSettings::Load() {
+    const std::lock_guard hold(m_lock);
     m_path = platform::system::SettingsFilePath(kFileName);
     m_modes.clear();
     m_controls.clear();
+    m_changed.clear();
     m_problem = CString();
+    m_told.clear();
     if (m_path.empty())
         return;
+    // The folder may not be there yet: then neither is the file.
+    const platform::system::SettingsFolderLock lock(m_path, false);
+    bool setAside = false;
+    if (const std::optional<CKeptSettingsLines> lines = ReadFile(setAside))
+        Take(*lines);
+}
+
+std::optional<CKeptSettingsLines> CKeptSettings::ReadFile(bool& setAside) {
+    setAside = false;
     std::string text;
     const platform::system::SettingsRead read = platform::system::ReadSettingsFile(m_path, text);
     if (read == platform::system::SettingsRead::Missing)
-        return;
-    std::optional<std::map<std::string, KeptMode>> modes;
-    std::optional<std::map<std::string, KeptControls>> controls;
+        return CKeptSettingsLines(kHeading);
     if (read == platform::system::SettingsRead::Read) {
-        modes = ParseKeptSettings(text);
-        controls = ParseKeptControls(text);
+        std::optional<CKeptSettingsLines> lines = CKeptSettingsLines::Parse(text, CanonicalName);
+        if (lines && KeptCamerasOf(lines->Settings()))
+            return lines;
     }
-    if (modes && controls) {
-        m_modes = std::move(*modes);
-        m_controls = std::move(*controls);
+    int error = 0;
+    const std::string aside = platform::system::SetSettingsFileAside(m_path, error);
+    const CString path = Utf16(m_path);
+    if (aside.empty()) {
+        Tell(u"The kept camera settings in " + path
+            + u" could not be read, and the file could not be set aside: " + ReasonOf(error)
+            + u". It is left as it is, and nothing is kept in it until it is mended or moved. The "
+              u"cameras start with their own settings.");
+        return std::nullopt;
+    }
+    setAside = true;
+    Tell(u"The kept camera settings in " + path + u" could not be read. The file was set aside as "
+        + Utf16(aside) + u". The cameras start with their own settings.");
+    return CKeptSettingsLines(kHeading);
+}
+
+void CKeptSettings::Take(const CKeptSettingsLines& lines) {
+    std::optional<KeptCameras> cameras = KeptCamerasOf(lines.Settings());
+    if (!cameras)
         return;
-    }
-    const std::string aside = platform::system::SetSettingsFileAside(m_path);
-    const CString path = platform::Utf8ToUtf16(m_path);
-    m_problem = u"The kept camera settings in " + path + u" could not be read.";
-    if (!aside.empty())
-        m_problem += u" The file was set aside as " + CString(platform::Utf8ToUtf16(aside)) + u".";
-    m_problem += u" The cameras start with their own settings.";
+    m_modes = std::move(cameras->modes);
+    m_controls = std::move(cameras->controls);
+}
+
+void CKeptSettings::Tell(const CString& problem) {
+    if (!m_told.insert(std::u16string(problem.str())).second)
+        return;
+    if (!m_problem.IsEmpty())
+        m_problem += u"\n\n";
+    m_problem += problem;
 }
 
 CString CKeptSettings::TakeProblem() {
+    const std::lock_guard hold(m_lock);
     CString problem = m_problem;
     m_problem = CString();
     return problem;
 }
 
 const KeptMode* CKeptSettings::ModeOf(const CString& cameraKey) const {
-    const auto found = m_modes.find(platform::Utf16ToUtf8(std::u16string_view(cameraKey)));
+    const auto found = m_modes.find(KeyOf(cameraKey));
     return found == m_modes.end() ? nullptr : &found->second;
 }
 
-namespace {
-
-// The file's name for the camera; empty for a key that would break the file's lines.
-std::string FileKeyOf(const CString& cameraKey) {
-    const std::string key = platform::Utf16ToUtf8(std::u16string_view(cameraKey));
-    return IsPrintable(key) && key.find(']') == std::string::npos ? key : std::string();
-}
-
-} // namespace
-
 bool CKeptSettings::KeepMode(const CString& cameraKey, const KeptMode& mode) {
-    const std::string key = FileKeyOf(cameraKey);
-    if (m_path.empty() || key.empty())
+    const std::lock_guard hold(m_lock);
+    const std::string key = KeyOf(cameraKey);
+    if (key.empty())
         return false;
     m_modes[key] = mode;
+    m_changed.insert({ key, "mode" });
     return true;
 }
 
 const KeptControls* CKeptSettings::ControlsOf(const CString& cameraKey) const {
-    const auto found = m_controls.find(platform::Utf16ToUtf8(std::u16string_view(cameraKey)));
+    const auto found = m_controls.find(KeyOf(cameraKey));
     return found == m_controls.end() ? nullptr : &found->second;
 }
 
 bool CKeptSettings::KeepControl(const CString& cameraKey, LONG id, LONG value, LONG defaultValue) {
-    const std::string key = FileKeyOf(cameraKey);
-    if (m_path.empty() || key.empty())
+    const std::lock_guard hold(m_lock);
+    const std::string key = KeyOf(cameraKey);
+    if (key.empty())
         return false;
     KeptControls& kept = m_controls[key];
+    const auto old = kept.find(id);
+    const std::optional<LONG> was
+        = old == kept.end() ? std::nullopt : std::optional<LONG>(old->second);
     if (value == defaultValue)
         kept.erase(id);
     else
         kept[id] = value;
+    // The panel keeps every row at each change: only a value that changed is written, so that a
+    // hand edit of the others stays.
+    if (was != (value == defaultValue ? std::nullopt : std::optional<LONG>(value)))
+        m_changed.insert({ key, ControlName(id) });
     if (kept.empty())
         m_controls.erase(key);
     return true;
 }
 
-bool CKeptSettings::Save() const {
-    return !m_path.empty()
-        && platform::system::WriteSettingsFile(m_path, KeptSettingsText(m_modes, m_controls));
+void CKeptSettings::ApplyChanges(CKeptSettingsLines& lines) const {
+    for (const auto& [key, name] : m_changed) {
+        std::optional<std::string> value;
+        if (name == "mode") {
+            if (const auto mode = m_modes.find(key); mode != m_modes.end())
+                value = KeptModeText(mode->second);
+        } else if (const auto kept = m_controls.find(key); kept != m_controls.end()) {
+            if (const auto control = kept->second.find(*ControlIdOf(name));
+                control != kept->second.end())
+                value = std::to_string(control->second);
+        }
+        if (value)
+            lines.Set(key, name, *value, PlacedBefore);
+        else
+            lines.Remove(key, name);
+    }
+}
+
+void CKeptSettings::ChangeAll() {
+    for (const auto& [key, mode] : m_modes)
+        m_changed.insert({ key, "mode" });
+    for (const auto& [key, kept] : m_controls) {
+        for (const auto& [id, value] : kept)
+            m_changed.insert({ key, ControlName(id) });
+    }
+}
+
+bool CKeptSettings::Save() {
+    const std::lock_guard hold(m_lock);
+    if (m_changed.empty())
+        return true;
+    if (m_path.empty()) {
+        Tell(u"The camera settings cannot be kept: neither XDG_CONFIG_HOME nor HOME names a "
+             u"folder.");
+        return false;
+    }
+    const platform::system::SettingsFolderLock lock(m_path, true);
+    if (!lock.IsHeld()) {
+        Tell(u"The camera settings could not be kept in " + Utf16(m_path) + u": "
+            + ReasonOf(lock.errorNumber()) + u".");
+        return false;
+    }
+    // Another Camlark, or the user, may have changed the file since it was read: only this
+    // program's changes go into what is there now.
+    bool setAside = false;
+    std::optional<CKeptSettingsLines> lines = ReadFile(setAside);
+    if (!lines)
+        return false;
+    if (setAside)
+        ChangeAll();
+    ApplyChanges(*lines);
+    int error = 0;
+    if (!platform::system::WriteSettingsFile(m_path, lines->Text(), error)) {
+        Tell(u"The camera settings could not be kept in " + Utf16(m_path) + u": " + ReasonOf(error)
+            + u".");
+        return false;
+    }
+    m_changed.clear();
+    Take(*lines);
+    return true;
 }

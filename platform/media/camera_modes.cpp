@@ -167,6 +167,16 @@ std::optional<CaptureMode> ModeOfMediaType(const AM_MEDIA_TYPE& type) {
         int(kUnitsPerSecond / divisor), int(block.AvgTimePerFrame / divisor) };
 }
 
+std::string V4l2NameOfSubtype(const GUID& subtype) {
+    const std::optional<std::string> format = FormatOfSubtype(subtype);
+    const uint32_t fourcc = format ? FourCcOfFormatName(*format) : 0;
+    if (fourcc == 0)
+        return {};
+    char name[4];
+    std::memcpy(name, &fourcc, sizeof name);
+    return std::string(name, sizeof name);
+}
+
 bool IsSameMode(const CaptureMode& a, const CaptureMode& b) {
     if (a.format != b.format || a.width != b.width || a.height != b.height || a.fpsDenominator <= 0
         || b.fpsDenominator <= 0)

@@ -33,6 +33,9 @@ void ApplyChosenModes(std::vector<CameraDescription>& cameras);
 AM_MEDIA_TYPE MediaTypeOfMode(const CaptureMode& mode);
 // The mode a media type describes: format from its subtype, size and rate from its block.
 std::optional<CaptureMode> ModeOfMediaType(const AM_MEDIA_TYPE& type);
+// The V4L2 name of a media subtype's format: YUYV for YUY2, YU12 for I420, BGR3 for RGB24, MJPG,
+// NV12...; empty for a subtype that names no format the layer takes.
+std::string V4l2NameOfSubtype(const GUID& subtype);
 // Whether `a` and `b` are one mode: the same format and size, rates within a thousandth.
 bool IsSameMode(const CaptureMode& a, const CaptureMode& b);
 

@@ -3,32 +3,64 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system/clock.h"
 #include "platform/system/replacement_file.h"
 
 namespace platform::system {
 namespace {
 
 constexpr off_t kLargestSettingsFile = 1 << 20;
+constexpr int kMostSetAsideNumber = 99;
+constexpr int kLockTries = 500;
+constexpr useconds_t kLockTryMicroseconds = 10000;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // Makes `folder` and the folders above it that are missing.
 bool MakeFolders(const std::string& folder) {
-    if (folder.empty())
-        return true;
     struct stat status { };
-    if (stat(folder.c_str(), &status) == 0)
+    if (stat(folder.c_str(), &status) == 0) {
+        errno = S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
         return S_ISDIR(status.st_mode);
-    if (!MakeFolders(FolderOf(folder)))
+    }
+    if (errno != ENOENT || !MakeFolders(FolderOf(folder)))
         return false;
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string TimeStamp() {
+    std::tm local {};
+    if (!LocalTime(CurrentTime(), &local))
+        return std::to_string(CurrentTime());
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Renames without replacing a file already at `to`: false with errno EEXIST then.
+bool RenameToFreeName(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system without RENAME_NOREPLACE.
+    struct stat status { };
+    if (lstat(to.c_str(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 } // namespace
@@ -46,7 +78,8 @@ std::string SettingsFilePath(const std::string& name) {
 SettingsRead ReadSettingsFile(const std::string& path, std::string& text) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return errno == ENOENT ? SettingsRead::Missing : SettingsRead::Unreadable;
+        return errno == ENOENT || errno == ENOTDIR ? SettingsRead::Missing
+                                                   : SettingsRead::Unreadable;
     struct stat status { };
     SettingsRead result = SettingsRead::Unreadable;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
@@ -68,23 +101,73 @@ SettingsRead ReadSettingsFile(const std::string& path, std::string& text) {
     return result;
 }
 
-bool WriteSettingsFile(const std::string& path, const std::string& text) {
-    if (!MakeFolders(FolderOf(path)))
+bool WriteSettingsFile(const std::string& path, const std::string& text, int& errorNumber) {
+    if (!MakeFolders(FolderOf(path))) {
+        errorNumber = errno;
         return false;
+    }
     ReplacementFile file;
-    return file.Open(path) && file.Write(text.data(), text.size()) && file.Commit();
+    const bool written = file.Open(path) && file.Write(text.data(), text.size()) && file.Commit();
+    errorNumber = written ? 0 : file.errorNumber();
+    if (!written && errorNumber == 0)
+        errorNumber = file.failure() == WriteFailure::NotRegularFile ? EISDIR : EIO;
+    return written;
+}
+
+bool WriteSettingsFile(const std::string& path, const std::string& text) {
+    int errorNumber = 0;
+    return WriteSettingsFile(path, text, errorNumber);
+}
+
+std::string SetSettingsFileAside(const std::string& path, int& errorNumber) {
+    for (int attempt = 1; attempt <= kMostSetAsideNumber + 1; ++attempt) {
+        std::string aside = path + ".damaged";
+        if (attempt > kMostSetAsideNumber)
+            aside += "-" + TimeStamp();
+        else if (attempt > 1)
+            aside += "-" + std::to_string(attempt);
+        if (RenameToFreeName(path, aside)) {
+            errorNumber = 0;
+            return aside;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            break;
+    }
+    errorNumber = errno;
+    return {};
 }
 
 std::string SetSettingsFileAside(const std::string& path) {
-    for (int attempt = 1; attempt < 100; ++attempt) {
-        const std::string aside
-            = path + ".damaged" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
-        struct stat status { };
-        if (lstat(aside.c_str(), &status) == 0)
-            continue;
-        return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    int errorNumber = 0;
+    return SetSettingsFileAside(path, errorNumber);
+}
+
+SettingsFolderLock::SettingsFolderLock(const std::string& path, bool makeFolder) {
+    const std::string folder = FolderOf(path);
+    if (makeFolder && !MakeFolders(folder)) {
+        errorNumber_ = errno;
+        return;
     }
-    return {};
+    folder_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+        errorNumber_ = errno;
+        return;
+    }
+    for (int attempt = 0; attempt < kLockTries; ++attempt) {
+        if (flock(folder_, LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        usleep(kLockTryMicroseconds);
+    }
+    errorNumber_ = errno;
+    close(folder_);
+    folder_ = -1;
+}
+
+SettingsFolderLock::~SettingsFolderLock() {
+    if (folder_ >= 0)
+        close(folder_);
 }
 
 } // namespace platform::system

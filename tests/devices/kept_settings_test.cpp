@@ -4,8 +4,10 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
+#include <sys/mount.h>
 
 #include <linux/videodev2.h>
 
@@ -13,6 +15,7 @@
 #include "devices/kept_settings.h"
 #include "platform/com/utf8.h"
 #include "platform/media/camera_modes.h"
+#include "platform/testing/test_clock.h"
 #include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
 #include "tests/devices/machine_cameras_test.h"
@@ -146,8 +149,9 @@ TEST_F(KeptSettingsTest, TheChosenModeComesBackAfterARestartAndASwitchBack) {
 TEST_F(KeptSettingsTest, ACameraKnownByItsByIdNameGetsItsModeBackAtAnotherPort) {
     RequireEmulator();
     {
-        EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,"
-                                     "bus=usb-0000:00:14.0-1,yuyv=640x480@30,mjpeg=1280x720@30/15");
+        EmulatedV4l2Cameras emulated(
+            "card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,serial=SN01,"
+            "bus=usb-0000:00:14.0-1,yuyv=640x480@30,mjpeg=1280x720@30/15");
         EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 2); }),
             ShownSize(1280, 720));
     }
@@ -157,9 +161,10 @@ TEST_F(KeptSettingsTest, ACameraKnownByItsByIdNameGetsItsModeBackAtAnotherPort) 
         << SettingsText();
     Restart();
     // Unplugged, and plugged in again at another port: a new bus and a new by-path name.
-    EmulatedV4l2Cameras replugged("card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,"
-                                  "bus=usb-0000:00:14.0-4,by-path=pci-0000:00:14.0-usb-0:4:1.0,"
-                                  "yuyv=640x480@30,mjpeg=1280x720@30/15");
+    EmulatedV4l2Cameras replugged(
+        "card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,serial=SN01,"
+        "bus=usb-0000:00:14.0-4,by-path=pci-0000:00:14.0-usb-0:4:1.0,"
+        "yuyv=640x480@30,mjpeg=1280x720@30/15");
     std::vector<std::u16string> told;
     EXPECT_EQ(
         Run([](ScriptedUser& user, CCaptureDialog&) { user.Command(ID_DEVICE_PROPERTIES); }, &told),
@@ -303,8 +308,9 @@ constexpr size_t kBrightnessRow = 0, kAutoExposureRow = 8, kExposureTimeRow = 9;
 
 TEST_F(KeptSettingsTest, AV4l2CamerasControlsComeBackAfterAReplugAtAnotherPort) {
     RequireEmulator();
-    const std::string camera = "card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,"
-                               "yuyv=640x480@30,mjpeg=1280x720@30";
+    const std::string camera
+        = "card=Camlark HD Webcam,by-id=usb-Camlark_HD_Webcam_SN01,serial=SN01,"
+          "yuyv=640x480@30,mjpeg=1280x720@30";
     {
         EmulatedV4l2Cameras emulated(camera + ",bus=usb-0000:00:14.0-1");
         Run([](ScriptedUser& user, CCaptureDialog&) {
@@ -365,6 +371,202 @@ TEST_F(KeptSettingsTest, TwoIdenticalCamerasWithoutSerialsKeepTheirOwnControls) 
         << SettingsText();
     EXPECT_NE(SettingsText().find("[v4l2 uvcvideo usb-0000:00:14.0-2 Camlark Twin Webcam]\n"
                                   "control 0x00980900 = 40\n"),
+        std::string::npos)
+        << SettingsText();
+}
+
+// The settings folder as a file system of its own, made read-only once `text` is written in it as
+// the settings file (nothing when empty): a folder even root cannot write.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const fs::path& file, const std::string& text) : folder_(file.parent_path()) {
+        fs::create_directories(folder_);
+        mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=65536") == 0;
+        if (!mounted_)
+            return;
+        if (!text.empty())
+            std::ofstream(file) << text;
+        readOnly_ = mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyFolder() {
+        if (mounted_)
+            umount(folder_.c_str());
+    }
+    bool IsReadOnly() const { return readOnly_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+    bool readOnly_ = false;
+};
+
+TEST_F(KeptSettingsTest, AModeWrittenByHandInV4l2sNamesOrTheOldOnesIsTaken) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS",
+        "name=Desk Camera,modes=YUYV:320x240@30,YUYV:640x360@10,MJPG:640x360@30", 1);
+    for (const char* mode : { "YUYV 640x360 10", "YUY2 640x360 10" }) {
+        SCOPED_TRACE(mode);
+        WriteSettings(std::string("[virtual Desk Camera]\nmode = ") + mode + "\n");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(kNothing), std::make_pair(640, 360));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        Restart();
+    }
+    Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 0); });
+    EXPECT_EQ(SettingsText().find("[virtual Desk Camera]\nmode = YUYV 320x240 30\n"), 0u)
+        << SettingsText();
+}
+
+TEST_F(KeptSettingsTest, SettingsThatCannotBeKeptAreToldOnceWithThePathAndTheReason) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera,modes=YUYV:320x240@30,MJPG:640x360@30", 1);
+    const std::string path = settingsFile_.string();
+    // Two changes: the second finds the same fault and says nothing more.
+    const auto changeTwice = [](ScriptedUser& user, CCaptureDialog&) {
+        ChooseMode(user, 1);
+        WaitForFrames(user);
+        ChooseMode(user, 0);
+    };
+    std::vector<std::u16string> told;
+    // The settings folder's place is taken by a file.
+    fs::create_directories(settingsFile_.parent_path().parent_path());
+    std::ofstream(settingsFile_.parent_path()) << "not a folder\n";
+    Run(changeTwice, &told);
+    EXPECT_EQ(told,
+        (std::vector<std::u16string> { platform::Utf8ToUtf16(
+            "The camera settings could not be kept in " + path + ": Not a directory.") }));
+    Restart();
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string home = oldHome ? oldHome : "";
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    Run(changeTwice, &told);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    if (oldHome)
+        setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(told,
+        (std::vector<std::u16string> { u"The camera settings cannot be kept: neither "
+                                       u"XDG_CONFIG_HOME nor HOME names a folder." }));
+    Restart();
+    fs::remove(settingsFile_.parent_path());
+    ReadOnlyFolder folder(settingsFile_, "");
+    if (!folder.IsReadOnly())
+        GTEST_SKIP() << "mounting a read-only folder needs root";
+    Run(changeTwice, &told);
+    EXPECT_EQ(told,
+        (std::vector<std::u16string> { platform::Utf8ToUtf16("The camera settings could not be "
+                                                             "kept in "
+            + path + ": Read-only file system.") }));
+}
+
+TEST_F(KeptSettingsTest, ACameraWhoseNameHoldsBracketsAndQuotesGetsItsModeBack) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS",
+        "name=Desk [2] \"Camera\",modes=YUYV:320x240@30,MJPG:640x360@30", 1);
+    EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }),
+        std::make_pair(640, 360));
+    EXPECT_NE(
+        SettingsText().find("[\"virtual Desk [2] \\\"Camera\\\"\"]\nmode = MJPG 640x360 30\n"),
+        std::string::npos)
+        << SettingsText();
+    Restart();
+    EXPECT_EQ(Run(kNothing), std::make_pair(640, 360)) << "after a restart";
+}
+
+// The names .damaged, .damaged-2 ... .damaged-99 beside the settings file, each with a file.
+void TakeSetAsideNames(const fs::path& file) {
+    for (int number = 1; number <= 99; ++number) {
+        std::ofstream(
+            file.string() + ".damaged" + (number == 1 ? "" : "-" + std::to_string(number)))
+            << "earlier " << number << "\n";
+    }
+}
+
+std::string StampOf(time_t when) {
+    std::tm local {};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
+
+TEST_F(KeptSettingsTest, ADamagedFileIsSetAsideUnderATimeStampWhenTheNumberedNamesAreTaken) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera,modes=YUYV:320x240@30,MJPG:640x360@30", 1);
+    const std::string damaged = "[virtual Desk Camera]\nmode = MJPG 640x\n";
+    WriteSettings(damaged);
+    TakeSetAsideNames(settingsFile_);
+    constexpr time_t kWhen = 1797551412;
+    platform::testing::SetClock(kWhen);
+    std::vector<std::u16string> told;
+    Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }, &told);
+    platform::testing::ResetClock();
+    const std::string path = settingsFile_.string();
+    const std::string aside = path + ".damaged-" + StampOf(kWhen);
+    EXPECT_EQ(told,
+        (std::vector<std::u16string> { platform::Utf8ToUtf16("The kept camera settings in " + path
+            + " could not be read. The file was set aside as " + aside
+            + ". The cameras start with their own settings.") }));
+    std::ifstream file(aside);
+    std::stringstream kept;
+    kept << file.rdbuf();
+    EXPECT_EQ(kept.str(), damaged);
+    EXPECT_NE(SettingsText().find("mode = MJPG 640x360 30"), std::string::npos) << SettingsText();
+    std::ifstream last(path + ".damaged-99");
+    std::string line;
+    std::getline(last, line);
+    EXPECT_EQ(line, "earlier 99");
+}
+
+TEST_F(KeptSettingsTest, ADamagedFileThatCannotBeSetAsideIsLeftAloneAndToldInTheWindow) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera,modes=YUYV:320x240@30,MJPG:640x360@30", 1);
+    const std::string damaged = "[virtual Desk Camera]\nmode = MJPG 640x\n";
+    ReadOnlyFolder folder(settingsFile_, damaged);
+    if (!folder.IsReadOnly())
+        GTEST_SKIP() << "mounting a read-only folder needs root";
+    std::vector<std::u16string> told;
+    EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }, &told),
+        std::make_pair(640, 360));
+    EXPECT_EQ(told,
+        (std::vector<std::u16string> { platform::Utf8ToUtf16("The kept camera settings in "
+            + settingsFile_.string()
+            + " could not be read, and the file could not be set aside: Read-only file system. It "
+              "is left as it is, and nothing is kept in it until it is mended or moved. The "
+              "cameras start with their own settings.") }));
+    EXPECT_EQ(SettingsText(), damaged);
+}
+
+TEST_F(KeptSettingsTest, TwoIdenticalCamerasSharingOneByIdLinkAreToldApartByTheirBus) {
+    RequireEmulator();
+    // No serial: udev gives both the one link usb-Camlark_Twin_Webcam-video-index0.
+    const std::string twin = "card=Camlark Twin Webcam,yuyv=640x480@30,mjpeg=1280x720@30";
+    {
+        EmulatedV4l2Cameras emulated(twin + ",by-id=usb-Camlark_Twin_Webcam;" + twin);
+        EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) {
+            ChooseMode(user, 1);
+            WaitForFrames(user);
+            ChooseCamera(user, 1);
+        }),
+            std::make_pair(640, 480))
+            << "the second camera has a mode of its own";
+    }
+    EXPECT_EQ(SettingsText().find("by-id"), std::string::npos) << SettingsText();
+    Restart();
+    // The link has moved to the second camera.
+    EmulatedV4l2Cameras moved(twin + ";" + twin + ",by-id=usb-Camlark_Twin_Webcam");
+    std::pair<int, int> second;
+    EXPECT_EQ(Run([&](ScriptedUser& user, CCaptureDialog& dialog) {
+        ChooseCamera(user, 1);
+        WaitForFrames(user);
+        user.Do([&] {
+            const platform::testing::WindowFacts facts
+                = platform::testing::GetWindowFacts(dialog.m_hWnd);
+            second = { facts.width, facts.height };
+        });
+        ChooseCamera(user, 0);
+    }),
+        ShownSize(1280, 720))
+        << "the first camera keeps its mode";
+    EXPECT_EQ(second, std::make_pair(640, 480)) << "the second keeps its own";
+    EXPECT_NE(SettingsText().find("[v4l2 uvcvideo usb-0000:00:14.0-1 Camlark Twin Webcam]\n"
+                                  "mode = MJPG 1280x720 30\n"),
         std::string::npos)
         << SettingsText();
 }

@@ -178,6 +178,7 @@ std::optional<CameraConfig> ParseEntry(const std::string& entry, int number, std
     if (config.byPath == "none")
         config.byPath.clear();
     config.byId = Take(*fields, "by-id");
+    config.serial = Take(*fields, "serial");
     if (config.card.empty() || config.card.size() >= 32) {
         why = "card must have 1 to 31 characters";
         return std::nullopt;

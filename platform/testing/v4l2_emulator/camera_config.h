@@ -37,6 +37,7 @@ struct CameraConfig {
     std::string byPath; // the by-path link's stem; empty: no link. Default
                         // pci-0000:00:14.0-usb-0:<n>:1.0
     std::string byId; // the by-id link's stem (usb-<vendor>_<product>_<serial>); empty: no link
+    std::string serial; // the USB device's serial number; empty: it has none
     std::vector<PixelFormat> formats;
     uint32_t currentFourcc = 0; // the driver's format at power-on
     uint32_t currentWidth = 0;
@@ -70,13 +71,14 @@ constexpr const char* kDefaultMjpegModes = "640x480@30/15 1280x720@30/15 1920x10
 
 // Parses the cameras: entries split by ';', fields by ',', each key=value. card (required),
 // driver, bus, by-path ("none": no link), by-id (the stem of a /dev/v4l/by-id link; none by
-// default), yuyv and mjpeg (sizes split by blanks, each WxH@fps/fps..., "none": the format is not
-// offered), current (YUYV:WxH or MJPG:WxH; default the first size of the first format), colour
-// (RRGGBB), corrupt, broken, fail (every n-th frame), fail-from (every frame from the n-th on),
-// refuse (YUYV:WxH or MJPG:WxH split by blanks: modes S_FMT fails on with EIO), group (the nodes'
-// group, default video), denied (1: the nodes cannot be opened, EACCES), controls (uvc, the
-// default, or none: a camera without controls). A malformed entry is reported on `errors` and
-// skipped.
+// default; cameras with one stem share one link, as udev makes it), serial (the USB device's serial
+// number, read from sysfs; none by default), yuyv and mjpeg (sizes split by blanks, each
+// WxH@fps/fps..., "none": the format is not offered), current (YUYV:WxH or MJPG:WxH; default the
+// first size of the first format), colour (RRGGBB), corrupt, broken, fail (every n-th frame),
+// fail-from (every frame from the n-th on), refuse (YUYV:WxH or MJPG:WxH split by blanks: modes
+// S_FMT fails on with EIO), group (the nodes' group, default video), denied (1: the nodes cannot be
+// opened, EACCES), controls (uvc, the default, or none: a camera without controls). A malformed
+// entry is reported on `errors` and skipped.
 std::vector<CameraConfig> ParseCameras(const std::string& text, std::ostream& errors);
 
 // The format of `config` with `fourcc`, or null.

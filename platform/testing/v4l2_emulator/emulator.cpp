@@ -1,5 +1,6 @@
 #include "platform/testing/v4l2_emulator/emulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -158,12 +159,18 @@ std::optional<int> Emulator::OpenAttribute(const std::string& path) const {
         return std::nullopt;
     const std::optional<NodeName> node = NodeAt("/dev/" + rest.substr(0, slash));
     const std::string attribute = rest.substr(slash + 1);
-    if (!node || (attribute != "name" && attribute != "index"))
+    // "serial" stands for device/../serial, the USB device's, as the path is read lexically.
+    if (!node || (attribute != "name" && attribute != "index" && attribute != "serial"))
         return std::nullopt;
-    if (!node->camera->IsPresent())
+    const std::string& serial = node->camera->Config().serial;
+    if (!node->camera->IsPresent() || (attribute == "serial" && serial.empty()))
         return -ENOENT;
-    const std::string text
-        = (attribute == "name" ? node->camera->Config().card : (node->metadata ? "1" : "0")) + "\n";
+    std::string text = node->metadata ? "1" : "0";
+    if (attribute == "name")
+        text = node->camera->Config().card;
+    else if (attribute == "serial")
+        text = serial;
+    text += "\n";
     const int fd = memfd_create("v4l2-attribute", MFD_CLOEXEC);
     if (fd < 0)
         return -errno;
@@ -328,7 +335,10 @@ std::vector<Emulator::Entry> Emulator::ExtraEntries(Listing listing) const {
                 entries.push_back({ stem + LinkSuffix(metadata), DT_LNK });
         }
         const std::string& id = camera->Config().byId;
-        if (listing == Listing::ById && !id.empty()) {
+        const auto sameLink
+            = [&](const Entry& entry) { return entry.name == id + LinkSuffix(false); };
+        if (listing == Listing::ById && !id.empty()
+            && std::none_of(entries.begin(), entries.end(), sameLink)) {
             for (bool metadata : { false, true })
                 entries.push_back({ id + LinkSuffix(metadata), DT_LNK });
         }
