@@ -17,8 +17,8 @@ namespace {
 
 constexpr off_t kLargestSettingsFile = 1 << 20;
 constexpr int kMostSetAsideNumber = 99;
-constexpr int kLockTries = 500;
-constexpr useconds_t kLockTryMicroseconds = 10000;
+constexpr int kLockWaitSeconds = 5;
+constexpr useconds_t kLockTryMicroseconds = 2000;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -153,14 +153,19 @@ SettingsFolderLock::SettingsFolderLock(const std::string& path, bool makeFolder)
         errorNumber_ = errno;
         return;
     }
-    for (int attempt = 0; attempt < kLockTries; ++attempt) {
-        if (flock(folder_, LOCK_EX | LOCK_NB) == 0)
+    timespec start {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (timespec now = start; now.tv_sec - start.tv_sec <= kLockWaitSeconds;
+         clock_gettime(CLOCK_MONOTONIC, &now)) {
+        if (flock(folder_, LOCK_EX | LOCK_NB) == 0) {
+            errorNumber_ = 0;
             return;
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        }
+        errorNumber_ = errno;
+        if (errorNumber_ != EWOULDBLOCK && errorNumber_ != EINTR)
             break;
         usleep(kLockTryMicroseconds);
     }
-    errorNumber_ = errno;
     close(folder_);
     folder_ = -1;
 }

@@ -3,6 +3,7 @@
 // program wrote meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -125,7 +126,7 @@ TEST_F(KeptSettingsSharedFileTest, TwoCamlarksChangingTwoCamerasLoseNeitherNorAH
     int go[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(go), 0);
-    constexpr int kRounds = 40;
+    constexpr int kRounds = 100;
     std::vector<pid_t> camlarks;
     for (const char16_t* camera : { u"virtual Desk Camera", u"virtual Door Camera" }) {
         const pid_t pid = fork();
@@ -147,11 +148,27 @@ TEST_F(KeptSettingsSharedFileTest, TwoCamlarksChangingTwoCamerasLoseNeitherNorAH
     }
     Write(edited);
     ASSERT_EQ(write(go[1], "gg", 2), 2);
-    for (pid_t pid : camlarks) {
+    // Meanwhile the file is read as a third program would: a camera's brightness never goes
+    // back, as it would where one save went over the other's newer one.
+    std::map<std::string, LONG> highest;
+    int wentBack = 0;
+    while (!camlarks.empty()) {
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const pid_t ended = waitpid(-1, &status, WNOHANG);
+        if (ended > 0) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            std::erase(camlarks, ended);
+        }
+        ASSERT_GE(ended, 0);
+        const std::optional<std::map<std::string, KeptControls>> now = ParseKeptControls(Text());
+        ASSERT_TRUE(now) << Text();
+        for (const auto& [camera, kept] : *now) {
+            const LONG brightness = kept.at(kBrightness);
+            wentBack += brightness < highest[camera];
+            highest[camera] = std::max(highest[camera], brightness);
+        }
     }
+    EXPECT_EQ(wentBack, 0);
     for (int fd : { ready[0], ready[1], go[0], go[1] })
         close(fd);
     const std::optional<std::map<std::string, KeptControls>> controls = ParseKeptControls(Text());
