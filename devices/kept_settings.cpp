@@ -294,3 +294,12 @@ bool CKeptSettings::Save() const {
     return !m_path.empty()
         && platform::system::WriteSettingsFile(m_path, KeptSettingsText(m_modes, m_controls));
 }
+
+void ForgetKeptControls(CKeptSettings& kept, const CString& cameraKey) {
+    const KeptControls* controls = kept.ControlsOf(cameraKey);
+    if (!controls)
+        return;
+    const KeptControls forgotten = *controls;
+    for (const auto& [id, value] : forgotten)
+        kept.KeepControl(cameraKey, id, value, value);
+}

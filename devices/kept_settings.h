@@ -66,3 +66,6 @@ private:
     std::map<std::string, KeptControls> m_controls;
     CString m_problem;
 };
+
+// Forgets every control kept for the camera; Save writes it.
+void ForgetKeptControls(CKeptSettings& kept, const CString& cameraKey);
