@@ -59,6 +59,18 @@ protected:
 constexpr const char* kUvcCamera
     = "card=Camlark HD Webcam,colour=808080,yuyv=640x480@30,mjpeg=none";
 
+// The window number of the panel's row for control `id` of the camera at /dev/video0: the panel
+// has a row a control, in the driver's order.
+int RowOf(uint32_t id) {
+    const std::vector<platform::media::V4l2Control> controls
+        = platform::media::ListV4l2Controls("/dev/video0");
+    for (size_t index = 0; index < controls.size(); ++index) {
+        if (controls[index].id == id)
+            return SettingsControlId(index);
+    }
+    return 0;
+}
+
 // The panel's view of one control and the driver's value of it.
 struct Seen {
     bool enabled = false;
@@ -386,6 +398,52 @@ TEST_F(CameraSettingsTest, ADraggedSliderReadsBackOnlyItsOwnControlUnlessItChang
     EXPECT_TRUE(exposure.enabled);
 }
 
+// A camera's control set whose driver, once busy, refuses every value and cannot be read either.
+class BusyControls : public CountingControls {
+public:
+    using CountingControls::CountingControls;
+    HRESULT Get(LONG id, LONG* value) override {
+        return busy ? E_FAIL : CountingControls::Get(id, value);
+    }
+    HRESULT Set(LONG id, LONG value) override {
+        return busy ? E_FAIL : CountingControls::Set(id, value);
+    }
+    bool busy = false;
+};
+
+TEST_F(CameraSettingsTest, ARefusedValueThatCannotBeReadBackShowsWhatTheDriverLastHeld) {
+    RequireEmulator();
+    EmulatedV4l2Cameras emulated(kUvcCamera);
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    BusyControls* busy = nullptr;
+    std::unique_ptr<CCameraSettingsPanel> panel;
+    LRESULT position = -1;
+    std::u16string number;
+    WaitForFrames(user);
+    user.Do([&] {
+        busy = new BusyControls(ControlsOf(dialog));
+        panel = std::make_unique<CCameraSettingsPanel>(busy, CString(u"busy"));
+        ASSERT_TRUE(panel->Open());
+        user.MoveSlider(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_CONTRAST), 60)
+            .Do([&] { busy->busy = true; })
+            .MoveSlider(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_CONTRAST), 80)
+            .Do([&] {
+                const int row = panel->ControlIdOf(V4L2_CID_CONTRAST);
+                position = panel->GetDlgItem(row)->SendMessage(TBM_GETPOS);
+                number = std::u16string(panel->GetDlgItemText(row + 1));
+                panel.reset();
+                busy->Release();
+            })
+            .PressEscape();
+    });
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty()) << user.failures().front();
+    EXPECT_EQ(Texts(user), std::vector<std::u16string> { u"The camera refused Contrast 80." });
+    EXPECT_EQ(position, 60) << "the slider shows what the driver held";
+    EXPECT_EQ(number, u"60");
+}
+
 // The texts of the panel's fixed texts (headings, names, what it says).
 std::vector<std::u16string> PanelTexts(CCaptureDialog& dialog) {
     std::vector<std::u16string> texts;
@@ -468,18 +526,6 @@ TEST_F(CameraSettingsTest, ThePanelStaysOpenForANewModeAndAnotherCameraAndIsFill
     EXPECT_TRUE(afterBack.open && afterBack.visible);
     EXPECT_NE(afterBack.brightnessRow, 0);
     EXPECT_EQ(afterBack.place.left, before.place.left);
-}
-
-// The window number of the panel's row for control `id` of the camera at /dev/video0: the panel
-// has a row a control, in the driver's order.
-int RowOf(uint32_t id) {
-    const std::vector<platform::media::V4l2Control> controls
-        = platform::media::ListV4l2Controls("/dev/video0");
-    for (size_t index = 0; index < controls.size(); ++index) {
-        if (controls[index].id == id)
-            return SettingsControlId(index);
-    }
-    return 0;
 }
 
 // Each manual control of the emulated UVC camera, with the automatic one that overrides it while
