@@ -38,6 +38,7 @@ ControlKind KindOf(const CameraControlInfo& control) {
 } // namespace
 
 const char16_t* const kNoSettingsText = u"This camera has no settings of its own.";
+const char16_t* const kCameraGoneText = u"The camera has gone.";
 
 int SettingsControlId(size_t index) {
     return IDC_SETTINGS_FIRST + 2 * static_cast<int>(index);
@@ -79,6 +80,8 @@ void LayOutCameraSettings(
         y += 8 + kMargin;
     } else {
         y += 4;
+        rows.push_back({ ControlKind::Static, IDC_SETTINGS_STATUS, u"", kMargin, y + 3,
+            kWidth - 3 * kMargin - 60, 8, SS_NOPREFIX });
         rows.push_back({ ControlKind::PushButton, IDC_SETTINGS_DEFAULTS, u"Defaults",
             kWidth - kMargin - 60, y, 60, 14, WS_TABSTOP });
         y += 14 + kMargin;

@@ -1,6 +1,6 @@
 // The camera settings panel's template, laid out from the camera's controls: a heading where the
 // driver's group changes, then a row a control (its name; its slider, check box, list or button;
-// a slider's value), and the Defaults button under them.
+// a slider's value), and under them a line of what the panel has to say and the Defaults button.
 #pragma once
 
 #include <deque>
@@ -18,6 +18,8 @@ struct CameraSettingsLayout {
 
 // What the panel, and Device › Settings, say of a camera without controls.
 extern const char16_t* const kNoSettingsText;
+// What the panel says, beside Defaults, once its camera has gone.
+extern const char16_t* const kCameraGoneText;
 
 // The window numbers of row `index`: its control, and the text showing a slider's value.
 int SettingsControlId(size_t index);

@@ -179,7 +179,13 @@ LONG CCameraSettingsPanel::ChosenValue(const Row& row) {
 }
 
 void CCameraSettingsPanel::Apply(Row& row, LONG value) {
-    if (m_controls->Set(row.info.id, value) != S_OK) {
+    const HRESULT set = m_controls->Set(row.info.id, value);
+    if (set == CameraControl_E_Gone) {
+        ReadBack(row);
+        ShowGone();
+        return;
+    }
+    if (set != S_OK) {
         const CString text = RefusalText(m_controls, row.info, value);
         Refresh();
         ::MessageBox(m_hWnd, text, AfxGetAppName(), MB_OK);
@@ -205,7 +211,10 @@ void CCameraSettingsPanel::KeepValues() {
         if (row.info.kind == CameraControl_Button || (row.info.flags & CameraControl_Flags_ReadOnly)
             || !row.read)
             continue;
-        m_unsaved |= kept.KeepControl(m_cameraKey, row.info.id, row.value, row.info.defaultValue);
+        // A control that another overrides now is the camera's: it could not be set at the
+        // next start, and is forgotten.
+        const LONG value = IsLocked(row.info.flags) ? row.info.defaultValue : row.value;
+        m_unsaved |= kept.KeepControl(m_cameraKey, row.info.id, value, row.info.defaultValue);
     }
     if (m_unsaved)
         SetTimer(kSaveTimer, kSaveDelayMs, nullptr);
@@ -214,6 +223,8 @@ void CCameraSettingsPanel::KeepValues() {
 LRESULT CCameraSettingsPanel::OnControlChange(WPARAM, LPARAM) {
     CameraControlChange change {};
     while (m_controls && m_controls->GetChange(&change) == S_OK) {
+        if (change.changes & CameraControl_Changed_Gone)
+            ShowGone();
         for (size_t index = 0; index < m_rows.size(); ++index) {
             Row& row = m_rows[index];
             if (row.info.id != change.id)
@@ -254,19 +265,27 @@ void CCameraSettingsPanel::SaveKept() {
 }
 
 void CCameraSettingsPanel::OnDefaults() {
-    // A control that another overrides is left to it; the automatic ones come first in the
-    // driver's order, so one pass sets what can be set.
-    LONG count = 0;
-    m_controls->GetCount(&count);
-    for (size_t index = 0; index < m_rows.size(); ++index) {
-        CameraControlInfo info {};
-        if (m_controls->GetInfo(static_cast<LONG>(index), &info) != S_OK || IsLocked(info.flags)
-            || info.kind == CameraControl_Button)
-            continue;
-        m_controls->Set(info.id, info.defaultValue);
+    // The manual controls go back first, while the automatic ones that override them still let
+    // them be set; then the automatic ones.
+    for (bool changesOthers : { false, true }) {
+        LONG count = 0;
+        m_controls->GetCount(&count); // reads the flags again
+        for (size_t index = 0; index < m_rows.size(); ++index) {
+            CameraControlInfo info {};
+            if (m_controls->GetInfo(static_cast<LONG>(index), &info) != S_OK || IsLocked(info.flags)
+                || info.kind == CameraControl_Button
+                || ((info.flags & CameraControl_Flags_Update) != 0) != changesOthers)
+                continue;
+            if (m_controls->Set(info.id, info.defaultValue) == CameraControl_E_Gone) {
+                ShowGone();
+                return;
+            }
+        }
     }
     Refresh();
-    KeepValues();
+    ForgetKeptControls(CKeptSettings::Get(), m_cameraKey);
+    m_unsaved = true;
+    SetTimer(kSaveTimer, kSaveDelayMs, nullptr);
 }
 
 void CCameraSettingsPanel::Refresh() {
@@ -283,15 +302,30 @@ void CCameraSettingsPanel::Refresh() {
 }
 
 void CCameraSettingsPanel::ReadBack(Row& row) {
+    if (row.info.kind == CameraControl_Button)
+        return;
     LONG value = 0;
-    if (row.info.kind != CameraControl_Button && m_controls->Get(row.info.id, &value) == S_OK)
+    if (m_controls->Get(row.info.id, &value) == S_OK)
         Show(IndexOf(row), value);
+    else if (row.read)
+        Show(IndexOf(row), row.value); // what the driver held when it last told
 }
 
 void CCameraSettingsPanel::ShowFlags(size_t index, LONG flags) {
     m_rows[index].info.flags = flags;
     if (CWnd* control = GetDlgItem(SettingsControlId(index)))
-        control->EnableWindow(IsLocked(flags) ? FALSE : TRUE);
+        control->EnableWindow(IsLocked(flags) || m_gone ? FALSE : TRUE);
+}
+
+void CCameraSettingsPanel::ShowGone() {
+    if (m_gone)
+        return;
+    m_gone = true;
+    for (size_t index = 0; index < m_rows.size(); ++index)
+        ShowFlags(index, m_rows[index].info.flags);
+    if (CWnd* defaults = GetDlgItem(IDC_SETTINGS_DEFAULTS))
+        defaults->EnableWindow(FALSE);
+    SetDlgItemText(IDC_SETTINGS_STATUS, kCameraGoneText);
 }
 
 void CCameraSettingsPanel::Show(size_t index, LONG value) {

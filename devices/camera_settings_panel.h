@@ -61,6 +61,9 @@ private:
     void ReadBack(Row& row);
     void Show(size_t index, LONG value);
     void ShowFlags(size_t index, LONG flags);
+    // Greys every row and says that the camera has gone; a new graph of the camera opens the
+    // panel again.
+    void ShowGone();
     // Keeps the value each row shows; the file is written a moment after
     // the last change, so that a dragged slider does not write it at every step.
     void KeepValues();
@@ -71,4 +74,5 @@ private:
     CameraSettingsLayout m_layout;
     CString m_cameraKey;
     bool m_unsaved = false;
+    bool m_gone = false; // the camera was unplugged
 };

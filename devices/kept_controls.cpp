@@ -1,6 +1,7 @@
 // A camera's picture, once it runs, takes the controls kept for it; a control the camera no
 // longer has or refuses is skipped with a line on standard error, and the rest still applied.
 #include <cstdio>
+#include <optional>
 
 #include "devices/kept_settings.h"
 #include "platform/com/com_ref.h"
@@ -11,15 +12,15 @@
 
 namespace {
 
-bool HasControl(IAMCameraControlSet* controls, LONG id) {
+std::optional<CameraControlInfo> InfoOf(IAMCameraControlSet* controls, LONG id) {
     LONG count = 0;
     controls->GetCount(&count);
     for (LONG index = 0; index < count; ++index) {
         CameraControlInfo info {};
         if (controls->GetInfo(index, &info) == S_OK && info.id == id)
-            return true;
+            return info;
     }
-    return false;
+    return std::nullopt;
 }
 
 std::string RefusalOf(IAMCameraControlSet* controls) {
@@ -28,6 +29,11 @@ std::string RefusalOf(IAMCameraControlSet* controls) {
     if (!reason.IsEmpty())
         why += ": " + platform::Utf16ToUtf8(reason.str());
     return why;
+}
+
+void TellSkipped(const std::string& camera, LONG id, LONG value, const std::string& why) {
+    std::fprintf(stderr, "camlark: the kept control 0x%08X = %d of camera \"%s\" is skipped: %s\n",
+        static_cast<unsigned>(id), static_cast<int>(value), camera.c_str(), why.c_str());
 }
 
 } // namespace
@@ -39,17 +45,20 @@ void CCaptureDialog::ApplyKeptControls() {
         || m_deviceFilter->QueryInterface(IID_IAMCameraControlSet, controls.receiveVoid()) != S_OK)
         return;
     const std::string camera = platform::Utf16ToUtf8(std::u16string_view(m_cameraKey));
-    for (const auto& [id, value] : *kept) {
-        std::string skipped;
-        if (!HasControl(controls.get(), id))
-            skipped = "the camera does not have it";
-        else if (controls->Set(id, value) != S_OK)
-            skipped = RefusalOf(controls.get());
-        if (!skipped.empty()) {
-            std::fprintf(stderr,
-                "camlark: the kept control 0x%08X = %d of camera \"%s\" is skipped: %s\n",
-                static_cast<unsigned>(id), static_cast<int>(value), camera.c_str(),
-                skipped.c_str());
+    // The controls that change others (the automatic ones) go first: a manual control is refused
+    // until its automatic partner lets it go.
+    for (bool changesOthers : { true, false }) {
+        for (const auto& [id, value] : *kept) {
+            const std::optional<CameraControlInfo> info = InfoOf(controls.get(), id);
+            if (!info) {
+                if (!changesOthers)
+                    TellSkipped(camera, id, value, "the camera does not have it");
+                continue;
+            }
+            if (((info->flags & CameraControl_Flags_Update) != 0) != changesOthers)
+                continue;
+            if (controls->Set(id, value) != S_OK)
+                TellSkipped(camera, id, value, RefusalOf(controls.get()));
         }
     }
 }

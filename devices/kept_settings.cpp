@@ -428,3 +428,12 @@ bool CKeptSettings::Save() {
     Take(*lines);
     return true;
 }
+
+void ForgetKeptControls(CKeptSettings& kept, const CString& cameraKey) {
+    const KeptControls* controls = kept.ControlsOf(cameraKey);
+    if (!controls)
+        return;
+    const KeptControls forgotten = *controls;
+    for (const auto& [id, value] : forgotten)
+        kept.KeepControl(cameraKey, id, value, value);
+}

@@ -92,3 +92,6 @@ private:
     CString m_problem;
     std::set<std::u16string> m_told;
 };
+
+// Forgets every control kept for the camera; Save writes it.
+void ForgetKeptControls(CKeptSettings& kept, const CString& cameraKey);

@@ -21,6 +21,8 @@
 #define IDC_HOURS_SPIN 1009
 #define IDC_FORMAT_LIST 1010
 #define IDC_SETTINGS_DEFAULTS 1011
+// What the camera settings panel says of its camera ("The camera has gone.").
+#define IDC_SETTINGS_STATUS 1012
 // The camera settings panel's rows: control i of the camera has the window number
 // IDC_SETTINGS_FIRST + 2 * i, and its value's text the number after it.
 #define IDC_SETTINGS_FIRST 2000

@@ -43,9 +43,14 @@ struct CameraControlInfo {
 // What changed in a control, as the driver tells it: its value, its flags, or both.
 constexpr LONG CameraControl_Changed_Value = 0x0001;
 constexpr LONG CameraControl_Changed_Flags = 0x0002;
+// The camera has gone (unplugged): nothing more can be read or set, and nothing more is told.
+constexpr LONG CameraControl_Changed_Gone = 0x0004;
+
+// What Get and Set return once the camera has gone.
+constexpr HRESULT CameraControl_E_Gone = static_cast<HRESULT>(0x8007048F);
 
 struct CameraControlChange {
-    LONG id;
+    LONG id; // 0 for the camera's going
     LONG changes; // CameraControl_Changed_*
     LONG value; // the value now
     LONG flags; // CameraControl_Flags_*, as they are now
@@ -62,7 +67,8 @@ struct IAMCameraControlSet : IUnknown {
     // The value the driver holds now.
     virtual HRESULT Get(LONG id, LONG* value) = 0;
     // Sets control `id` at once, while the picture runs. E_FAIL when the driver refuses it (its
-    // IErrorReason says why); the driver keeps what it held.
+    // IErrorReason says why); the driver keeps what it held. CameraControl_E_Gone once the camera
+    // has gone.
     virtual HRESULT Set(LONG id, LONG value) = 0;
     // Starts following the driver's changes of every control (made by another program, by the
     // camera itself, or by an automatic control greying its partner): for each, `message` is

@@ -4,8 +4,12 @@
 // what the driver holds.
 #include <QImage>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
@@ -15,6 +19,7 @@
 #include "devices/camera_settings_layout.h"
 #include "devices/camera_settings_panel.h"
 #include "platform/media/camera_controls.h"
+#include "platform/media/camera_modes.h"
 #include "platform/media/v4l2/v4l2_controls.h"
 #include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "resources/resource.h"
@@ -25,7 +30,46 @@ namespace {
 
 using platform::testing::EmulatedV4l2Cameras;
 
-class CameraSettingsTest : public MachineCamerasTest { };
+class CameraSettingsTest : public MachineCamerasTest {
+protected:
+    // One run of the program on the cameras there now: `steps` after the first frames, then the
+    // window is closed (the panel keeps its changes as it goes).
+    void RunOnce(const std::function<void(ScriptedUser&, CCaptureDialog&)>& steps) {
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        steps(user, dialog);
+        user.PressEscape();
+        RunModal(dialog, user);
+        EXPECT_TRUE(user.failures().empty()) << user.failures().front();
+        EXPECT_TRUE(user.messageBoxes().empty()) << CString(Texts(user).front()).ToUtf8();
+        platform::media::ForgetChosenModes(); // nothing of the run is left but the file
+    }
+    static std::filesystem::path KeptFile() {
+        return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "camlark" / "cameras.conf";
+    }
+    static std::string KeptText() {
+        std::ifstream file(KeptFile());
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+};
+
+constexpr const char* kUvcCamera
+    = "card=Camlark HD Webcam,colour=808080,yuyv=640x480@30,mjpeg=none";
+
+// The window number of the panel's row for control `id` of the camera at /dev/video0: the panel
+// has a row a control, in the driver's order.
+int RowOf(uint32_t id) {
+    const std::vector<platform::media::V4l2Control> controls
+        = platform::media::ListV4l2Controls("/dev/video0");
+    for (size_t index = 0; index < controls.size(); ++index) {
+        if (controls[index].id == id)
+            return SettingsControlId(index);
+    }
+    return 0;
+}
 
 // The panel's view of one control and the driver's value of it.
 struct Seen {
@@ -354,6 +398,52 @@ TEST_F(CameraSettingsTest, ADraggedSliderReadsBackOnlyItsOwnControlUnlessItChang
     EXPECT_TRUE(exposure.enabled);
 }
 
+// A camera's control set whose driver, once busy, refuses every value and cannot be read either.
+class BusyControls : public CountingControls {
+public:
+    using CountingControls::CountingControls;
+    HRESULT Get(LONG id, LONG* value) override {
+        return busy ? E_FAIL : CountingControls::Get(id, value);
+    }
+    HRESULT Set(LONG id, LONG value) override {
+        return busy ? E_FAIL : CountingControls::Set(id, value);
+    }
+    bool busy = false;
+};
+
+TEST_F(CameraSettingsTest, ARefusedValueThatCannotBeReadBackShowsWhatTheDriverLastHeld) {
+    RequireEmulator();
+    EmulatedV4l2Cameras emulated(kUvcCamera);
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    BusyControls* busy = nullptr;
+    std::unique_ptr<CCameraSettingsPanel> panel;
+    LRESULT position = -1;
+    std::u16string number;
+    WaitForFrames(user);
+    user.Do([&] {
+        busy = new BusyControls(ControlsOf(dialog));
+        panel = std::make_unique<CCameraSettingsPanel>(busy, CString(u"busy"));
+        ASSERT_TRUE(panel->Open());
+        user.MoveSlider(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_CONTRAST), 60)
+            .Do([&] { busy->busy = true; })
+            .MoveSlider(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_CONTRAST), 80)
+            .Do([&] {
+                const int row = panel->ControlIdOf(V4L2_CID_CONTRAST);
+                position = panel->GetDlgItem(row)->SendMessage(TBM_GETPOS);
+                number = std::u16string(panel->GetDlgItemText(row + 1));
+                panel.reset();
+                busy->Release();
+            })
+            .PressEscape();
+    });
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty()) << user.failures().front();
+    EXPECT_EQ(Texts(user), std::vector<std::u16string> { u"The camera refused Contrast 80." });
+    EXPECT_EQ(position, 60) << "the slider shows what the driver held";
+    EXPECT_EQ(number, u"60");
+}
+
 // The texts of the panel's fixed texts (headings, names, what it says).
 std::vector<std::u16string> PanelTexts(CCaptureDialog& dialog) {
     std::vector<std::u16string> texts;
@@ -436,6 +526,230 @@ TEST_F(CameraSettingsTest, ThePanelStaysOpenForANewModeAndAnotherCameraAndIsFill
     EXPECT_TRUE(afterBack.open && afterBack.visible);
     EXPECT_NE(afterBack.brightnessRow, 0);
     EXPECT_EQ(afterBack.place.left, before.place.left);
+}
+
+// Each manual control of the emulated UVC camera, with the automatic one that overrides it while
+// it is on, the automatic one's manual setting (a check box's off, or the menu's manual item), and
+// a manual value that is not the default.
+struct ManualControl {
+    uint32_t automatic;
+    int manualItem; // -1: a check box, clicked off
+    uint32_t manual;
+    int value;
+};
+const ManualControl kManualControls[] = {
+    { V4L2_CID_AUTO_WHITE_BALANCE, -1, V4L2_CID_WHITE_BALANCE_TEMPERATURE, 3000 },
+    { V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL, V4L2_CID_EXPOSURE_ABSOLUTE, 900 },
+    { V4L2_CID_FOCUS_AUTO, -1, V4L2_CID_FOCUS_ABSOLUTE, 100 },
+};
+
+// The user turns each automatic control off in the open panel and sets its manual partner.
+void SetEveryManualControl(ScriptedUser& user) {
+    for (const ManualControl& control : kManualControls) {
+        if (control.manualItem < 0)
+            user.Click(IDD_CAMERA_SETTINGS, RowOf(control.automatic));
+        else
+            user.SelectComboItem(IDD_CAMERA_SETTINGS, RowOf(control.automatic), control.manualItem);
+        user.MoveSlider(IDD_CAMERA_SETTINGS, RowOf(control.manual), control.value);
+    }
+}
+
+TEST_F(CameraSettingsTest, KeptManualControlsComeBackAfterTheAutomaticOnesThatLetThemBeSet) {
+    RequireEmulator();
+    {
+        EmulatedV4l2Cameras emulated(kUvcCamera);
+        RunOnce([](ScriptedUser& user, CCaptureDialog&) {
+            user.Command(ID_DEVICE_SETTINGS);
+            SetEveryManualControl(user);
+        });
+    }
+    // The camera plugged in again starts at its defaults; the program starts again.
+    EmulatedV4l2Cameras emulated(kUvcCamera);
+    std::map<uint32_t, Seen> seen;
+    testing::internal::CaptureStderr();
+    RunOnce([&](ScriptedUser& user, CCaptureDialog& dialog) {
+        user.Command(ID_DEVICE_SETTINGS).Do([&] {
+            for (const ManualControl& control : kManualControls)
+                seen[control.manual] = Look(dialog, static_cast<LONG>(control.manual), TBM_GETPOS);
+        });
+    });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("kept control"), std::string::npos) << errors;
+    for (const ManualControl& control : kManualControls) {
+        SCOPED_TRACE(control.manual);
+        EXPECT_EQ(seen[control.manual].value, control.value);
+        EXPECT_EQ(seen[control.manual].position, control.value);
+        EXPECT_TRUE(seen[control.manual].enabled) << "its automatic partner is off again";
+    }
+    for (const ManualControl& control : kManualControls) {
+        char line[64];
+        std::snprintf(line, sizeof line, "control 0x%08X = %d\n", control.manual, control.value);
+        EXPECT_NE(KeptText().find(line), std::string::npos) << "still kept\n" << KeptText();
+    }
+}
+
+// Every control of the running camera that the driver does not hold at its default.
+std::vector<std::string> ControlsOffTheirDefaults(CCaptureDialog& dialog) {
+    std::vector<std::string> off;
+    IAMCameraControlSet* set = ControlsOf(dialog);
+    LONG count = 0;
+    set->GetCount(&count);
+    for (LONG index = 0; index < count; ++index) {
+        CameraControlInfo info {};
+        LONG value = 0;
+        set->GetInfo(index, &info);
+        set->Get(info.id, &value);
+        if (info.kind != CameraControl_Button && value != info.defaultValue)
+            off.push_back(CString(info.name).ToUtf8() + " " + std::to_string(value));
+    }
+    set->Release();
+    return off;
+}
+
+TEST_F(CameraSettingsTest, DefaultsPutsEveryControlBackAndForgetsThemAll) {
+    RequireEmulator();
+    std::vector<std::string> offAfterDefaults;
+    std::vector<std::string> offAtRestart;
+    Seen temperature, exposure;
+    {
+        EmulatedV4l2Cameras emulated(kUvcCamera);
+        RunOnce([&](ScriptedUser& user, CCaptureDialog& dialog) {
+            user.Command(ID_DEVICE_SETTINGS)
+                .MoveSlider(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_BRIGHTNESS), 20);
+            SetEveryManualControl(user);
+            user.Click(IDD_CAMERA_SETTINGS, IDC_SETTINGS_DEFAULTS).Do([&] {
+                offAfterDefaults = ControlsOffTheirDefaults(dialog);
+                temperature = Look(dialog, V4L2_CID_WHITE_BALANCE_TEMPERATURE, TBM_GETPOS);
+                exposure = Look(dialog, V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS);
+            });
+        });
+    }
+    EXPECT_EQ(offAfterDefaults, std::vector<std::string> {});
+    EXPECT_EQ(temperature.position, 4600);
+    EXPECT_EQ(exposure.position, 250);
+    EXPECT_EQ(KeptText().find("control 0x"), std::string::npos) << KeptText();
+    EmulatedV4l2Cameras emulated(kUvcCamera);
+    testing::internal::CaptureStderr();
+    RunOnce([&](ScriptedUser& user, CCaptureDialog& dialog) {
+        user.Do([&] { offAtRestart = ControlsOffTheirDefaults(dialog); });
+    });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("kept control"), std::string::npos) << errors;
+    EXPECT_EQ(offAtRestart, std::vector<std::string> {});
+}
+
+TEST_F(CameraSettingsTest, AManualValueItsAutomaticControlOverridesAgainIsNotKept) {
+    RequireEmulator();
+    {
+        EmulatedV4l2Cameras emulated(kUvcCamera);
+        RunOnce([](ScriptedUser& user, CCaptureDialog&) {
+            user.Command(ID_DEVICE_SETTINGS)
+                .SelectComboItem(
+                    IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_EXPOSURE_AUTO), V4L2_EXPOSURE_MANUAL)
+                .MoveSlider(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_EXPOSURE_ABSOLUTE), 900)
+                .SelectComboItem(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_EXPOSURE_AUTO),
+                    V4L2_EXPOSURE_APERTURE_PRIORITY)
+                .MoveSlider(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_BRIGHTNESS), 20);
+        });
+    }
+    EXPECT_EQ(KeptText().find("control 0x009A0902"), std::string::npos) << KeptText();
+    EXPECT_NE(KeptText().find("control 0x00980900 = 20\n"), std::string::npos) << KeptText();
+    EmulatedV4l2Cameras emulated(kUvcCamera);
+    testing::internal::CaptureStderr();
+    RunOnce([](ScriptedUser&, CCaptureDialog&) {});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("kept control"), std::string::npos) << "no warning at each start\n"
+                                                              << errors;
+}
+
+TEST_F(CameraSettingsTest, ThePanelOfAnUnpluggedCameraIsGreyedUntilANewGraphOfTheCamera) {
+    RequireEmulator();
+    // The user moves a slider as the camera goes, before anything tells the panel; or the panel
+    // is told by the driver.
+    for (bool moved : { true, false }) {
+        SCOPED_TRACE(moved ? "a slider moved as the camera goes" : "nothing moved");
+        std::filesystem::remove(KeptFile()); // the camera starts at its defaults
+        EmulatedV4l2Cameras emulated(kUvcCamera);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        // Whether the rows and Defaults can be used, and what the panel says.
+        struct Panel {
+            std::vector<bool> enabled;
+            std::u16string status;
+        };
+        auto look = [&dialog](Panel& into) {
+            return [&dialog, &into] {
+                CCameraSettingsPanel& panel = *dialog.m_settingsPanel;
+                into.enabled.clear();
+                for (LONG id : { V4L2_CID_BRIGHTNESS, V4L2_CID_CONTRAST, V4L2_CID_EXPOSURE_AUTO }) {
+                    CWnd* row = panel.GetDlgItem(panel.ControlIdOf(id));
+                    into.enabled.push_back(row->IsWindowEnabled() != FALSE);
+                }
+                into.enabled.push_back(
+                    panel.GetDlgItem(IDC_SETTINGS_DEFAULTS)->IsWindowEnabled() != FALSE);
+                into.status = std::u16string(panel.GetDlgItemText(IDC_SETTINGS_STATUS));
+            };
+        };
+        Panel before, gone, back;
+        Seen contrastBefore, contrastGone;
+        std::u16string contrastTextGone;
+        LONG contrastBack = -1;
+        WaitForFrames(user);
+        user.Command(ID_DEVICE_SETTINGS)
+            .Do(look(before))
+            .Do([&] {
+                contrastBefore = Look(dialog, V4L2_CID_CONTRAST, TBM_GETPOS);
+                emulated.Unplug(0);
+                if (moved) {
+                    DragNow(*dialog.m_settingsPanel,
+                        dialog.m_settingsPanel->ControlIdOf(V4L2_CID_CONTRAST), 80);
+                }
+            })
+            .WaitUntil(
+                [&dialog] {
+                    return std::u16string(
+                               dialog.m_settingsPanel->GetDlgItemText(IDC_SETTINGS_STATUS))
+                        == kCameraGoneText;
+                },
+                3000)
+            .Do(look(gone))
+            .Do([&] {
+                CCameraSettingsPanel& panel = *dialog.m_settingsPanel;
+                CWnd* slider = panel.GetDlgItem(panel.ControlIdOf(V4L2_CID_CONTRAST));
+                contrastGone.position = slider->SendMessage(TBM_GETPOS);
+                contrastTextGone = std::u16string(
+                    panel.GetDlgItemText(panel.ControlIdOf(V4L2_CID_CONTRAST) + 1));
+                emulated.Replug(0);
+            })
+            .Command(ID_DEVICE_SELECT)
+            .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+            .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
+            .Click(IDD_SELECT_DEVICE, IDOK);
+        WaitForFrames(user);
+        user.Do(look(back))
+            .MoveSlider(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_CONTRAST), 80)
+            .Do([&] {
+                IAMCameraControlSet* set = ControlsOf(dialog);
+                set->Get(V4L2_CID_CONTRAST, &contrastBack);
+                set->Release();
+            })
+            .PressEscape();
+        RunModal(dialog, user);
+        EXPECT_TRUE(user.failures().empty()) << user.failures().front();
+        for (const std::u16string& text : Texts(user))
+            EXPECT_NE(text.rfind(u"The camera refused", 0), 0u) << CString(text).ToUtf8();
+        EXPECT_EQ(before.enabled, (std::vector<bool> { true, true, true, true }));
+        EXPECT_EQ(before.status, u"");
+        EXPECT_EQ(gone.enabled, (std::vector<bool> { false, false, false, false }));
+        EXPECT_EQ(gone.status, kCameraGoneText);
+        ASSERT_NE(contrastBefore.value, 80);
+        EXPECT_EQ(contrastGone.position, contrastBefore.value) << "what the camera held last";
+        EXPECT_EQ(contrastTextGone, CString::FromUtf8(std::to_string(contrastBefore.value)).str());
+        EXPECT_EQ(back.enabled, (std::vector<bool> { true, true, true, true }))
+            << "the camera is back";
+        EXPECT_EQ(back.status, u"");
+        EXPECT_EQ(contrastBack, 80);
+    }
 }
 
 } // namespace

@@ -164,11 +164,14 @@ HRESULT DeviceFilter::Get(LONG id, LONG* value) {
 }
 
 HRESULT DeviceFilter::Set(LONG id, LONG value) {
+    int error = 0;
     const std::string refusal = IsVirtualWithControls(camera_)
         ? SetVirtualControl(static_cast<uint32_t>(id), value)
-        : SetV4l2Control(camera_.node, static_cast<uint32_t>(id), value);
+        : SetV4l2Control(camera_.node, static_cast<uint32_t>(id), value, &error);
     KeepRefusal(refusal);
-    return refusal.empty() ? S_OK : E_FAIL;
+    if (refusal.empty())
+        return S_OK;
+    return IsGoneError(error) ? CameraControl_E_Gone : E_FAIL;
 }
 
 HRESULT DeviceFilter::SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instanceData) {
@@ -198,6 +201,8 @@ HRESULT DeviceFilter::SetNotifyWindow(OAHWND window, LONG message, LONG_PTR inst
 
 void DeviceFilter::QueueChange(const V4l2ControlEvent& event) {
     CameraControlChange change {};
+    if (event.gone)
+        change.changes = CameraControl_Changed_Gone;
     change.id = static_cast<LONG>(event.id);
     if (event.changes & V4L2_EVENT_CTRL_CH_VALUE)
         change.changes |= CameraControl_Changed_Value;

@@ -60,8 +60,12 @@ void V4l2ControlWatch::Run() {
         if (waits[0].revents & POLLPRI)
             DequeueAll();
         // A camera that went away reports an error and has nothing more to tell.
-        if (waits[0].revents & (POLLERR | POLLHUP | POLLNVAL))
+        if (waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            V4l2ControlEvent gone;
+            gone.gone = true;
+            told_(gone);
             return;
+        }
     }
 }
 

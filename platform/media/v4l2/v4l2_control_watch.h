@@ -1,6 +1,7 @@
 // The driver's control events of one V4L2 node, followed on a thread of its own: the watch
 // subscribes to a change of value or flags of each control (VIDIOC_SUBSCRIBE_EVENT), waits for
-// them (POLLPRI) and dequeues them (VIDIOC_DQEVENT), handing each to `told` on that thread.
+// them (POLLPRI) and dequeues them (VIDIOC_DQEVENT), handing each to `told` on that thread. A node
+// that goes away is told as a last event.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct V4l2ControlEvent {
     uint32_t changes = 0; // V4L2_EVENT_CTRL_CH_*
     int64_t value = 0;
     uint32_t flags = 0; // V4L2_CTRL_FLAG_*
+    bool gone = false; // the node went away (its camera unplugged): the last event told
 };
 
 class V4l2ControlWatch {

@@ -1,5 +1,6 @@
 #include "platform/media/v4l2/v4l2_controls.h"
 
+#include <cerrno>
 #include <cstring>
 #include <linux/videodev2.h>
 
@@ -73,10 +74,15 @@ std::optional<int64_t> GetV4l2Control(const std::string& path, uint32_t id) {
     return int64_t { control.value };
 }
 
-std::string SetV4l2Control(const std::string& path, uint32_t id, int64_t value) {
+std::string SetV4l2Control(const std::string& path, uint32_t id, int64_t value, int* error) {
+    if (error)
+        *error = 0;
     const V4l2Node node(path);
-    if (!node.IsOpen())
+    if (!node.IsOpen()) {
+        if (error)
+            *error = errno;
         return std::strerror(errno);
+    }
     v4l2_ext_control control {};
     control.id = id;
     control.value = int32_t(value);
@@ -84,9 +90,16 @@ std::string SetV4l2Control(const std::string& path, uint32_t id, int64_t value) 
     list.which = V4L2_CTRL_WHICH_CUR_VAL;
     list.count = 1;
     list.controls = &control;
-    if (!node.Ask(VIDIOC_S_EXT_CTRLS, &list))
+    if (!node.Ask(VIDIOC_S_EXT_CTRLS, &list)) {
+        if (error)
+            *error = errno;
         return std::strerror(errno);
+    }
     return {};
+}
+
+bool IsGoneError(int error) {
+    return error == ENODEV || error == ENOENT || error == ENXIO;
 }
 
 } // namespace platform::media

@@ -25,7 +25,11 @@ struct V4l2Control {
 // order; class headings, compound and disabled controls are left out.
 std::vector<V4l2Control> ListV4l2Controls(const std::string& node);
 std::optional<int64_t> GetV4l2Control(const std::string& node, uint32_t id);
-// Sets control `id` to `value`: empty when the driver took it, else the driver's reason.
-std::string SetV4l2Control(const std::string& node, uint32_t id, int64_t value);
+// Sets control `id` to `value`: empty when the driver took it, else the driver's reason (and its
+// errno in `error`).
+std::string SetV4l2Control(
+    const std::string& node, uint32_t id, int64_t value, int* error = nullptr);
+// Whether `error` says that the node has gone (its camera unplugged).
+bool IsGoneError(int error);
 
 } // namespace platform::media
