@@ -156,6 +156,30 @@ TEST_F(CaptureCopyTest, APlantedLinkIsFollowedAndOnlyItsTargetReplaced) {
     EXPECT_EQ(FolderListing(folder_ / "elsewhere"), std::vector<std::string> { "old.avi" });
 }
 
+TEST_F(CaptureCopyTest, ALinkToTheTakeItselfIsToldByItsNameAndTheTakeKept) {
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    const fs::path link = folder_ / "link.avi";
+    uintmax_t keptTake = 0;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(600)
+        .Do([&] { fs::create_symlink(TakeOf(dialog), link); })
+        .AnswerSaveDialog(PathOf("link"))
+        .Command(ID_CAPTURE_STOP)
+        .Do([&] { keptTake = fs::file_size(TakeOf(dialog)); })
+        .AnswerSaveDialog(PathOf("retried"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Told(user),
+        std::vector<std::u16string> { kOpenText + u" " + CString::FromUtf8(link.string()).str()
+            + u" leads to the recording being saved." });
+    EXPECT_GT(keptTake, 0u);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_GT(HeaderFrameCount(folder_ / "retried.avi"), 3);
+}
+
 TEST_F(CaptureCopyTest, AFullDiskLeavesTheOldFileWholeAndSaysTheDiskIsFull) {
     const fs::path disk = folder_ / "disk";
     fs::create_directory(disk);
@@ -168,7 +192,10 @@ TEST_F(CaptureCopyTest, AFullDiskLeavesTheOldFileWholeAndSaysTheDiskIsFull) {
     RecordAndStopInto(user, CString::FromUtf8((disk / "old.avi").string()).str());
     user.Do([&] { stopState = MenuState(dialog, ID_CAPTURE_STOP); }).PressEscape();
     RunModal(dialog, user);
-    EXPECT_EQ(Told(user), std::vector<std::u16string> { kCopyText + u"The disk is full." });
+    EXPECT_EQ(Told(user),
+        std::vector<std::u16string> { kCopyText + u"The disk is full. "
+            + CString::FromUtf8((disk / "old.avi").string()).str()
+            + u": No space left on device." });
     EXPECT_EQ(ContentOf(disk / "old.avi"), "the old clip");
     EXPECT_EQ(FolderListing(disk), std::vector<std::string> { "old.avi" });
     EXPECT_EQ(stopState, MF_ENABLED);
