@@ -48,9 +48,10 @@ bool CCaptureDialog::StopAndSave() {
 void CCaptureDialog::SaveTake() {
     CFileDialog saveDialog(
         FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+    SaveAsType(saveDialog, kRecordingExtension);
     if (saveDialog.DoModal() != IDOK)
         return;
-    CString target = WithExtension(saveDialog.GetPathName(), kRecordingExtension);
+    CString target = saveDialog.GetPathName();
     CString take = m_captureFile.Path();
     HRESULT copied
         = m_previewBuilder->CopyCaptureFile(const_cast<LPOLESTR>(static_cast<LPCOLESTR>(take)),

@@ -93,9 +93,10 @@ CString FoundTakesText(const std::vector<FoundTake>& takes) {
 bool CCaptureDialog::SaveFoundTake(const std::string& take) {
     CFileDialog saveDialog(
         FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+    SaveAsType(saveDialog, kRecordingExtension);
     if (saveDialog.DoModal() != IDOK)
         return false;
-    CString target = WithExtension(saveDialog.GetPathName(), kRecordingExtension);
+    CString target = saveDialog.GetPathName();
     ComRef<ICaptureGraphBuilder2> builder;
     HRESULT result = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr,
         CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_ICaptureGraphBuilder2,

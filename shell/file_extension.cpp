@@ -7,3 +7,8 @@ CString WithExtension(const CString& name, const TCHAR* extension) {
         return name;
     return name + extension;
 }
+
+void SaveAsType(CFileDialog& dialog, const TCHAR* extension) {
+    dialog.SetSavedPath(
+        [extension](const CString& chosen) { return WithExtension(chosen, extension); });
+}

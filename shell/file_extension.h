@@ -3,6 +3,11 @@
 #pragma once
 
 #include "platform/com/cstring.h"
+#include "platform/window/file_dialog.h"
 
 // `extension` is four characters with its dot, in lower case.
 CString WithExtension(const CString& name, const TCHAR* extension);
+
+// Makes `dialog` save a file of the type `extension`: the path it gives, and the one its replace
+// question and its limits are about, is the chosen path WithExtension.
+void SaveAsType(CFileDialog& dialog, const TCHAR* extension);

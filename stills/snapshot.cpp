@@ -83,12 +83,10 @@ void CCaptureDialog::SaveSnapshot(CString path) {
     if (userChoseName) {
         CFileDialog saveDialog(
             FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
-        // A name that fits only without the extension is asked for again, as any name too long.
-        saveDialog.SetSavedPath(
-            [](const CString& chosen) { return WithExtension(chosen, kStillExtension); });
+        SaveAsType(saveDialog, kStillExtension);
         if (saveDialog.DoModal() != IDOK)
             return;
-        target = WithExtension(saveDialog.GetPathName(), kStillExtension);
+        target = saveDialog.GetPathName();
     }
     const std::optional<SnapshotFailure> failure
         = WriteSnapshotFile(target, *infoHeader, frame.data(), static_cast<DWORD>(frameBytes));

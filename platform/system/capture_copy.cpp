@@ -26,6 +26,7 @@ struct Copy {
     ReplacementFile& target;
     WriteFailure failure = WriteFailure::None;
     int error = 0;
+    bool sourceFailed = false; // the failure is the source's, not the target's
 
     HRESULT Fail(HRESULT result) {
         if (failure == WriteFailure::None) {
@@ -79,8 +80,10 @@ Step CopyChunkThroughBuffer(Copy& copy, std::vector<uint8_t>& buffer, size_t& co
     do {
         got = read(copy.source, buffer.data(), buffer.size());
     } while (got < 0 && errno == EINTR);
-    if (got < 0)
+    if (got < 0) {
+        copy.sourceFailed = true;
         return Step::Failed;
+    }
     if (got == 0)
         return Step::Done;
     if (!copy.target.Write(buffer.data(), static_cast<size_t>(got))) {
@@ -195,18 +198,23 @@ bool IsSameFile(const std::string& path, const struct stat& file) {
 } // namespace
 
 HRESULT CopyMediaFile(const std::string& from, const std::string& to,
-    const std::function<bool(int percent)>& progress, WriteFailure* failure, int* error) {
+    const std::function<bool(int percent)>& progress, WriteFailure* failure, int* error,
+    std::string* file) {
     WriteFailure ignored;
     WriteFailure& why = failure ? *failure : ignored;
     int ignoredError;
     int& number = error ? *error : ignoredError;
+    std::string ignoredFile;
+    std::string& about = file ? *file : ignoredFile;
     why = WriteFailure::None;
     number = 0;
+    about = to;
     std::string refusal;
     FileDescriptor source(OpenTakeForReading(from, &refusal));
     struct stat sourceInfo { };
     if (source.get() < 0 || fstat(source.get(), &sourceInfo) != 0) {
         why = SourceRefusal(from);
+        about = from;
         return E_INVALIDARG;
     }
     ReplacementFile target;
@@ -215,14 +223,18 @@ HRESULT CopyMediaFile(const std::string& from, const std::string& to,
         number = target.errorNumber();
         return E_INVALIDARG;
     }
-    if (IsSameFile(target.resolvedTarget(), sourceInfo))
+    if (IsSameFile(target.resolvedTarget(), sourceInfo)) {
+        why = WriteFailure::SourceItself;
         return E_INVALIDARG;
+    }
     Copy copy { source.get(), target };
     const HRESULT result = CopyInto(copy, from, sourceInfo, progress);
     if (result != S_OK) {
         target.Abandon();
         why = copy.failure;
         number = copy.error;
+        if (copy.sourceFailed)
+            about = from;
     } else if (IsOwnTake(from)) {
         // A saved take is not kept. Freeing a large file takes a while, so it is done here, off the
         // window's thread.

@@ -43,6 +43,7 @@ DWORD ErrorOf(WriteFailure failure, int errorNumber) {
         return ERROR_BAD_FILE_TYPE;
     case WriteFailure::NameTooLong:
         return ERROR_FILENAME_EXCED_RANGE;
+    case WriteFailure::SourceItself:
     case WriteFailure::Other:
         break;
     }

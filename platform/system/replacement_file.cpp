@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -93,11 +94,24 @@ std::string WriteFailureText(WriteFailure failure) {
         return "It is not a regular file.";
     case WriteFailure::NameTooLong:
         return "The name is too long.";
+    case WriteFailure::SourceItself:
+        return "It leads to the recording being saved.";
     case WriteFailure::None:
     case WriteFailure::Other:
         break;
     }
     return {};
+}
+
+std::string WriteFailureText(WriteFailure failure, int error, const std::string& path) {
+    if (failure == WriteFailure::SourceItself)
+        return path + " leads to the recording being saved.";
+    std::string text = WriteFailureText(failure);
+    if (error == 0)
+        return text;
+    if (!text.empty())
+        text += " ";
+    return text + path + ": " + std::strerror(error) + ".";
 }
 
 WriteFailure WriteFailureOf(int errorNumber) {
@@ -194,8 +208,11 @@ bool ReplacementFile::Write(const void* data, std::size_t size) {
             continue;
         if (wrote < 0)
             return FailWithErrno();
-        if (wrote == 0)
-            return Fail(WriteFailure::DiskFull);
+        if (wrote == 0) {
+            // Linux writes nothing only when the file system can take no more.
+            errno = ENOSPC;
+            return FailWithErrno();
+        }
         done += static_cast<std::size_t>(wrote);
     }
     return true;

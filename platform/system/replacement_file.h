@@ -8,12 +8,25 @@
 
 namespace platform::system {
 
-// Why writing a file the user keeps failed.
-enum class WriteFailure { None, DiskFull, NotAllowed, NotRegularFile, NameTooLong, Other };
+// Why writing a file the user keeps failed. SourceItself: the file to write is the one copied.
+enum class WriteFailure {
+    None,
+    DiskFull,
+    NotAllowed,
+    NotRegularFile,
+    NameTooLong,
+    SourceItself,
+    Other
+};
 
 // A sentence that tells the user the reason, such as "The disk is full."; empty for None and Other,
 // whose reason the user cannot act on.
 std::string WriteFailureText(WriteFailure failure);
+
+// The reason told for the file `path`: the sentence above, then, where Linux gave an error number
+// `error`, the file and Linux's words for it ("The disk is full. /x/a.avi: No space left on
+// device.").
+std::string WriteFailureText(WriteFailure failure, int error, const std::string& path);
 
 // The failure that a POSIX error number stands for.
 WriteFailure WriteFailureOf(int errorNumber);

@@ -28,10 +28,11 @@ int OpenTakeForReading(const std::string& path, std::string* error);
 // copied. Calls `progress` with the percentage done (may be empty); a false answer cancels. S_OK;
 // S_FALSE when cancelled; E_INVALIDARG when either file cannot be opened; E_OUTOFMEMORY; E_FAIL
 // when a read or write fails. On failure, `failure` (may be null) says why where the reason is
-// known, `error` (may be null) the error number Linux gave (0 for none), and `from` is left as it
-// was.
+// known (SourceItself when `to` leads to `from`), `error` (may be null) the error number Linux gave
+// (0 for none), `file` (may be null) the file it is about, `from` or `to`, and `from` is left as
+// it was.
 HRESULT CopyMediaFile(const std::string& from, const std::string& to,
     const std::function<bool(int percent)>& progress, WriteFailure* failure = nullptr,
-    int* error = nullptr);
+    int* error = nullptr, std::string* file = nullptr);
 
 } // namespace platform::system

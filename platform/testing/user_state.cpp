@@ -130,8 +130,8 @@ int ScriptedUser::State::AnswerQuestion(HWND owner, const std::u16string& text,
     return RecordMessageBox(owner, text, caption, MB_YESNOCANCEL, answer, buttons);
 }
 
-std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(
-    HWND owner, bool open, DWORD flags) {
+std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(HWND owner, bool open,
+    DWORD flags, const std::function<std::u16string(const std::u16string&)>& savedPath) {
     saves.push_back({ owner, open, flags });
     if (release)
         HoldUntilReleased();
@@ -140,15 +140,17 @@ std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(
         saveAnswers.pop_front();
         if (!answer)
             return std::nullopt;
-        // Only an existing file is a name to replace; a folder's name is taken as it is.
+        // Only an existing file is a name to replace; a folder's name is taken as it is. The
+        // question is about the file the caller writes.
+        const std::u16string saved = savedPath(*answer);
         std::error_code unreadable;
-        std::filesystem::path chosen(*answer);
-        bool exists = std::filesystem::exists(chosen, unreadable)
-            && !std::filesystem::is_directory(chosen, unreadable);
+        std::filesystem::path written(saved);
+        bool exists = std::filesystem::exists(written, unreadable)
+            && !std::filesystem::is_directory(written, unreadable);
         if ((flags & OFN_OVERWRITEPROMPT) == 0 || !exists)
             return answer;
         std::u16string question
-            = FileNameOf(*answer) + u" already exists.\nDo you want to replace it?";
+            = FileNameOf(saved) + u" already exists.\nDo you want to replace it?";
         if (RecordMessageBox(
                 owner, question, u"Confirm Save As", MB_YESNO | MB_ICONEXCLAMATION, overwriteAnswer)
             == IDYES)

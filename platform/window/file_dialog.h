@@ -33,11 +33,12 @@ public:
     // path longer than the platform takes (4095 bytes, or a name in it over 255) is told in a
     // message box and the dialog asked again.
     INT_PTR DoModal();
-    // The full chosen path.
+    // The full path to write: the chosen path as SetSavedPath's rule makes it.
     CString GetPathName() const { return path_; }
     // How the caller turns a chosen path into the path it writes (an extension appended, say):
-    // the platform's limit is checked on that path, and a chosen path that passes it only
-    // without the change is told and asked again. None by default: the chosen path is written.
+    // the replace question asks about that path, the platform's limit is checked on it (a chosen
+    // path that passes only without the change is told and asked again), and GetPathName gives
+    // it. None by default: the chosen path is written.
     void SetSavedPath(std::function<CString(const CString& chosen)> savedPath) {
         savedPath_ = std::move(savedPath);
     }
@@ -49,6 +50,8 @@ public:
 private:
     // One answer of the dialog, or of the test's stand-in for the user; none when cancelled.
     std::optional<std::u16string> Ask() const;
+    // The path written for the chosen path `chosen`.
+    std::u16string SavedPathOf(const std::u16string& chosen) const;
 
     BOOL open_;
     DWORD flags_;

@@ -156,6 +156,30 @@ TEST_F(CaptureCopyTest, APlantedLinkIsFollowedAndOnlyItsTargetReplaced) {
     EXPECT_EQ(FolderListing(folder_ / "elsewhere"), std::vector<std::string> { "old.avi" });
 }
 
+TEST_F(CaptureCopyTest, ALinkToTheTakeItselfIsToldByItsNameAndTheTakeKept) {
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    const fs::path link = folder_ / "link.avi";
+    uintmax_t keptTake = 0;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(600)
+        .Do([&] { fs::create_symlink(TakeOf(dialog), link); })
+        .AnswerSaveDialog(PathOf("link"))
+        .Command(ID_CAPTURE_STOP)
+        .Do([&] { keptTake = fs::file_size(TakeOf(dialog)); })
+        .AnswerSaveDialog(PathOf("retried"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Told(user),
+        std::vector<std::u16string> { kOpenText + u" " + CString::FromUtf8(link.string()).str()
+            + u" leads to the recording being saved." });
+    EXPECT_GT(keptTake, 0u);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_GT(HeaderFrameCount(folder_ / "retried.avi"), 3);
+}
+
 TEST_F(CaptureCopyTest, AFullDiskLeavesTheOldFileWholeAndSaysTheDiskIsFull) {
     const fs::path disk = folder_ / "disk";
     fs::create_directory(disk);
@@ -168,12 +192,69 @@ TEST_F(CaptureCopyTest, AFullDiskLeavesTheOldFileWholeAndSaysTheDiskIsFull) {
     RecordAndStopInto(user, CString::FromUtf8((disk / "old.avi").string()).str());
     user.Do([&] { stopState = MenuState(dialog, ID_CAPTURE_STOP); }).PressEscape();
     RunModal(dialog, user);
-    EXPECT_EQ(Told(user), std::vector<std::u16string> { kCopyText + u"The disk is full." });
+    EXPECT_EQ(Told(user),
+        std::vector<std::u16string> { kCopyText + u"The disk is full. "
+            + CString::FromUtf8((disk / "old.avi").string()).str()
+            + u": No space left on device." });
     EXPECT_EQ(ContentOf(disk / "old.avi"), "the old clip");
     EXPECT_EQ(FolderListing(disk), std::vector<std::string> { "old.avi" });
     EXPECT_EQ(stopState, MF_ENABLED);
     EXPECT_GT(fs::file_size(TakeOf(dialog)), 65536u);
     umount(disk.c_str());
+}
+
+// The questions the save dialog asked whether to replace a file.
+std::vector<std::u16string> ReplaceQuestions(const ScriptedUser& user) {
+    std::vector<std::u16string> asked;
+    for (const platform::testing::MessageBoxRecord& box : user.messageBoxes())
+        if (box.caption == u"Confirm Save As")
+            asked.push_back(box.text);
+    return asked;
+}
+
+// A name typed without the extension, beside files that are there already.
+struct TypedName {
+    const char* label;
+    std::vector<std::string> planted; // files there before, each holding "old"
+    int replaceAnswer;
+    std::vector<std::u16string> asked; // the replace questions
+    std::string saved; // the file that holds the recording
+};
+
+TEST_F(CaptureCopyTest, TheReplaceQuestionIsAboutTheFileTheSaveWrites) {
+    const TypedName cases[] = {
+        { "out.avi there, replaced", { "out.avi" }, IDYES,
+            { u"out.avi already exists.\nDo you want to replace it?" }, "out.avi" },
+        { "out.avi there, kept", { "out.avi" }, IDNO,
+            { u"out.avi already exists.\nDo you want to replace it?" }, "other.avi" },
+        { "only out there", { "out" }, IDNO, {}, "out.avi" },
+    };
+    for (const TypedName& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(folder_ / "chosen");
+        fs::create_directory(folder_ / "chosen");
+        for (const std::string& name : c.planted)
+            std::ofstream(folder_ / "chosen" / name) << "old";
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        user.AnswerOverwriteWith(c.replaceAnswer)
+            .Command(ID_CAPTURE_START)
+            .Wait(600)
+            .AnswerSaveDialog(PathOf("chosen/out"))
+            .AnswerSaveDialog(PathOf("chosen/other"))
+            .Command(ID_CAPTURE_STOP)
+            .PressEscape();
+        RunModal(dialog, user);
+        EXPECT_EQ(ReplaceQuestions(user), c.asked);
+        EXPECT_TRUE(Told(user).empty());
+        EXPECT_GT(HeaderFrameCount(folder_ / "chosen" / c.saved), 3);
+        for (const std::string& name : c.planted) {
+            if (name != c.saved) {
+                EXPECT_EQ(ContentOf(folder_ / "chosen" / name), "old") << name;
+            }
+        }
+    }
 }
 
 // What is left in the temporary folder once the dialog has gone.

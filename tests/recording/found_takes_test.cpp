@@ -186,6 +186,37 @@ TEST(FoundTakesTest, ATakeKeptAtACleanExitIsOfferedUntilItIsDiscarded) {
         EXPECT_NE(entry.path().filename().string().rfind("camlark-", 0), 0u) << entry.path();
 }
 
+// Save... with a name typed without ".avi": the save dialog asks about the file it writes.
+TEST(FoundTakesTest, SavingAsksWhetherToReplaceTheFileTheSaveWrites) {
+    const struct {
+        const char* planted;
+        const char* typed;
+        std::vector<std::string> asked;
+    } cases[] = {
+        { "clip.avi", "clip", { "clip.avi already exists.\\nDo you want to replace it?" } },
+        { "bare", "bare", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planted);
+        ScratchFolder tmpdir;
+        ScratchFolder saved;
+        std::ofstream(saved / c.planted) << "old";
+        const Start first = StartAndAnswer(tmpdir.path(), "later", "", 1.5);
+        ASSERT_TRUE(IsFinishedAvi(first.take, 20));
+
+        const Start start = StartAndAnswer(tmpdir.path(), "save", saved / c.typed);
+        ASSERT_FALSE(start.messages.empty());
+        EXPECT_FALSE(TakeLine(start.messages[0]).empty()) << start.messages[0];
+        const std::vector<std::string> asked(start.messages.begin() + 1, start.messages.end());
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(IsFinishedAvi(saved / (std::string(c.typed) + ".avi"), 20));
+        if (std::string(c.planted) != std::string(c.typed) + ".avi") {
+            EXPECT_EQ(ContentOf(saved / c.planted), "old");
+        }
+        EXPECT_FALSE(fs::exists(first.take));
+    }
+}
+
 TEST(FoundTakesTest, ALiveCamlarksTakeIsNeitherOfferedNorTouched) {
     ScratchFolder tmpdir;
     FaultChildRun live({ "until-ended" },

@@ -209,13 +209,13 @@ TEST_F(TakeTest, ATakeSavedAfterTheCameraFailedGreysStop) {
     EXPECT_TRUE(IsBlueTake(folder_ / "clip.avi", 20));
 }
 
-// Somewhere the copy cannot go, made at `place`, and the reason told; `spoil` is false when this
-// user cannot make it.
+// Somewhere the copy cannot go, made at `place`, and the reason told for the file `clip.avi`
+// there; `spoil` is false when this user cannot make it.
 struct UnwritablePlace {
     const char* label;
     std::function<bool(const fs::path& place)> spoil;
     std::function<void(const fs::path& place)> undo;
-    std::u16string reason;
+    std::function<std::u16string(const std::u16string& clip)> reason;
 };
 
 bool MountAt(const fs::path& place, unsigned long flags, const char* options) {
@@ -239,13 +239,20 @@ TEST_F(TakeTest, AFailedSaveLetsThePictureRunAgainAndKeepsTheTakeOffered) {
                 umount(place.c_str());
                 chmod(place.c_str(), 0700);
             },
-            openText + u"Writing there is not allowed." },
+            [&](const std::u16string& clip) {
+                return openText + u"Writing there is not allowed. " + clip
+                    + (geteuid() == 0 ? u": Read-only file system." : u": Permission denied.");
+            } },
         { "full disk", [](const fs::path& place) { return MountAt(place, 0, "size=65536"); },
-            [](const fs::path& place) { umount(place.c_str()); }, u"The disk is full." },
+            [](const fs::path& place) { umount(place.c_str()); },
+            [](const std::u16string& clip) {
+                return u"The disk is full. " + clip + u": No space left on device.";
+            } },
         // A reason of no kind of its own is told in Linux's words.
         { "a file where the folder should be",
             [](const fs::path& place) { return !!(std::ofstream(place) << "text"); },
-            [](const fs::path&) {}, openText + u"Not a directory." },
+            [](const fs::path&) {},
+            [&](const std::u16string& clip) { return openText + clip + u": Not a directory."; } },
     };
     for (const UnwritablePlace& c : cases) {
         SCOPED_TRACE(c.label);
@@ -269,7 +276,8 @@ TEST_F(TakeTest, AFailedSaveLetsThePictureRunAgainAndKeepsTheTakeOffered) {
         ExpectMenu(user, dialog, MF_ENABLED, MF_GRAYED, "after the retried save");
         user.PressEscape();
         RunModal(dialog, user);
-        EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { copyText + c.reason });
+        const std::u16string clip = CString::FromUtf8((place / "clip.avi").string()).str();
+        EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { copyText + c.reason(clip) });
         EXPECT_TRUE(IsBlueTake(folder_ / "retried.avi", 30));
         EXPECT_FALSE(fs::exists(take)) << "the saved take is not kept";
         c.undo(place);

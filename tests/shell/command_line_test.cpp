@@ -156,6 +156,43 @@ TEST(CommandLineTest, VersionIsTheWholeLine) {
     EXPECT_EQ(run.Out(), "Camlark 1.0.0.1\n");
 }
 
+// Where the toolkit can open no window system it would abort the program; the program says which
+// display it could not open, or the platform's reason, in one line and ends with status 1.
+TEST(CommandLineTest, AWindowSystemThatCannotBeOpenedIsToldAndEndsWithStatusOne) {
+    if (fs::exists("/tmp/.X11-unix/X999"))
+        GTEST_SKIP() << "an X server runs as :999";
+    struct Start {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        std::string line; // how the line on standard error begins
+        std::string names = {}; // what the rest of that line names
+    };
+    const Start starts[] = {
+        { "DISPLAY names no server", {}, { { "DISPLAY", ":999" } },
+            "camlark: cannot open the display :999\n" },
+        { "-display names no server", { "-display", ":999" }, {},
+            "camlark: cannot open the display :999\n" },
+        { "WAYLAND_DISPLAY alone", {}, { { "WAYLAND_DISPLAY", "camlark-no-compositor" } },
+            "camlark: cannot open the display (DISPLAY is not set)" },
+        { "-platform wayland", { "-platform", "wayland" }, {},
+            "camlark: cannot open the display: ", "\"wayland\"" },
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.label);
+        std::map<std::string, std::string> environment = start.environment;
+        environment["CAMLARK_VIRTUAL_CAMERAS"] = "";
+        ProgramRun run(start.arguments, environment);
+        ASSERT_EQ(run.Wait(20000), 1) << run.Err();
+        const std::string err = run.Err();
+        const size_t line = err.find(start.line);
+        ASSERT_NE(line, std::string::npos) << err;
+        EXPECT_EQ(err.find("Reinstalling"), std::string::npos) << err;
+        const std::string rest = err.substr(line, err.find('\n', line) - line);
+        EXPECT_NE(rest.find(start.names), std::string::npos) << rest;
+    }
+}
+
 // Qt reads its own options once the program goes on: with neither DISPLAY nor QT_QPA_PLATFORM the
 // window comes up only when the option reached Qt, and SIGTERM then ends the program as File ›
 // Exit.

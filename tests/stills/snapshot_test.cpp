@@ -185,24 +185,59 @@ TEST_F(SnapshotTest, ANameThatIsTooLongOnlyWithTheExtensionIsAskedForAgain) {
     }
 }
 
-TEST_F(SnapshotTest, AnExistingFileIsReplacedAfterTheOverwriteQuestionOnlyWhenNamedExactly) {
+// Whether `file` is a bitmap of the green camera.
+bool IsGreenShot(const fs::path& file) {
+    QImage image(QString::fromStdString(file.string()));
+    return !image.isNull()
+        && ColoursNear(static_cast<long>(image.pixel(5, 5) & 0xFFFFFF), 0x00FF00);
+}
+
+TEST_F(SnapshotTest, AnExistingFileIsReplacedOnlyAfterTheQuestionAboutIt) {
     UseCameras({ Camera("Front", "green") });
-    std::ofstream(folder_ / "old.bmp") << "old contents";
-    std::ofstream(folder_ / "plain.bmp") << "old contents";
-    ScriptedUser user;
-    CCaptureDialog dialog;
-    WaitForFrames(user);
-    user.AnswerSaveDialog(PathOf("old.bmp")).Command(ID_CAPTURE_SNAPSHOT);
-    user.AnswerSaveDialog(PathOf("plain")).Command(ID_CAPTURE_SNAPSHOT).PressEscape();
-    RunModal(dialog, user);
-    // The save dialog asked about old.bmp only; plain.bmp was replaced without a question.
-    ASSERT_EQ(user.messageBoxes().size(), 1u);
-    EXPECT_EQ(user.messageBoxes()[0].type & MB_TYPEMASK, MB_YESNO);
-    for (const char* name : { "old.bmp", "plain.bmp" }) {
-        QImage image(QString::fromStdString((folder_ / name).string()));
-        ASSERT_FALSE(image.isNull()) << name;
-        EXPECT_PRED2(ColoursNear, static_cast<long>(image.pixel(5, 5) & 0xFFFFFF), 0x00FF00)
-            << name;
+    struct Case {
+        const char* label;
+        std::vector<std::string> planted; // files there before, each holding "old contents"
+        std::string typed;
+        int replaceAnswer;
+        std::vector<std::u16string> asked; // the replace questions
+        std::string saved; // the file that holds the picture
+    } cases[] = {
+        { "named exactly", { "old.bmp" }, "old.bmp", IDYES,
+            { u"old.bmp already exists.\nDo you want to replace it?" }, "old.bmp" },
+        { "named without the extension", { "plain.bmp" }, "plain", IDYES,
+            { u"plain.bmp already exists.\nDo you want to replace it?" }, "plain.bmp" },
+        { "named without the extension, kept", { "plain.bmp" }, "plain", IDNO,
+            { u"plain.bmp already exists.\nDo you want to replace it?" }, "other.bmp" },
+        { "only the bare name there", { "bare" }, "bare", IDNO, {}, "bare.bmp" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        for (const std::string& name : c.planted)
+            std::ofstream(folder_ / name) << "old contents";
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        user.AnswerOverwriteWith(c.replaceAnswer)
+            .AnswerSaveDialog(PathOf(c.typed))
+            .AnswerSaveDialog(PathOf("other"))
+            .Command(ID_CAPTURE_SNAPSHOT)
+            .PressEscape();
+        RunModal(dialog, user);
+        std::vector<std::u16string> asked;
+        for (const MessageBoxRecord& box : user.messageBoxes()) {
+            EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+            asked.push_back(box.text);
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(IsGreenShot(folder_ / c.saved));
+        for (const std::string& name : c.planted) {
+            const std::vector<char> bytes = ReadAll(folder_ / name);
+            if (name != c.saved) {
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents") << name;
+            }
+        }
     }
 }
 

@@ -1,7 +1,5 @@
 #include "platform/media/gst/capture_graph_builder.h"
 
-#include <cstring>
-
 #include "platform/com/fault_point.h"
 #include "platform/com/utf8.h"
 #include "platform/media/gst/device_filter.h"
@@ -26,15 +24,6 @@ bool ChainAccepts(CapsHandle caps, GstFilter* intermediate, GstFilter* sink) {
         caps = intermediate->OutputCaps(caps.get());
     }
     return sink->Accepts(caps.get());
-}
-
-// Why a copy failed, as a sentence for the user ("The disk is full."); a reason of no kind the
-// user could act on in Linux's own words ("Input/output error.").
-std::string CopyFailureText(platform::system::WriteFailure failure, int error) {
-    std::string text = platform::system::WriteFailureText(failure);
-    if (text.empty() && error != 0)
-        text = std::string(std::strerror(error)) + ".";
-    return text;
 }
 
 } // namespace
@@ -132,6 +121,7 @@ HRESULT CaptureGraphBuilder::CopyCaptureFile(
     HRESULT result = E_FAIL;
     platform::system::WriteFailure failure = platform::system::WriteFailure::None;
     int error = 0;
+    std::string file;
     // The window goes on painting and its timers on ticking while the bytes move.
     platform::window::RunWithProgress(
         kCopyingText, [&](const platform::window::ProgressReport& shown) {
@@ -139,10 +129,11 @@ HRESULT CaptureGraphBuilder::CopyCaptureFile(
                 shown(percent);
                 return !progress || progress->Progress(percent) == S_OK;
             };
-            result = platform::system::CopyMediaFile(from, to, report, &failure, &error);
+            result = platform::system::CopyMediaFile(from, to, report, &failure, &error, &file);
         });
     if (result != S_OK)
-        lastError_.Keep(result, platform::Utf8ToUtf16(CopyFailureText(failure, error)));
+        lastError_.Keep(result,
+            platform::Utf8ToUtf16(platform::system::WriteFailureText(failure, error, file)));
     return result;
 }
 

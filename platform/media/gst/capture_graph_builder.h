@@ -24,7 +24,8 @@ public:
         IFileSinkFilter** sink) override;
     HRESULT CopyCaptureFile(LPOLESTR oldFile, LPOLESTR newFile, int allowEscAbort,
         IAMCopyCaptureFileProgress* progress) override;
-    // Why the last CopyCaptureFile failed: the disk is full, or Linux's words for the error.
+    // Why the last CopyCaptureFile failed: the disk is full, say, and the file with Linux's words
+    // for the error.
     HRESULT GetErrorReason(HRESULT* result, BSTR* reason) override;
 
 private:

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 #include <QApplication>
 
+#include "platform/window/qt/display_failure.h"
 #include "platform/window/qt/icons.h"
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/shutdown_requests.h"
@@ -43,18 +45,36 @@ bool IsSet(const char* name) {
 
 void (*noWindowSystemReport)() = nullptr;
 
-// Whether the command line names the toolkit's platform or display (-platform, -display, or their
-// two-dash forms).
-bool NamesWindowSystem(int argc, char** argv) {
+// The toolkit's option `name` ("-display") as the command line gives it, in either of its forms
+// ("-display :1", "--display=:1"): its value, or nothing when it is not given.
+std::optional<std::string> ToolkitOption(int argc, char** argv, const std::string& name) {
+    std::optional<std::string> value;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (option.rfind("--", 0) == 0)
             option.erase(0, 1);
-        option = option.substr(0, option.find('='));
-        if (option == "-platform" || option == "-display")
-            return true;
+        const size_t equals = option.find('=');
+        if (option.substr(0, equals) != name)
+            continue;
+        if (equals != std::string::npos)
+            value = option.substr(equals + 1);
+        else
+            value = i + 1 < argc ? argv[i + 1] : "";
     }
-    return false;
+    return value;
+}
+
+// Whether the command line names the toolkit's platform or display.
+bool NamesWindowSystem(int argc, char** argv) {
+    return ToolkitOption(argc, argv, "-platform") || ToolkitOption(argc, argv, "-display");
+}
+
+// The X display the toolkit is asked for: -display, else $DISPLAY; empty when none is named.
+std::string AskedDisplay(int argc, char** argv) {
+    if (std::optional<std::string> named = ToolkitOption(argc, argv, "-display"))
+        return *named;
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr ? display : "";
 }
 
 // Whether the toolkit is sure to find no window system: it would go to X11 (it is asked to, or
@@ -119,7 +139,10 @@ int AfxWinMain(int argc, char** argv) {
             stderr, "camlark: no window system to show the window on (DISPLAY is not set)\n");
         return 1;
     }
+    std::optional<platform::window::DisplayFailureWatch> displayWatch;
+    displayWatch.emplace(AskedDisplay(argc, argv), noWindowSystemReport);
     QApplication application(argc, argv);
+    displayWatch.reset();
     QApplication::setQuitOnLastWindowClosed(false);
     // A signal or a main window destroyed from outside ends the program as its close box does.
     platform::window::ShutdownRequests shutdownRequests;

@@ -32,11 +32,15 @@ bool FitsThePlatform(const std::u16string& path) {
     return true;
 }
 
+using SavedPathRule = std::function<std::u16string(const std::u16string& chosen)>;
+
 // The toolkit's save dialog, taking the typed name exactly as typed: its own reading splits a name
-// at quotes, as if it were a list of names.
+// at quotes, as if it were a list of names. Its replace question is about the file the caller
+// writes for that name.
 class LiteralSaveDialog : public QFileDialog {
 public:
-    LiteralSaveDialog(QWidget* owner, DWORD flags) : QFileDialog(owner), flags_(flags) {
+    LiteralSaveDialog(QWidget* owner, DWORD flags, SavedPathRule savedPath)
+        : QFileDialog(owner), flags_(flags), savedPath_(std::move(savedPath)) {
         setOption(QFileDialog::DontUseNativeDialog, true);
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
@@ -62,8 +66,10 @@ protected:
             edit->clear();
             return;
         }
-        if (!info.isDir() && info.exists() && (flags_ & OFN_OVERWRITEPROMPT) != 0
-            && !ConfirmsReplacing(info.fileName()))
+        const QFileInfo written(platform::window::ToQString(
+            savedPath_(platform::window::FromQString(QDir::toNativeSeparators(path)))));
+        if (!written.isDir() && written.exists() && (flags_ & OFN_OVERWRITEPROMPT) != 0
+            && !ConfirmsReplacing(written.fileName()))
             return;
         Choose(path);
     }
@@ -83,14 +89,16 @@ private:
     }
 
     DWORD flags_;
+    SavedPathRule savedPath_;
     QString chosen_;
 };
 
-std::optional<std::u16string> AskForPath(CWnd* parent, DWORD flags) {
+std::optional<std::u16string> AskForPath(
+    CWnd* parent, DWORD flags, const SavedPathRule& savedPath) {
     using namespace platform::window;
     QWidget* owner
         = parent != nullptr && parent->impl() != nullptr ? parent->impl()->widget() : nullptr;
-    LiteralSaveDialog dialog(owner != nullptr ? owner->window() : nullptr, flags);
+    LiteralSaveDialog dialog(owner != nullptr ? owner->window() : nullptr, flags, savedPath);
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return std::nullopt;
@@ -102,11 +110,17 @@ std::optional<std::u16string> AskForPath(CWnd* parent, DWORD flags) {
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPCTSTR, CWnd* parent)
     : open_(openFileDialog), flags_(flags), parent_(parent) { }
 
+std::u16string CFileDialog::SavedPathOf(const std::u16string& chosen) const {
+    return savedPath_ ? savedPath_(CString(chosen)).str() : chosen;
+}
+
 std::optional<std::u16string> CFileDialog::Ask() const {
+    const SavedPathRule savedPath
+        = [this](const std::u16string& chosen) { return SavedPathOf(chosen); };
     if (platform::window::UserStandIn* standIn = platform::window::CurrentUserStandIn())
         return standIn->AnswerSaveDialog(
-            parent_ != nullptr ? parent_->m_hWnd : nullptr, open_ != FALSE, flags_);
-    return AskForPath(parent_, flags_);
+            parent_ != nullptr ? parent_->m_hWnd : nullptr, open_ != FALSE, flags_, savedPath);
+    return AskForPath(parent_, flags_, savedPath);
 }
 
 INT_PTR CFileDialog::DoModal() {
@@ -114,9 +128,9 @@ INT_PTR CFileDialog::DoModal() {
         std::optional<std::u16string> chosen = Ask();
         if (!chosen || chosen->empty())
             return IDCANCEL;
-        const CString saved = savedPath_ ? savedPath_(CString(*chosen)) : CString(*chosen);
-        if (FitsThePlatform(saved.str())) {
-            path_ = CString(*chosen);
+        const std::u16string saved = SavedPathOf(*chosen);
+        if (FitsThePlatform(saved)) {
+            path_ = CString(saved);
             return IDOK;
         }
         MessageBox(parent_ != nullptr ? parent_->m_hWnd : nullptr, kPathTooLongText, u"Save As",

@@ -3,6 +3,7 @@
 // application's name.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ public:
     virtual int AnswerQuestion(HWND owner, const std::u16string& text,
         const std::u16string& caption, const std::vector<std::u16string>& buttons)
         = 0;
-    // Answers a save dialog: the chosen path, or nothing when cancelled.
-    virtual std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags) = 0;
+    // Answers a save dialog: the chosen path, or nothing when cancelled. `savedPath` gives the
+    // path the caller writes for a chosen one: the replace question asks about that file.
+    virtual std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags,
+        const std::function<std::u16string(const std::u16string& chosen)>& savedPath)
+        = 0;
 };
 
 // While set, no real message box or save dialog opens. Null restores them.
