@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include "platform/testing/private_x_server.h"
 #include "recording/found_takes.h"
 #include "tests/platform/system/scratch.h"
 #include "tests/support/avi_probe.h"
@@ -25,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using camlark::test::ScratchFolder;
 using camlark::test::SmallTmpfs;
+using platform::testing::PrivateXServer;
 
 constexpr const char* kQuestion = "Camlark found recordings that were not saved.";
 
@@ -329,17 +332,29 @@ TEST(FoundTakesTest, ATakesStartTimeStaysTheSameAcrossStarts) {
     EXPECT_EQ(fs::last_write_time(take), ended);
 }
 
-// Every way out of the question names each take kept, SIGTERM's included.
-TEST(FoundTakesTest, SigtermWhileTheQuestionIsUpNamesTheKeptTake) {
-    ScratchFolder tmpdir;
-    const fs::path take = KilledRecording(tmpdir.path(), 1.5);
-    ASSERT_FALSE(take.empty());
-    FaultChildRun child({ "found-takes", "hold", "" },
-        { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
-    ASSERT_EQ(child.WaitFor("phase", 30000), "question");
-    child.Signal(SIGTERM);
-    EXPECT_EQ(child.Finish(30000), 0);
-    ExpectTheTakeKept(child, take);
+// Every way out of the question names each take kept: SIGTERM's, and the X server's end.
+TEST(FoundTakesTest, EndingWhileTheQuestionIsUpNamesTheKeptTake) {
+    for (bool serverEnds : { false, true }) {
+        SCOPED_TRACE(serverEnds ? "the X server ends" : "SIGTERM");
+        PrivateXServer server;
+        if (serverEnds && !server.connection())
+            GTEST_SKIP() << "no X server could be started (Xvfb)";
+        ScratchFolder tmpdir;
+        const fs::path take = KilledRecording(tmpdir.path(), 1.5);
+        ASSERT_FALSE(take.empty());
+        std::map<std::string, std::string> environment { { "QT_QPA_PLATFORM", "offscreen" } };
+        if (serverEnds)
+            environment = server.ChildEnvironment();
+        environment["TMPDIR"] = tmpdir.path().string();
+        FaultChildRun child({ "found-takes", "hold", "" }, environment);
+        ASSERT_EQ(child.WaitFor("phase", 30000), "question");
+        if (serverEnds)
+            server.End();
+        else
+            child.Signal(SIGTERM);
+        EXPECT_EQ(child.Finish(30000), serverEnds ? 1 : 0);
+        ExpectTheTakeKept(child, take);
+    }
 }
 
 // With several takes the user picks which to save, which to discard and which to keep.
