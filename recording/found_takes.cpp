@@ -2,8 +2,10 @@
 // Stop saves a take, discarded, or left for the next start.
 #include "recording/found_takes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/com/com.h"
@@ -14,6 +16,7 @@
 #include "platform/window/app.h"
 #include "platform/window/background_work.h"
 #include "platform/window/file_dialog.h"
+#include "recording/found_takes_dialog.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
@@ -26,6 +29,7 @@ using platform::system::EndedTakeFolder;
 
 constexpr const TCHAR* kFoundTakesText = u"Camlark found recordings that were not saved.";
 constexpr const TCHAR* kRepairingText = u"Repairing the recordings that were not saved...";
+constexpr const char* kKeptText = "camlark: the recording that was not saved is kept in %s\n";
 
 std::string StartTimeOf(const platform::media::TakeFacts& facts) {
     struct tm local { };
@@ -36,56 +40,126 @@ std::string StartTimeOf(const platform::media::TakeFacts& facts) {
     return text;
 }
 
-// Repairs the takes of `folder`; those with frames go into `offered`, the empty ones are removed.
-void RepairTakesOf(EndedTakeFolder& folder, size_t index, std::vector<FoundTake>& offered,
-    std::vector<size_t>& folderOf) {
+// The found takes of this start that are neither saved nor discarded yet. However the program
+// ends from now on (an exit from inside the question, the window system gone), each is named on
+// standard error, and a repair cut short leaves no half-written file.
+std::vector<std::string> keptTakes;
+
+void NameKeptTakes() {
+    for (const std::string& take : keptTakes)
+        std::fprintf(stderr, kKeptText, take.c_str());
+    keptTakes.clear();
+}
+
+void EndFoundTakesAtExit() {
+    platform::media::RemoveRepairFile();
+    NameKeptTakes();
+}
+
+void KeepUntilAnswered(const std::string& take) {
+    static bool registered = false;
+    if (!registered)
+        std::atexit(EndFoundTakesAtExit);
+    registered = true;
+    keptTakes.push_back(take);
+}
+
+void Answered(const std::string& take) {
+    keptTakes.erase(std::remove(keptTakes.begin(), keptTakes.end(), take), keptTakes.end());
+}
+
+// The ended take folders and their takes to offer: every take that holds a byte of a frame, and
+// every file that is no recording, is kept until the user answers for it.
+struct FoundTakes {
+    std::vector<EndedTakeFolder> folders;
+    std::vector<FoundTake> takes;
+    std::vector<size_t> folderOf;
+
+    void Add(FoundTake take, size_t folder) {
+        KeepUntilAnswered(take.path);
+        takes.push_back(std::move(take));
+        folderOf.push_back(folder);
+    }
+    // Removes take `index` (saved or discarded) with its folder when nothing else is left in it.
+    bool Remove(size_t index) {
+        if (!folders[folderOf[index]].RemoveTake(takes[index].path))
+            return false;
+        Answered(takes[index].path);
+        return true;
+    }
+    void Release() {
+        for (EndedTakeFolder& folder : folders)
+            folder.Release();
+    }
+};
+
+// Repairs the takes of folder `index`; the empty ones are removed, the rest offered.
+void RepairTakesOf(size_t index, FoundTakes& found) {
+    EndedTakeFolder& folder = found.folders[index];
     const std::vector<std::string> takes = folder.takes();
     for (const std::string& take : takes) {
-        FoundTake found { take, {} };
+        FoundTake offered { take, {} };
         std::string why;
-        switch (platform::media::RepairTake(take, &found.facts, &why)) {
+        switch (platform::media::RepairTake(take, &offered.facts, &why)) {
         case TakeRepair::Finished:
         case TakeRepair::Repaired:
-            offered.push_back(found);
-            folderOf.push_back(index);
             break;
         case TakeRepair::Empty:
             folder.RemoveTake(take);
-            break;
+            continue;
         case TakeRepair::Unreadable:
+            offered.readable = false;
+            offered.unrepaired = why;
+            break;
         case TakeRepair::Failed:
-            std::fprintf(stderr, "camlark: the recording in %s is left as it is: %s\n",
-                take.c_str(), why.c_str());
+            offered.unrepaired = why;
             break;
         }
+        found.Add(std::move(offered), index);
     }
+}
+
+FoundTakes FindAndRepair() {
+    FoundTakes found { platform::system::FindEndedTakeFolders(), {}, {} };
+    for (size_t index = 0; index < found.folders.size(); ++index)
+        RepairTakesOf(index, found);
+    return found;
 }
 
 } // namespace
 
 void ReportFoundTakes() {
-    std::vector<EndedTakeFolder> folders = platform::system::FindEndedTakeFolders();
-    std::vector<FoundTake> offered;
-    std::vector<size_t> folderOf;
-    for (size_t index = 0; index < folders.size(); ++index)
-        RepairTakesOf(folders[index], index, offered, folderOf);
-    for (const FoundTake& take : offered)
-        std::fprintf(
-            stderr, "camlark: the recording that was not saved is kept in %s\n", take.path.c_str());
-    for (EndedTakeFolder& folder : folders)
-        folder.Release();
+    FoundTakes found = FindAndRepair();
+    for (const FoundTake& take : found.takes) {
+        if (!take.unrepaired.empty())
+            std::fprintf(stderr, "camlark: the recording in %s could not be repaired: %s\n",
+                take.path.c_str(), take.unrepaired.c_str());
+    }
+    NameKeptTakes();
+    found.Release();
+}
+
+CString FoundTakeLine(const FoundTake& take) {
+    char line[160];
+    if (!take.readable) {
+        std::snprintf(line, sizeof line, "%.1f MB, not a recording Camlark can read",
+            double(take.facts.bytes) / 1e6);
+        return CString::FromUtf8(take.path + ", " + line);
+    }
+    const long seconds = std::lround(take.facts.seconds);
+    std::snprintf(line, sizeof line, "%s, %ld %s, %.1f MB", StartTimeOf(take.facts).c_str(),
+        seconds, seconds == 1 ? "second" : "seconds", double(take.facts.bytes) / 1e6);
+    std::string text = line;
+    if (!take.unrepaired.empty())
+        text += ", could not be repaired: " + take.unrepaired;
+    return CString::FromUtf8(text);
 }
 
 CString FoundTakesText(const std::vector<FoundTake>& takes) {
-    std::string lines;
-    for (const FoundTake& take : takes) {
-        const long seconds = std::lround(take.facts.seconds);
-        char line[128];
-        std::snprintf(line, sizeof line, "\n%s, %ld %s, %.1f MB", StartTimeOf(take.facts).c_str(),
-            seconds, seconds == 1 ? "second" : "seconds", double(take.facts.bytes) / 1e6);
-        lines += line;
-    }
-    return CString(kFoundTakesText) + CString::FromUtf8("\n" + lines);
+    CString lines;
+    for (const FoundTake& take : takes)
+        lines += CString(u"\n") + FoundTakeLine(take);
+    return CString(kFoundTakesText) + CString(u"\n") + lines;
 }
 
 // Saves one found take as Capture › Stop saves the take: into a name the user chooses, with the
@@ -116,25 +190,37 @@ bool CCaptureDialog::SaveFoundTake(const std::string& take) {
 }
 
 LRESULT CCaptureDialog::OnFoundTakes(WPARAM, LPARAM) {
-    std::vector<EndedTakeFolder> folders = platform::system::FindEndedTakeFolders();
-    std::vector<FoundTake> offered;
-    std::vector<size_t> folderOf;
+    FoundTakes found;
     // A take of a run that was killed is copied whole into its repair: the window goes on
     // meanwhile.
-    platform::window::RunWithProgress(kRepairingText, [&](const platform::window::ProgressReport&) {
-        for (size_t index = 0; index < folders.size(); ++index)
-            RepairTakesOf(folders[index], index, offered, folderOf);
-    });
-    if (!offered.empty()) {
+    platform::window::RunWithProgress(
+        kRepairingText, [&](const platform::window::ProgressReport&) { found = FindAndRepair(); });
+    if (found.takes.size() == 1 && !found.takes[0].readable) {
         const int answer = AskQuestion(
-            m_hWnd, FoundTakesText(offered), AfxGetAppName(), u"Save...", u"Discard", u"Later");
-        for (size_t i = 0; i < offered.size() && answer != IDCANCEL; ++i) {
-            if (answer == IDNO || SaveFoundTake(offered[i].path))
-                folders[folderOf[i]].RemoveTake(offered[i].path);
-        }
+            m_hWnd, FoundTakesText(found.takes), AfxGetAppName(), u"Keep", u"Discard", nullptr);
+        if (answer == IDNO)
+            found.Remove(0);
+    } else if (found.takes.size() == 1) {
+        const int answer = AskQuestion(
+            m_hWnd, FoundTakesText(found.takes), AfxGetAppName(), u"Save...", u"Discard", u"Later");
+        if (answer == IDNO || (answer == IDYES && SaveFoundTake(found.takes[0].path)))
+            found.Remove(0);
+    } else if (!found.takes.empty()) {
+        CFoundTakesDialog list(this);
+        for (const FoundTake& take : found.takes)
+            list.m_lines.push_back(FoundTakeLine(take));
+        // A saved take's line goes even when its folder could not be removed.
+        list.m_save = [&](size_t take) {
+            if (!SaveFoundTake(found.takes[take].path))
+                return false;
+            found.Remove(take);
+            return true;
+        };
+        list.m_discard = [&](size_t take) { return found.Remove(take); };
+        list.DoModal();
     }
     // A take left (Later, a cancelled or failed save) is found again at the next start.
-    for (EndedTakeFolder& folder : folders)
-        folder.Release();
+    NameKeptTakes();
+    found.Release();
     return 0;
 }

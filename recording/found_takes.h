@@ -16,6 +16,9 @@ constexpr UINT WM_FOUNDTAKES = WM_APP + 2;
 struct FoundTake {
     std::string path;
     platform::media::TakeFacts facts;
+    // Why it could not be repaired (it is offered as it is); empty once repaired or finished.
+    std::string unrepaired = {};
+    bool readable = true; // false: no recording this program can read
 };
 
 // Where there is no window to ask in: repairs the found takes and names each on standard error.
@@ -23,3 +26,5 @@ void ReportFoundTakes();
 
 // The question's text: the found takes' start times (local time), lengths in seconds and sizes.
 CString FoundTakesText(const std::vector<FoundTake>& takes);
+// One take's line in the question and in the list of found takes.
+CString FoundTakeLine(const FoundTake& take);

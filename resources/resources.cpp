@@ -70,6 +70,22 @@ DialogTemplate FormatDialog() {
         } };
 }
 
+// The list comes first, so that it has the focus when the dialog opens.
+DialogTemplate FoundTakesDialog() {
+    return { IDD_FOUND_TAKES, 330, 132, u"Camlark", 0, 8, kDialogFont, kSmallDialogStyle, 0,
+        {
+            { ControlKind::ListBox, IDC_FOUND_TAKE_LIST, nullptr, 7, 20, 256, 105,
+                WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT },
+            { ControlKind::Static, -1, u"Camlark found recordings that were not saved.", 7, 7, 256,
+                8, SS_NOPREFIX },
+            { ControlKind::DefPushButton, IDC_FOUND_TAKE_SAVE, u"Save...", 271, 20, 52, 14,
+                WS_TABSTOP },
+            { ControlKind::PushButton, IDC_FOUND_TAKE_DISCARD, u"Discard", 271, 37, 52, 14,
+                WS_TABSTOP },
+            { ControlKind::PushButton, IDCANCEL, u"Later", 271, 54, 52, 14, WS_TABSTOP },
+        } };
+}
+
 MenuTemplate MainMenu() {
     return { IDR_MENU,
         {
@@ -101,7 +117,8 @@ MenuTemplate MainMenu() {
 
 const ResourceTable& ApplicationResources() {
     static const ResourceTable table {
-        { AboutBox(), MainDialog(), SelectDeviceDialog(), SetIntervalDialog(), FormatDialog() },
+        { AboutBox(), MainDialog(), SelectDeviceDialog(), SetIntervalDialog(), FormatDialog(),
+            FoundTakesDialog() },
         { MainMenu() },
         { { IDS_ABOUTBOX, u"&About Camlark..." } },
         { { IDR_MAINFRAME, kCamlarkIcon, kCamlarkIconSize } },

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/media/avi_layout.h"
@@ -36,18 +37,78 @@ uint32_t CountedFrames(const avi::TakeHeaders& headers) {
     return avi::ReadU32(headers.avih.data() + avi::kMainTotalFrames);
 }
 
-bool SyncFolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-        : slash == 0                                      ? "/"
-                                                          : path.substr(0, slash);
-    FileDescriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFolderOf(const std::string& path) {
+    FileDescriptor directory(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return directory.get() >= 0 && fsync(directory.get()) == 0;
 }
 
-// Copies the whole chunks of the take open at `from` into the new file `repair`.
-TakeRepair WriteRepair(int from, uint64_t size, const avi::TakeHeaders& headers,
+// What the take's chunk headers say it holds, read before anything is written.
+struct Census {
+    uint32_t frames = 0; // of the video stream
+    uint32_t skipped = 0;
+    uint64_t chunks = 0;
+    uint64_t chunkBytes = 0; // headers and padding included
+};
+
+Census CountChunks(int from, uint64_t size, const avi::TakeHeaders& headers) {
+    Census census;
+    avi::ChunkWalker walker(from, size, headers);
+    avi::DataChunk chunk {};
+    while (walker.Next(&chunk)) {
+        ++census.chunks;
+        census.chunkBytes += 8 + uint64_t(chunk.size) + (chunk.size & 1);
+        census.frames += chunk.stream == 0;
+    }
+    census.skipped = walker.skipped();
+    return census;
+}
+
+// At most what the repair of `census` writes: the headers, the chunks, idx1's 16 bytes and an
+// OpenDML index's 8 for each, and the headers of the RIFFs and indexes besides.
+uint64_t RepairBytes(const Census& census, const avi::TakeHeaders& headers) {
+    constexpr uint64_t kRoomForHeaders = 1 << 20;
+    return headers.firstChunk + census.chunkBytes + 24 * census.chunks + kRoomForHeaders;
+}
+
+// The repair needs its own bytes and leaves others (a recording in the same folder) a twentieth
+// of the file system.
+bool HasRoomFor(const std::string& path, uint64_t bytes, std::string& why) {
+    struct statvfs disk { };
+    if (statvfs(FolderOf(path).c_str(), &disk) != 0) {
+        why = Reason("cannot measure the room on its disk");
+        return false;
+    }
+    const uint64_t free = uint64_t(disk.f_bavail) * disk.f_frsize;
+    const uint64_t margin = uint64_t(disk.f_blocks) * disk.f_frsize / 20;
+    if (free < bytes + margin) {
+        why = std::strerror(ENOSPC);
+        return false;
+    }
+    return true;
+}
+
+// The repair file of the repair under way, for RemoveRepairFile; empty when none runs.
+char repairUnderWay[4096];
+
+// Its first byte is set last, so that a signal handler never reads half a name.
+void MarkUnderWay(const std::string& repair) {
+    repairUnderWay[0] = 0;
+    if (repair.size() < sizeof repairUnderWay) {
+        std::memcpy(repairUnderWay + 1, repair.c_str() + 1, repair.size());
+        repairUnderWay[0] = repair.empty() ? 0 : repair[0];
+    }
+}
+
+// Copies the whole chunks of the take open at `from` into the new file `repair`, with the take's
+// times.
+TakeRepair WriteRepair(int from, const struct stat& take, const avi::TakeHeaders& headers,
     const std::string& repair, TakeFacts& facts, std::string& why) {
+    const uint64_t size = uint64_t(take.st_size);
     // A repair file left by an interrupted repair is ours to replace: the folder is this user's.
     unlink(repair.c_str());
     FileDescriptor to(
@@ -62,15 +123,60 @@ TakeRepair WriteRepair(int from, uint64_t size, const avi::TakeHeaders& headers,
     avi::DataChunk chunk {};
     while (written && walker.Next(&chunk))
         written = writer.Add(chunk);
-    written = written && writer.Finish() && fsync(to.get()) == 0;
+    const struct timespec times[2] = { take.st_atim, take.st_mtim };
+    written = written && writer.Finish() && futimens(to.get(), times) == 0 && fsync(to.get()) == 0;
     if (!written) {
         why = Reason("cannot write the repaired file");
         return TakeRepair::Failed;
     }
     facts.frames = writer.frames();
+    facts.skipped = walker.skipped();
     facts.bytes = writer.bytes();
     facts.seconds = SecondsOf(facts.frames, headers);
-    return facts.frames == 0 ? TakeRepair::Empty : TakeRepair::Repaired;
+    return TakeRepair::Repaired;
+}
+
+// Repairs the unfinished take open at `from` into its repair file, and replaces the take with it
+// when it holds every frame counted.
+TakeRepair Repair(const std::string& path, int from, const struct stat& take,
+    const avi::TakeHeaders& headers, TakeFacts& told, std::string& why) {
+    const uint64_t size = uint64_t(take.st_size);
+    const Census census = CountChunks(from, size, headers);
+    // What a take left as it is holds, for its listing.
+    told.frames = census.frames;
+    told.skipped = census.skipped;
+    told.seconds = SecondsOf(census.frames, headers);
+    if (census.frames == 0) {
+        // Only a take with no byte of a frame is nothing to keep.
+        if (size <= headers.firstChunk + 8)
+            return TakeRepair::Empty;
+        why = "it holds no whole frame";
+        return TakeRepair::Failed;
+    }
+    if (!HasRoomFor(path, RepairBytes(census, headers), why))
+        return TakeRepair::Failed;
+
+    const std::string repair = platform::system::RepairFileOf(path);
+    MarkUnderWay(repair);
+    TakeFacts repaired;
+    TakeRepair result = WriteRepair(from, take, headers, repair, repaired, why);
+    if (result == TakeRepair::Repaired && repaired.frames < census.frames) {
+        why = "the repair holds fewer frames than the take";
+        result = TakeRepair::Failed;
+    }
+    if (result == TakeRepair::Repaired && rename(repair.c_str(), path.c_str()) != 0) {
+        why = Reason("cannot replace the take");
+        result = TakeRepair::Failed;
+    }
+    if (result != TakeRepair::Repaired)
+        unlink(repair.c_str());
+    MarkUnderWay("");
+    if (result == TakeRepair::Repaired) {
+        SyncFolderOf(path);
+        repaired.ended = told.ended;
+        told = repaired;
+    }
+    return result;
 }
 
 } // namespace
@@ -103,22 +209,12 @@ TakeRepair RepairTake(const std::string& path, TakeFacts* facts, std::string* er
         told.seconds = SecondsOf(told.frames, headers);
         return told.frames == 0 ? TakeRepair::Empty : TakeRepair::Finished;
     }
+    return Repair(path, from.get(), info, headers, told, why);
+}
 
-    const std::string repair = platform::system::RepairFileOf(path);
-    const TakeRepair result = WriteRepair(from.get(), size, headers, repair, told, why);
-    if (result != TakeRepair::Repaired) {
-        unlink(repair.c_str());
-        told.bytes = size;
-        return result;
-    }
-    if (rename(repair.c_str(), path.c_str()) != 0) {
-        why = Reason("cannot replace the take");
-        unlink(repair.c_str());
-        told.bytes = size;
-        return TakeRepair::Failed;
-    }
-    SyncFolderOf(path);
-    return TakeRepair::Repaired;
+void RemoveRepairFile() {
+    if (repairUnderWay[0] != 0)
+        unlink(repairUnderWay);
 }
 
 } // namespace platform::media

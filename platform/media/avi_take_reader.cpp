@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/media/avi_layout.h"
 
 namespace platform::media::avi {
@@ -144,7 +146,7 @@ bool IsFinishedTake(int descriptor, uint64_t fileSize, const TakeHeaders& header
 
 ChunkWalker::ChunkWalker(int descriptor, uint64_t fileSize, const TakeHeaders& headers)
     : descriptor_(descriptor), fileSize_(fileSize), streams_(headers.streams.size()),
-      position_(headers.firstChunk) { }
+      position_(headers.firstChunk), codes_(headers.streams.size(), 0) { }
 
 bool ChunkWalker::Next(DataChunk* chunk) {
     while (position_ + 8 <= fileSize_) {
@@ -162,18 +164,65 @@ bool ChunkWalker::Next(DataChunk* chunk) {
             position_ += 12;
             continue;
         }
-        if (!IsPrintableCode(code) || size > kMostChunkBytes || position_ + 8 + size > fileSize_)
-            return false;
+        if (!IsPrintableCode(code) || size > kMostChunkBytes || position_ + 8 + size > fileSize_) {
+            if (!Resync())
+                return false;
+            continue;
+        }
         const int stream = StreamOfChunk(code);
         const uint64_t here = position_;
         position_ += 8 + Padded(size);
         if (stream >= 0 && size_t(stream) < streams_) {
+            codes_[size_t(stream)] = code;
+            lastChunkBytes_ = 8 + Padded(size);
             *chunk = DataChunk { here, code, size, stream };
             return true;
         }
-        // Anything else between frames (the writer's indexes, padding) is stepped over.
+        // The writer's indexes and padding between frames are stepped over; a chunk of any other
+        // code is a frame whose header was damaged.
+        const bool ours = code == kJunk || code == kList || code == kOldIndex
+            || (code & 0xffff) == (FourCC("ix00") & 0xffff);
+        if (!ours)
+            CountSkipped(8 + Padded(size));
     }
     return false;
+}
+
+// A header a data chunk of one of the take's streams could have at `at`: its stream's code (any
+// stream's first), a frame's size, and the whole chunk in the file.
+bool ChunkWalker::IsDataChunkHeader(uint32_t code, uint32_t size, uint64_t at) const {
+    const int stream = StreamOfChunk(code);
+    if (stream < 0 || size_t(stream) >= streams_ || size > kMostChunkBytes
+        || at + 8 + size > fileSize_)
+        return false;
+    const uint32_t seen = codes_[size_t(stream)];
+    return seen == 0 || seen == code;
+}
+
+// Looks on from the damaged place for the next data chunk; false when none follows.
+bool ChunkWalker::Resync() {
+    constexpr size_t kBlock = 1 << 16;
+    std::vector<uint8_t> block(kBlock + 8);
+    const uint64_t damaged = position_;
+    for (uint64_t from = position_ + 1; from + 8 <= fileSize_; from += kBlock) {
+        const size_t count = size_t(std::min<uint64_t>(kBlock + 7, fileSize_ - from));
+        if (!ReadAt(descriptor_, from, block.data(), count))
+            return false;
+        for (size_t i = 0; i + 8 <= count; ++i) {
+            if (IsDataChunkHeader(ReadU32(&block[i]), ReadU32(&block[i + 4]), from + i)) {
+                position_ = from + i;
+                CountSkipped(position_ - damaged);
+                return true;
+            }
+        }
+    }
+    position_ = fileSize_;
+    return false;
+}
+
+void ChunkWalker::CountSkipped(uint64_t bytes) {
+    const uint64_t frame = lastChunkBytes_ > 0 ? lastChunkBytes_ : bytes;
+    skipped_ += uint32_t(std::max<uint64_t>(1, (bytes + frame / 2) / frame));
 }
 
 } // namespace platform::media::avi

@@ -43,8 +43,9 @@ struct DataChunk {
 
 // Walks the movie data of a take from its first chunk: the data chunks of its streams in order,
 // over the indexes and padding the writer put between them and into the extension RIFFs that
-// follow the first. Ends at the end of the file, at a chunk that is cut off, or at anything that is
-// not a chunk.
+// follow the first. Where something is not a chunk (a damaged header, a chunk cut off) it looks on
+// for the next header of a data chunk of the take's streams whose size fits in the file, as players
+// do, and goes on from there. Ends at the end of the file.
 class ChunkWalker {
 public:
     ChunkWalker(int descriptor, uint64_t fileSize, const TakeHeaders& headers);
@@ -52,11 +53,23 @@ public:
     // The next whole data chunk; false at the end of what is whole.
     bool Next(DataChunk* chunk);
 
+    // The frames stepped over so far where the take was damaged, as many as the frames around
+    // them would have filled.
+    uint32_t skipped() const { return skipped_; }
+
 private:
+    bool IsDataChunkHeader(uint32_t code, uint32_t size, uint64_t at) const;
+    bool Resync();
+    void CountSkipped(uint64_t bytes);
+
     int descriptor_;
     uint64_t fileSize_;
     size_t streams_;
     uint64_t position_;
+    uint64_t lastChunkBytes_ = 0; // the last data chunk's, header and padding included
+    uint32_t skipped_ = 0;
+    // The code each stream's chunks have had so far; 0 until one is seen.
+    std::vector<uint32_t> codes_;
 };
 
 } // namespace platform::media::avi

@@ -137,8 +137,8 @@ private:
 // A message box owned by `owner` (may be null). Returns IDOK, IDCANCEL, IDYES or IDNO.
 int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
 // A question owned by `owner` (may be null) with three buttons that show `yes`, `no` and
-// `cancel`; the first is the default and Escape chooses the last. Returns IDYES, IDNO or
-// IDCANCEL.
+// `cancel`; the first is the default and Escape chooses the last. With `cancel` null there are two,
+// and Escape chooses the first. Returns IDYES, IDNO or IDCANCEL.
 int AskQuestion(HWND owner, LPCTSTR text, LPCTSTR caption, LPCTSTR yes, LPCTSTR no, LPCTSTR cancel);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // The size of a window icon (SM_CXICON, SM_CYICON): 32.

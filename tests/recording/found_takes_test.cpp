@@ -2,16 +2,20 @@
 // start, repaired and offered: saved whole, discarded, or left for the start after.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include "platform/testing/private_x_server.h"
 #include "recording/found_takes.h"
 #include "tests/platform/system/scratch.h"
 #include "tests/support/avi_probe.h"
@@ -23,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using camlark::test::ScratchFolder;
 using camlark::test::SmallTmpfs;
+using platform::testing::PrivateXServer;
 
 constexpr const char* kQuestion = "Camlark found recordings that were not saved.";
 
@@ -252,6 +257,181 @@ TEST(FoundTakesTest, WithNoWindowSystemAKilledTakeIsRepairedAndKept) {
     const Start start = StartAndAnswer(tmpdir.path(), "discard");
     EXPECT_EQ(start.messages.size(), 1u) << "the kept take is not offered once a window can ask";
     EXPECT_FALSE(fs::exists(take.parent_path()));
+}
+
+// A take folder of an ended run made by hand, holding `name` with `content`.
+fs::path HandMadeTake(const fs::path& tmpdir, const std::string& name, const std::string& content) {
+    const fs::path folder = tmpdir / "camlark-AbC123";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(folder / name, std::ios::binary) << content;
+    return folder / name;
+}
+
+// Where the movie data of a take begins: right after the "movi" of its movie list.
+size_t FirstChunkOf(const fs::path& take) {
+    const size_t movie = ContentOf(take).substr(0, 65536).find("movi");
+    return movie == std::string::npos ? 0 : movie + 4;
+}
+
+TEST(FoundTakesTest, AFileThatIsNoRecordingIsOfferedWithKeepAndDiscardUntilDiscarded) {
+    std::string random(100, 0);
+    for (size_t i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = { { "100 random bytes", random },
+        { "a text file", "Shopping list: milk, bread, a new camera.\n" } };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder tmpdir;
+        const fs::path file = HandMadeTake(tmpdir.path(), "TFR1A2B.tmp", row.content);
+        for (const char* answer : { "save", "later" }) {
+            SCOPED_TRACE(answer);
+            const Start kept = StartAndAnswer(tmpdir.path(), answer);
+            EXPECT_EQ(kept.exitCode, 0);
+            ASSERT_EQ(kept.messages.size(), 1u);
+            EXPECT_EQ(kept.messages[0],
+                std::string(kQuestion) + "\\n\\n" + file.string()
+                    + ", 0.0 MB, not a recording Camlark can read");
+            EXPECT_EQ(kept.buttons, std::vector<std::string> { "Keep|Discard" });
+            EXPECT_TRUE(ContentOf(file) == row.content);
+        }
+        const Start discarded = StartAndAnswer(tmpdir.path(), "discard");
+        EXPECT_EQ(discarded.messages.size(), 1u);
+        EXPECT_FALSE(fs::exists(file.parent_path()));
+    }
+}
+
+// A take the repair cannot make whole is offered with the reason in its line, and saved as it is.
+TEST(FoundTakesTest, ATakeThatCouldNotBeRepairedIsOfferedWithTheReasonAndSavedAsItIs) {
+    SmallTmpfs disk(64 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted to fill its disk (root)";
+    for (bool full : { true, false }) {
+        SCOPED_TRACE(full ? "its disk is full" : "it holds part of a frame");
+        ScratchFolder scratch;
+        const fs::path tmpdir = full ? fs::path(disk / "tmp") : scratch.path();
+        fs::create_directory(tmpdir);
+        const fs::path take = KilledRecording(tmpdir, 1.5);
+        ASSERT_FALSE(take.empty());
+        const fs::path filler = disk / "filler";
+        if (full) {
+            // Room for the repair, but not for it and a twentieth of the disk.
+            const fs::space_info room = fs::space(tmpdir);
+            const uintmax_t keep = fs::file_size(take) + (3 << 19);
+            const int out = open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_GE(out, 0);
+            EXPECT_EQ(posix_fallocate(out, 0, off_t(room.available - keep)), 0);
+            close(out);
+        } else {
+            fs::resize_file(take, FirstChunkOf(take) + 100);
+        }
+        const std::string before = ContentOf(take);
+
+        ScratchFolder saved;
+        const Start start = StartAndAnswer(tmpdir, "save", saved / "clip");
+        EXPECT_EQ(start.exitCode, 0);
+        ASSERT_EQ(start.messages.size(), 1u);
+        const std::string reason = full ? "No space left on device" : "it holds no whole frame";
+        const std::string message = start.messages[0];
+        EXPECT_EQ(
+            message.substr(message.rfind(", could not")), ", could not be repaired: " + reason);
+        EXPECT_EQ(start.buttons, std::vector<std::string> { "Save...|Discard|Later" });
+        EXPECT_TRUE(ContentOf(saved / "clip.avi") == before) << "the take was not saved as it was";
+        EXPECT_FALSE(fs::exists(take.parent_path()));
+        fs::remove(filler);
+    }
+}
+
+// A take's start time is told from the take, not from when a start repaired it.
+TEST(FoundTakesTest, ATakesStartTimeStaysTheSameAcrossStarts) {
+    ScratchFolder tmpdir;
+    const fs::path take = KilledRecording(tmpdir.path(), 1.5);
+    ASSERT_FALSE(take.empty());
+    const auto ended = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(take, ended);
+    std::vector<std::string> listed;
+    for (int start = 0; start < 2; ++start) {
+        const Start later = StartAndAnswer(tmpdir.path(), "later");
+        ASSERT_EQ(later.messages.size(), 1u);
+        ASSERT_FALSE(TakeLine(later.messages[0]).empty()) << later.messages[0];
+        listed.push_back(later.messages[0]);
+    }
+    EXPECT_EQ(listed[0], listed[1]);
+    EXPECT_EQ(fs::last_write_time(take), ended);
+}
+
+// Every way out of the question names each take kept: SIGTERM's, and the X server's end.
+TEST(FoundTakesTest, EndingWhileTheQuestionIsUpNamesTheKeptTake) {
+    for (bool serverEnds : { false, true }) {
+        SCOPED_TRACE(serverEnds ? "the X server ends" : "SIGTERM");
+        PrivateXServer server;
+        if (serverEnds && !server.connection())
+            GTEST_SKIP() << "no X server could be started (Xvfb)";
+        ScratchFolder tmpdir;
+        const fs::path take = KilledRecording(tmpdir.path(), 1.5);
+        ASSERT_FALSE(take.empty());
+        std::map<std::string, std::string> environment { { "QT_QPA_PLATFORM", "offscreen" } };
+        if (serverEnds)
+            environment = server.ChildEnvironment();
+        environment["TMPDIR"] = tmpdir.path().string();
+        FaultChildRun child({ "found-takes", "hold", "" }, environment);
+        ASSERT_EQ(child.WaitFor("phase", 30000), "question");
+        if (serverEnds)
+            server.End();
+        else
+            child.Signal(SIGTERM);
+        EXPECT_EQ(child.Finish(30000), serverEnds ? 1 : 0);
+        ExpectTheTakeKept(child, take);
+    }
+}
+
+// With several takes the user picks which to save, which to discard and which to keep.
+TEST(FoundTakesTest, SeveralTakesAreListedAndEachIsSavedDiscardedOrKeptOnItsOwn) {
+    ScratchFolder tmpdir;
+    const fs::path shortTake = KilledRecording(tmpdir.path(), 1.5);
+    const fs::path longTake = KilledRecording(tmpdir.path(), 4.5);
+    ASSERT_FALSE(shortTake.empty());
+    ASSERT_FALSE(longTake.empty());
+    const std::regex line(
+        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d, (\\d+) seconds?, \\d+\\.\\d MB");
+    const auto lengths = [&](const std::vector<std::string>& lines) {
+        std::vector<int> seconds;
+        for (const std::string& listed : lines) {
+            std::smatch match;
+            EXPECT_TRUE(std::regex_match(listed, match, line)) << listed;
+            seconds.push_back(match.empty() ? -1 : std::stoi(match[1]));
+        }
+        return seconds;
+    };
+    const std::vector<int> first = [&] {
+        FaultChildRun child({ "found-list", "later" },
+            { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
+        EXPECT_EQ(child.Finish(60000), 0);
+        return lengths(child.Values("listed"));
+    }();
+    ASSERT_EQ(first.size(), 2u);
+    const int longLine = first[0] > first[1] ? 0 : 1;
+    EXPECT_NEAR(first[size_t(longLine)], 4.5, 1.0);
+    EXPECT_NEAR(first[size_t(1 - longLine)], 1.5, 1.0);
+    EXPECT_TRUE(fs::exists(shortTake) && fs::exists(longTake));
+
+    ScratchFolder saved;
+    {
+        FaultChildRun child(
+            { "found-list", "save=" + std::to_string(longLine) + "=" + (saved / "long"), "later" },
+            { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
+        EXPECT_EQ(child.Finish(60000), 0);
+        EXPECT_TRUE(child.Values("message").empty());
+    }
+    EXPECT_TRUE(IsFinishedAvi(saved / "long.avi", 3 * 30));
+    EXPECT_FALSE(fs::exists(longTake.parent_path()));
+    EXPECT_TRUE(fs::exists(shortTake));
+    const Start last = StartAndAnswer(tmpdir.path(), "discard");
+    EXPECT_EQ(last.messages.size(), 1u);
+    EXPECT_FALSE(fs::exists(shortTake.parent_path()));
 }
 
 } // namespace

@@ -32,8 +32,14 @@
 //   fault_child found-takes <save|discard|later> <path to save to, "" to cancel> [<seconds to
 //     record before Escape>]
 //
-// Only found-takes looks for the takes of earlier runs, and only in $TMPDIR; it prints each
-// question's buttons (question-buttons) besides its text (message).
+//     With the answer hold, the question stays up until the main window is closed (by SIGTERM,
+//     say), printing phase=question meanwhile, and is then cancelled.
+//   fault_child found-list <step>...        in the list of found takes, prints each line (listed)
+//                                            and takes the steps in order: save=<line>=<path>,
+//                                            discard=<line> or later
+//
+// Only found-takes and found-list look for the takes of earlier runs, and only in $TMPDIR; they
+// print each question's buttons (question-buttons) besides its text (message).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -44,6 +50,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -137,6 +144,8 @@ public:
         m_pMainWnd = &dialog;
         if (mode_ == "found-takes") {
             FoundTakes(user, dialog);
+        } else if (mode_ == "found-list") {
+            FoundList(user, dialog);
         } else {
             WaitForFrames(user, 3);
             user.Command(ID_CAPTURE_START).Do([&] {
@@ -166,6 +175,7 @@ public:
 
     std::string mode_;
     std::string how_;
+    std::vector<std::string> listSteps_;
     std::u16string saveTo_;
     int answer_ = IDCANCEL;
     int recordMs_ = 0;
@@ -260,6 +270,14 @@ private:
 
     // Answers the question about found takes, records for a while when asked to, and leaves.
     void FoundTakes(ScriptedUser& user, CCaptureDialog& dialog) {
+        if (how_ == "hold") {
+            user.HoldUntil([&dialog, shown = false]() mutable {
+                if (!shown)
+                    Print("phase", "question");
+                shown = true;
+                return !dialog.impl()->widget()->isVisible();
+            });
+        }
         user.AnswerQuestion(answer_);
         if (answer_ == IDYES && saveTo_.empty())
             user.CancelSaveDialog();
@@ -268,6 +286,44 @@ private:
         WaitForFrames(user, 3);
         if (recordMs_ > 0)
             user.Command(ID_CAPTURE_START).Wait(recordMs_);
+        user.Do([&dialog] {
+                Print("take", dialog.m_captureFile.Path().ToUtf8());
+                Print("ready", "yes");
+            })
+            .Wait(200)
+            .PressEscape();
+    }
+
+    // Takes the steps in the list of found takes, then leaves.
+    void FoundList(ScriptedUser& user, CCaptureDialog& dialog) {
+        const auto printList = [] {
+            for (const std::u16string& line : platform::testing::ListBoxItems(
+                     ScriptedUser::ActiveWindow()->m_hWnd, IDC_FOUND_TAKE_LIST))
+                Print("listed", OneLine(line));
+        };
+        user.WaitUntil(
+                [] {
+                    auto* list = dynamic_cast<CDialog*>(ScriptedUser::ActiveWindow());
+                    return list != nullptr && list->GetTemplateId() == IDD_FOUND_TAKES;
+                },
+                20000)
+            .Do(printList);
+        for (const std::string& step : listSteps_) {
+            const size_t equals = step.find('=');
+            const std::string action = step.substr(0, equals);
+            const size_t end = step.find('=', equals + 1);
+            const int line = equals == std::string::npos ? 0 : std::atoi(step.c_str() + equals + 1);
+            if (action == "later") {
+                user.Click(IDD_FOUND_TAKES, IDCANCEL);
+                continue;
+            }
+            if (action == "save")
+                user.AnswerSaveDialog(CString::FromUtf8(step.substr(end + 1)).str());
+            user.SelectListItem(IDD_FOUND_TAKES, IDC_FOUND_TAKE_LIST, line)
+                .Click(IDD_FOUND_TAKES,
+                    action == "save" ? IDC_FOUND_TAKE_SAVE : IDC_FOUND_TAKE_DISCARD);
+        }
+        WaitForFrames(user, 3);
         user.Do([&dialog] {
                 Print("take", dialog.m_captureFile.Path().ToUtf8());
                 Print("ready", "yes");
@@ -373,11 +429,16 @@ int main(int argc, char** argv) {
             return 2;
         const std::string answer = argv[2];
         theApp.answer_ = answer == "save" ? IDYES : answer == "discard" ? IDNO : IDCANCEL;
+        theApp.how_ = answer;
         theApp.saveTo_ = CString::FromUtf8(argv[3]).str();
         theApp.recordMs_ = argc >= 5 ? int(std::strtod(argv[4], nullptr) * 1000) : 0;
         platform::system::OverrideTakeFolderBases(
             std::vector<std::string> { platform::system::TemporaryFilesBase() });
         AfxSetNoWindowSystemReport(ReportFoundTakes);
+    } else if (theApp.mode_ == "found-list") {
+        theApp.listSteps_.assign(argv + 2, argv + argc);
+        platform::system::OverrideTakeFolderBases(
+            std::vector<std::string> { platform::system::TemporaryFilesBase() });
     } else if (theApp.mode_ == "until-full") {
         if (argc < 4)
             return 2;

@@ -64,9 +64,11 @@ int ShowQuestion(HWND owner, const std::u16string& text, const std::u16string& c
     SetUpBox(box, text, caption);
     QPushButton* yes = box.addButton(ToQString(buttons[0]), QMessageBox::AcceptRole);
     QPushButton* no = box.addButton(ToQString(buttons[1]), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(ToQString(buttons[2]), QMessageBox::RejectRole);
+    QPushButton* cancel = buttons.size() > 2
+        ? box.addButton(ToQString(buttons[2]), QMessageBox::RejectRole)
+        : nullptr;
     box.setDefaultButton(yes);
-    box.setEscapeButton(cancel);
+    box.setEscapeButton(cancel != nullptr ? cancel : yes);
     box.exec();
     if (box.clickedButton() == yes)
         return IDYES;
@@ -79,8 +81,9 @@ int AskQuestion(
     HWND owner, LPCTSTR text, LPCTSTR caption, LPCTSTR yes, LPCTSTR no, LPCTSTR cancel) {
     const std::u16string shownText = text != nullptr ? text : u"";
     const std::u16string shownCaption = caption != nullptr ? caption : u"";
-    const std::vector<std::u16string> buttons { yes != nullptr ? yes : u"",
-        no != nullptr ? no : u"", cancel != nullptr ? cancel : u"" };
+    std::vector<std::u16string> buttons { yes != nullptr ? yes : u"", no != nullptr ? no : u"" };
+    if (cancel != nullptr)
+        buttons.push_back(cancel);
     if (platform::window::UserStandIn* standIn = platform::window::CurrentUserStandIn())
         return standIn->AnswerQuestion(owner, shownText, shownCaption, buttons);
     return ShowQuestion(owner, shownText, shownCaption, buttons);

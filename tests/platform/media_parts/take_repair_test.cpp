@@ -3,11 +3,14 @@
 // that ffprobe and ffmpeg read whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -167,6 +170,145 @@ INSTANTIATE_TEST_SUITE_P(TakeRepair, CutTake,
         return name;
     });
 
+// The frame digests of `digests` (one a line) but those whose numbers are in `dropped`.
+std::string Without(const std::string& digests, std::initializer_list<int> dropped) {
+    std::string kept;
+    size_t at = 0;
+    for (int frame = 0; at < digests.size(); ++frame) {
+        const size_t end = digests.find('\n', at) + 1;
+        if (std::find(dropped.begin(), dropped.end(), frame) == dropped.end())
+            kept += digests.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
+void Overwrite(const std::string& file, uint64_t at, const std::string& bytes) {
+    std::FILE* out = std::fopen(file.c_str(), "r+b");
+    ASSERT_TRUE(out);
+    ASSERT_EQ(std::fseek(out, long(at), SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+}
+
+// A killed take of 30 frames, its last cut off, with one chunk header damaged: every other whole
+// frame is kept, as ffmpeg reads them.
+struct Damage {
+    const char* where;
+    int chunk; // whose header is damaged
+    const char* header; // the 8 bytes written over it
+};
+
+class DamagedTake : public ::testing::TestWithParam<Damage> { };
+
+TEST_P(DamagedTake, IsRepairedWithEveryWholeFrameAroundTheDamage) {
+    ScratchFolder folder;
+    const std::string take = folder / "TFR7.tmp";
+    WriteFinishedTake(take, 30);
+    const uint64_t first = FirstChunkOf(take);
+    ASSERT_GT(first, 0u);
+    const std::string expected = Without(FrameDigests(take), { GetParam().chunk, 29 });
+    ASSERT_EQ(truncate(take.c_str(), off_t(first + 29 * kSmallChunk + 100)), 0);
+    Overwrite(
+        take, first + uint64_t(GetParam().chunk) * kSmallChunk, std::string(GetParam().header, 8));
+
+    TakeFacts facts;
+    std::string error;
+    ASSERT_EQ(RepairTake(take, &facts, &error), TakeRepair::Repaired) << error;
+    EXPECT_EQ(facts.frames, 28u);
+    EXPECT_EQ(facts.skipped, 1u);
+    EXPECT_TRUE(IsFinishedAvi(take, 28));
+    EXPECT_EQ(HeaderFrameCount(take), 28);
+    EXPECT_EQ(FrameDigests(take), expected);
+    EXPECT_FALSE(std::filesystem::exists(RepairFileOf(take)));
+}
+
+INSTANTIATE_TEST_SUITE_P(TakeRepair, DamagedTake,
+    ::testing::Values(Damage { "middle_code", 10, "\x01\x02\x03\x04\x00\x96\x00\x00" },
+        Damage { "middle_size", 10, "00db\xff\xff\xff\x7f" },
+        Damage { "middle_renamed", 10, "XXXX\x00\x96\x00\x00" },
+        Damage { "first_code", 0, "\xff\xff\xff\xff\xff\xff\xff\xff" },
+        Damage { "first_size", 0, "00db\x00\x00\x00\xf0" },
+        Damage { "next_to_last", 27, "\x00\x00\x00\x00\x00\x00\x00\x00" }),
+    [](const auto& info) { return std::string(info.param.where); });
+
+// A take that holds bytes of a frame but no whole one is no empty take: it is left as it was.
+TEST(TakeRepair, LeavesATakeWithPartOfAFrameAsItWas) {
+    ScratchFolder folder;
+    const std::string take = folder / "TFR8.tmp";
+    WriteFinishedTake(take, 3);
+    const uint64_t first = FirstChunkOf(take);
+    for (uint64_t cut : { uint64_t(12), uint64_t(8 + kSmallFrame / 2) }) {
+        SCOPED_TRACE(cut);
+        ASSERT_EQ(truncate(take.c_str(), off_t(first + cut)), 0);
+        const std::string before = ContentOf(take);
+        std::string error;
+        EXPECT_EQ(RepairTake(take, nullptr, &error), TakeRepair::Failed);
+        EXPECT_EQ(error, "it holds no whole frame");
+        EXPECT_TRUE(ContentOf(take) == before);
+    }
+}
+
+// The take's start is told from its time of last change, which its repair keeps.
+TEST(TakeRepair, KeepsTheTakesTimeOfLastChange) {
+    ScratchFolder folder;
+    const std::string take = folder / "TFR9.tmp";
+    WriteFinishedTake(take, 30);
+    ASSERT_EQ(truncate(take.c_str(), off_t(FirstChunkOf(take) + 20 * kSmallChunk + 5)), 0);
+    constexpr time_t kEnded = 1600000000;
+    const struct timespec times[2] = { { kEnded, 0 }, { kEnded, 0 } };
+    ASSERT_EQ(utimensat(AT_FDCWD, take.c_str(), times, 0), 0);
+
+    TakeFacts facts;
+    ASSERT_EQ(RepairTake(take, &facts), TakeRepair::Repaired);
+    EXPECT_EQ(facts.ended, kEnded);
+    struct stat info { };
+    ASSERT_EQ(stat(take.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, kEnded);
+    TakeFacts again;
+    ASSERT_EQ(RepairTake(take, &again), TakeRepair::Finished);
+    EXPECT_EQ(again.ended, kEnded);
+}
+
+// The repair starts only where it leaves a twentieth of the disk free after it: a disk shared
+// with a recording is never filled by it.
+TEST(TakeRepair, StartsOnlyWithRoomForItselfAndAMarginForOthers) {
+    camlark::test::SmallTmpfs disk(64 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted to fill its disk (root)";
+    const std::string take = disk / "TFR10.tmp";
+    for (bool crowded : { true, false }) {
+        SCOPED_TRACE(crowded ? "crowded" : "roomy");
+        WriteFinishedTake(take, 30);
+        ASSERT_EQ(truncate(take.c_str(), off_t(FirstChunkOf(take) + 25 * kSmallChunk + 5)), 0);
+        const std::string filler = disk / "filler";
+        struct statvfs room { };
+        ASSERT_EQ(statvfs(take.c_str(), &room), 0);
+        const uint64_t free = uint64_t(room.f_bavail) * room.f_frsize;
+        // Room for the repair twice over, but not for a margin of 3.2 MB besides.
+        const uint64_t keep = 2 * SizeOf(take) + (1 << 20);
+        if (crowded) {
+            std::FILE* out = std::fopen(filler.c_str(), "wb");
+            ASSERT_TRUE(out);
+            ASSERT_EQ(posix_fallocate(fileno(out), 0, off_t(free - keep)), 0);
+            std::fclose(out);
+        }
+        const std::string before = ContentOf(take);
+
+        std::string error;
+        const TakeRepair result = RepairTake(take, nullptr, &error);
+        if (crowded) {
+            EXPECT_EQ(result, TakeRepair::Failed);
+            EXPECT_EQ(error, "No space left on device");
+            EXPECT_TRUE(ContentOf(take) == before);
+            EXPECT_FALSE(std::filesystem::exists(RepairFileOf(take)));
+        } else {
+            EXPECT_EQ(result, TakeRepair::Repaired) << error;
+        }
+        unlink(filler.c_str());
+    }
+}
+
 // A recording killed while it writes: raw frames, and motion JPEG whose chunks have odd sizes and
 // padding.
 struct Killed {
@@ -296,6 +438,38 @@ TEST(TakeRepair, BigTakeKilledIsRepairedWithItsOpenDmlIndexesEvenAfterAKilledRep
     EXPECT_EQ(int(facts.frames), whole);
     EXPECT_EQ(HeaderFrameCount(take), whole);
     EXPECT_TRUE(IsFinishedAvi(take, whole));
+}
+
+// A program that ends while it repairs (the window system gone) removes the repair's half-written
+// file on its way out; the take is as it was.
+TEST(TakeRepair, ARepairCutShortByTheProgramsEndLeavesNoFile) {
+    ScratchFolder folder;
+    const std::string take = folder / "TFR11.tmp";
+    {
+        AvimuxWriter writer(
+            "videotestsrc num-buffers=40 pattern=solid-color ! " + std::string(kBigRaw), "", take);
+        ASSERT_TRUE(writer.Wait());
+    }
+    ASSERT_EQ(truncate(take.c_str(), off_t(SizeOf(take) - kBigFrame / 2)), 0);
+    const std::string before = ContentOf(take);
+    const ino_t inode = InodeOf(take);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        std::thread repair([&] { RepairTake(take, nullptr); });
+        repair.detach();
+        // Until the repair has written part of its file (or, too quick, replaced the take).
+        while (SizeOf(RepairFileOf(take)) < (uint64_t(20) << 20) && InodeOf(take) == inode)
+            std::this_thread::sleep_for(1ms);
+        platform::media::RemoveRepairFile();
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(RepairFileOf(take)));
+    EXPECT_EQ(InodeOf(take), inode);
+    EXPECT_TRUE(ContentOf(take) == before);
 }
 
 // A big take cut in its last frame is repaired into exactly what avimux writes for the frames
