@@ -15,9 +15,8 @@ void CCaptureDialog::OnDeviceSelect() {
     // switch would throw it away first.
     if (position >= 0 && position < m_deviceNames.GetSize()) {
         ComRef<IEnumMoniker> devices(OpenVideoInputDevices());
-        if (!devices)
-            return;
-        position = FindListedDevice(devices.get(), m_deviceNames, select.m_selection);
+        position
+            = devices ? FindListedDevice(devices.get(), m_deviceNames, select.m_selection) : -1;
         if (position < 0) {
             ShowError(CameraGoneText(m_deviceNames[select.m_selection]));
             return;

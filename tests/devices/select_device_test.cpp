@@ -218,6 +218,8 @@ TEST_F(SelectDeviceTest, ACameraThatWentWhileListedIsToldAndThePictureShownStays
         { "the chosen camera went", { "Front" }, u"The camera \"Back\" is no longer there.",
             0xFF0000, u"Front", 0 },
         { "a camera before it went", { "Back" }, nullptr, 0x0000FF, u"Back", 0 },
+        { "every camera went", {}, u"The camera \"Back\" is no longer there.", 0xFF0000, u"Front",
+            0 },
     };
     const std::map<std::string, VirtualCamera> cameras {
         { "Front", Camera("Front", "red", 320, 240) },
