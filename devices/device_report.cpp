@@ -1,5 +1,8 @@
 #include "devices/device_report.h"
 
+#include <array>
+#include <cstring>
+
 #include "devices/camera_mode_list.h"
 #include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
@@ -12,21 +15,62 @@ CString DeviceReportText(
         + size;
 }
 
-CString DeliveredModeText(IBaseFilter* deviceFilter) {
+namespace {
+
+struct BayerName {
+    char fourcc[5];
+    const char16_t* name;
+};
+
+// The mosaics of single colour samples some sensors deliver, which no converter here takes.
+constexpr std::array<BayerName, 4> kBayerNames = { {
+    { "BA81", u"Bayer BGGR 8-bit" },
+    { "GBRG", u"Bayer GBRG 8-bit" },
+    { "GRBG", u"Bayer GRBG 8-bit" },
+    { "RGGB", u"Bayer RGGB 8-bit" },
+} };
+
+// Reads the device filter's mode into `type`; it stays empty without one.
+void ReadDeliveredMode(IBaseFilter* deviceFilter, MediaTypeGuard& type) {
     ComRef<IAMStreamConfig> config;
-    MediaTypeGuard type;
-    if (!deviceFilter
-        || deviceFilter->QueryInterface(IID_IAMStreamConfig, config.receiveVoid()) != S_OK
-        || config->GetFormat(type.receive()) != S_OK || !type)
+    if (deviceFilter
+        && deviceFilter->QueryInterface(IID_IAMStreamConfig, config.receiveVoid()) == S_OK)
+        config->GetFormat(type.receive());
+}
+
+// A format's name for the user; empty for a mode that names no format.
+CString FormatName(const GUID& subtype) {
+    if (subtype == GUID_NULL)
         return {};
-    CString text;
-    if (type->formattype == FORMAT_VideoInfo && type->pbFormat
-        && type->cbFormat >= sizeof(VIDEOINFOHEADER)) {
-        const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat);
-        text = u"\nFormat: " + PixelFormatName(type->subtype) + u"\nFrame Rate: "
-            + FrameRateText(info->AvgTimePerFrame) + u" fps";
+    for (const BayerName& entry : kBayerNames) {
+        if (std::memcmp(entry.fourcc, &subtype.Data1, 4) == 0)
+            return entry.name;
     }
-    return text;
+    return PixelFormatName(subtype);
+}
+
+} // namespace
+
+CString DeliveredModeText(IBaseFilter* deviceFilter) {
+    MediaTypeGuard type;
+    ReadDeliveredMode(deviceFilter, type);
+    if (!type || !(type->formattype == FORMAT_VideoInfo) || !type->pbFormat
+        || type->cbFormat < sizeof(VIDEOINFOHEADER))
+        return {};
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat);
+    const CString format = FormatName(type->subtype);
+    return u"\nFormat: " + (format.IsEmpty() ? CString(u"none") : format) + u"\nFrame Rate: "
+        + FrameRateText(info->AvgTimePerFrame) + u" fps";
+}
+
+CString UnshowableCameraText(const CString& camera, IBaseFilter* deviceFilter) {
+    MediaTypeGuard type;
+    ReadDeliveredMode(deviceFilter, type);
+    CString format = type ? FormatName(type->subtype) : CString();
+    if (format.IsEmpty())
+        format = u"no format";
+    return CString(u"The camera \"" + camera.str() + u"\" delivers " + format.str()
+        + u", which Camlark cannot show.");
 }
 
 void CCaptureDialog::OnDeviceProperties() {

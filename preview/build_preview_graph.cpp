@@ -55,7 +55,9 @@ bool CCaptureDialog::BuildPreviewGraph() {
     moniker.reset();
     devices.reset();
 
-    if (!ConnectPreview(bag.get()))
+    const bool connected = ConnectPreview(bag.get());
+    m_graphCamera = m_friendlyName;
+    if (!connected)
         return false;
     if (m_videoWindow->put_Owner(reinterpret_cast<OAHWND>(m_hWnd)) != S_OK)
         return false;

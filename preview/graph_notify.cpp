@@ -43,5 +43,5 @@ void CCaptureDialog::OnGraphAborted(const CString& reason) {
         m_captureFile.EndRecording();
         SetRecordingMenu();
     }
-    ShowError(CameraFailureText(m_friendlyName, reason, m_captureFile.IsUnsaved()));
+    ShowError(CameraFailureText(m_graphCamera, reason, m_captureFile.IsUnsaved()));
 }

@@ -2,6 +2,7 @@
 // the graph with its Sample Grabber and builder, and the renderer branch behind the device.
 #include <cstring>
 
+#include "devices/device_report.h"
 #include "platform/com/com.h"
 #include "platform/com/com_ref.h"
 #include "preview/picture_place.h"
@@ -96,8 +97,13 @@ bool CCaptureDialog::ConnectPreview(IPropertyBag* propertyBag) {
         &PIN_CATEGORY_PREVIEW, nullptr, m_deviceFilter, m_grabberFilter, renderer.get());
 
     SetWindowText(ReadDeviceInfo(propertyBag));
-    if (m_sampleGrabber->GetConnectedMediaType(&m_mediaType) != S_OK)
+    result = m_sampleGrabber->GetConnectedMediaType(&m_mediaType);
+    if (result != S_OK) {
+        // The grabber is left unconnected only by a picture it cannot take.
+        if (result == VFW_E_NOT_CONNECTED)
+            ShowError(UnshowableCameraText(m_friendlyName, m_deviceFilter));
         return false;
+    }
     if (m_sampleGrabber->SetBufferSamples(TRUE) != S_OK)
         return false;
     if (m_graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&m_videoWindow))

@@ -24,6 +24,7 @@ void CCaptureDialog::ReleaseGraphReferences() {
     SafeRelease(&m_captureBuilder);
     SafeRelease(&m_muxFilter);
     SafeRelease(&m_fileSink);
+    m_graphCamera.Empty();
 }
 
 void CCaptureDialog::RebuildPreviewGraph() {
@@ -83,7 +84,9 @@ void CCaptureDialog::RebuildPreviewGraph() {
     moniker.reset();
     devices.reset();
 
-    if (!ConnectPreview(bag.get()))
+    const bool connected = ConnectPreview(bag.get());
+    m_graphCamera = m_friendlyName;
+    if (!connected)
         return;
     const RECT shown = PicturePlace(m_videoWidth, m_videoHeight);
     if (m_videoWindow->put_Owner(reinterpret_cast<OAHWND>(m_hWnd)) != S_OK

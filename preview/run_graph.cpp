@@ -42,6 +42,8 @@ bool CCaptureDialog::RunGraph() {
     HRESULT first = m_mediaControl ? m_mediaControl->Run() : E_POINTER;
     if (first == S_OK)
         return true;
+    if (first == HRESULT_DEVICE_NOT_CONNECTED)
+        return false; // the camera's failure was told when it came
     if (first != S_FALSE) {
         // A graph that refuses to run at all is not running: the callers must not take it for a
         // running one.

@@ -73,6 +73,8 @@ public:
     HICON m_hIcon;
     CStringArray m_deviceNames;
     int32_t m_intervalMs;
+    // The friendly name of the camera the graph reads; the device strings may describe another.
+    CString m_graphCamera;
     // The key the shown camera's kept settings are filed under.
     CString m_cameraKey;
     // The failed interval snapshots told since interval capture started.

@@ -36,6 +36,10 @@ CString CameraFailureText(const CString& camera, const CString& reason, bool too
     return tookRecording ? CString(text.str() + kTakeKeptText) : text;
 }
 
+CString CameraGoneText(const CString& camera) {
+    return CString(u"The camera \"" + camera.str() + u"\" is no longer there.");
+}
+
 CString RecordingStoppedText(HRESULT result) {
     return CString(std::u16string(u"The recording has stopped because ")
         + RecordingStoppedReason(result) + kTakeKeptText);

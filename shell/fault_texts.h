@@ -7,6 +7,8 @@
 // A camera that stopped working: its friendly name, and the reason the driver gave (may be
 // empty). `tookRecording`: a recording ended with it.
 CString CameraFailureText(const CString& camera, const CString& reason, bool tookRecording);
+// A camera that is not there any more: its friendly name.
+CString CameraGoneText(const CString& camera);
 // A recording that ended because its file could take no more; `result` says why.
 CString RecordingStoppedText(HRESULT result);
 // Appends `reason` to `text` as a sentence of its own; nothing when it is empty.

@@ -46,6 +46,9 @@ struct CameraDescription {
     std::vector<CaptureMode> modes;
     std::string pattern = "smpte"; // virtual: a videotestsrc pattern name or a solid colour
     bool rgbPath = true; // false: delivers a format that cannot be converted to RGB
+    // Without an RGB path: the V4L2 code of the format it delivers (a Bayer order, another one),
+    // 0 when it names none.
+    uint32_t unshowableFourCc = 0;
     bool accessDenied = false; // V4L2: the user may not open the node (EACCES)
     bool bindToObjectFails = false;
     bool bindToStorageFails = false;

@@ -27,7 +27,8 @@ struct IGraphBuilder : IUnknown {
 struct IMediaControl : IUnknown {
     static constexpr const IID& iid = IID_IMediaControl;
     // Sets the graph running: S_OK when it runs, S_FALSE while the change is still under way, a
-    // failure when it cannot run.
+    // failure when it cannot run; HRESULT_DEVICE_NOT_CONNECTED, with nothing queued, when its
+    // camera failed in an earlier run (the graph told it then; a new graph opens the camera again).
     virtual HRESULT Run() = 0;
     // Stops the graph. A graph that records finishes its file (the multiplexer writes its index)
     // before Stop returns.
@@ -64,6 +65,7 @@ constexpr HRESULT E_ABORT = MakeHresult(0x80004004);
 constexpr HRESULT HRESULT_DISK_FULL = MakeHresult(0x80070070);
 constexpr HRESULT HRESULT_FILE_TOO_LARGE = MakeHresult(0x800700DF);
 constexpr HRESULT HRESULT_WRITE_FAULT = MakeHresult(0x8007001D);
+constexpr HRESULT HRESULT_DEVICE_NOT_CONNECTED = MakeHresult(0x8007048F);
 
 // The video renderer's window. Reached through IGraphBuilder::QueryInterface once a renderer is in
 // the graph (E_NOINTERFACE before).

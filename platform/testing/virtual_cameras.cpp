@@ -6,6 +6,7 @@
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/device_hold.h"
 #include "platform/media/render_statistics.h"
+#include "platform/media/v4l2/v4l2_modes.h"
 
 namespace platform::testing {
 namespace {
@@ -27,6 +28,8 @@ CameraDescription Describe(const VirtualCamera& camera, size_t index) {
     description.mode.fpsDenominator = 1;
     description.pattern = camera.pattern;
     description.rgbPath = camera.rgbPath;
+    if (!camera.rgbPath)
+        description.unshowableFourCc = platform::media::FourCc('B', 'A', '8', '1'); // Bayer BGGR
     description.bindToObjectFails = camera.bindToObjectFails;
     description.bindToStorageFails = camera.bindToStorageFails;
     if (!camera.modes.empty()) {

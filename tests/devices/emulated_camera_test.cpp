@@ -268,6 +268,45 @@ TEST_F(EmulatedCameraTest, AnUnplugIsToldAndRefreshDropsTheCameraUntilItIsPlugge
     }
 }
 
+TEST_F(EmulatedCameraTest, ACameraOfOnlyBayerPicturesIsListedAndToldWithItsFormat) {
+    EmulatedV4l2Cameras emulated("card=Camlark Raw Sensor,yuyv=none,mjpeg=none,bayer=640x480@30");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    user.Wait(300).Command(ID_DEVICE_PROPERTIES).PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(dialog.m_deviceNames.GetSize(), 1);
+    const std::vector<std::u16string> told = Texts(user);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0],
+        u"The camera \"Camlark Raw Sensor\" delivers Bayer BGGR 8-bit, which Camlark cannot "
+        u"show.");
+    EXPECT_NE(told[1].find(u"\nFormat: Bayer BGGR 8-bit\n"), std::u16string::npos)
+        << CString(told[1]).ToUtf8();
+}
+
+// An unplugged camera is told once, by its name and Linux's reason; Stop saves the take and runs
+// nothing on the camera that has gone.
+TEST_F(EmulatedCameraTest, ACameraUnpluggedWhileRecordingIsToldOnceAndStopSavesTheTake) {
+    EmulatedV4l2Cameras emulated("card=Camlark Front Webcam,colour=0000FF");
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(1000)
+        .Do([&] { emulated.Unplug(0); })
+        .WaitUntil([&] { return !user.messageBoxes().empty(); }, 10000)
+        .AnswerSaveDialog(PathOf("clip"))
+        .Command(ID_CAPTURE_STOP)
+        .Wait(1000)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> {
+            u"The camera \"Camlark Front Webcam\" has stopped working. No such device.\nThe "
+            u"recording so far is kept: choose Capture \u203A Stop to save it." }));
+    EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 20));
+}
+
 TEST_F(EmulatedCameraTest, AReadErrorNowAndThenIsRetriedWhileThePreviewAndTheTakeGoOn) {
     // Every 20th read fails with EIO: at 30 frames a second, four of them in the take.
     EmulatedV4l2Cameras emulated("card=Camlark Lossy Webcam,colour=0000FF,fail=20");

@@ -333,10 +333,13 @@ TEST_F(PipeWireCameraTest, AProducerThatDiesWhileRecordingIsToldAndTheTakeIsFini
         })
         .AnswerSaveDialog(PathOf("clip"))
         .Command(ID_CAPTURE_STOP)
+        .Wait(1000)
         .PressEscape();
     RunModal(dialog, user);
     ASSERT_TRUE(removed);
     ASSERT_EQ(told.size(), 1u);
+    // Stop's save runs nothing on the node that has gone: nothing more is told.
+    EXPECT_EQ(Texts(user), told);
     EXPECT_EQ(told[0].rfind(u"The camera \"Test Camera\" has stopped working.", 0), 0u)
         << CString(told[0]).ToUtf8();
     EXPECT_NE(told[0].find(u"The recording so far is kept"), std::u16string::npos);
@@ -354,6 +357,7 @@ TEST_F(PipeWireCameraTest, ACameraOfADaemonStartedAgainIsListedAndPreviewed) {
     bool added = false;
     std::vector<std::u16string> told;
     std::vector<std::u16string> listed;
+    std::vector<std::u16string> toldBeforeTheSwitch;
     long arrived = 0;
     WaitForFrames(user);
     user.Command(ID_CAPTURE_START)
@@ -369,7 +373,11 @@ TEST_F(PipeWireCameraTest, ACameraOfADaemonStartedAgainIsListedAndPreviewed) {
         .Command(ID_CAPTURE_STOP)
         .Command(ID_DEVICE_SELECT)
         .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
-        .Do([&] { listed = Listed(); })
+        .Wait(1000)
+        .Do([&] {
+            listed = Listed();
+            toldBeforeTheSwitch = Texts(user);
+        })
         .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
         .Click(IDD_SELECT_DEVICE, IDOK);
     WaitForFrames(user);
@@ -385,9 +393,51 @@ TEST_F(PipeWireCameraTest, ACameraOfADaemonStartedAgainIsListedAndPreviewed) {
         << CString(told[0]).ToUtf8();
     EXPECT_NE(told[0].find(u"The recording so far is kept"), std::u16string::npos);
     EXPECT_TRUE(IsFinishedAvi(folder_ / "clip.avi", 20));
+    // The old graph's camera is told once, by its own name, whatever the list shows since.
+    EXPECT_EQ(toldBeforeTheSwitch, told);
+    EXPECT_EQ(Texts(user), told);
     EXPECT_EQ(listed, std::vector<std::u16string> { u"New Camera" });
     EXPECT_GT(arrived, 20);
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
+}
+
+TEST_F(PipeWireCameraTest, ANodeThatWentBeforeOkIsToldAndThePictureShownStays) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "blue", 640, 480)));
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam2", "Second Camera", "green", 320, 240)));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    bool removed = false;
+    platform::testing::WindowFacts facts;
+    WaitForFrames(user);
+    user.Command(ID_DEVICE_SELECT)
+        .Do([&] { removed = pipewire_->RemoveCamera("cam2"); })
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
+        .Click(IDD_SELECT_DEVICE, IDOK)
+        .Do([] { platform::testing::ResetRenderStatistics(); });
+    WaitForFrames(user);
+    user.Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); }).PressEscape();
+    RunModal(dialog, user);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> { u"The camera \"Second Camera\" is no longer there." });
+    EXPECT_EQ(facts.caption, u"Test Camera");
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+}
+
+// PipeWire describes a picture of 16 bits a colour without a format: no reader can take it.
+TEST_F(PipeWireCameraTest, ANodeInAFormatCamlarkCannotShowIsListedAndTold) {
+    PipeWireCameraNode odd = Node("odd", "Odd Camera", "blue", 320, 240);
+    odd.format = "ABGR64_LE";
+    ASSERT_TRUE(pipewire_->AddCamera(odd));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    user.Wait(300).Command(ID_DEVICE_PROPERTIES).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(dialog.m_deviceNames.GetSize(), 1);
+    const std::vector<std::u16string> told = Texts(user);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], u"The camera \"Odd Camera\" delivers no format, which Camlark cannot show.");
+    EXPECT_NE(told[1].find(u"\nFormat: none\n"), std::u16string::npos) << CString(told[1]).ToUtf8();
 }
 
 TEST_F(PipeWireCameraTest, TheCameraPortalsRemoteIsTheWayToTheCameras) {

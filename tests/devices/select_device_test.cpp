@@ -1,4 +1,6 @@
 // Select Capture Device and the device switch behind it.
+#include <map>
+
 #include "resources/resource.h"
 #include "tests/support/camlark_test.h"
 
@@ -199,6 +201,55 @@ TEST_F(SelectDeviceTest, APositionBeyondTheCamerasLeftShowsTheSkippingText) {
         EXPECT_EQ(ErrorTexts(user), std::vector<std::u16string> { skipping });
         EXPECT_EQ(platform::testing::GetRenderStatistics().framesPainted, 0);
         EXPECT_EQ(dialog.m_deviceFilter, nullptr);
+    }
+}
+
+// The cameras change while the list is shown: the one chosen is found where it is now, or told
+// gone while the picture shown before stays.
+TEST_F(SelectDeviceTest, ACameraThatWentWhileListedIsToldAndThePictureShownStays) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> left; // the cameras there when OK is pressed
+        const char16_t* told; // null: nothing
+        long colour;
+        const char16_t* caption;
+        int32_t selected;
+    } cases[] = {
+        { "the chosen camera went", { "Front" }, u"The camera \"Back\" is no longer there.",
+            0xFF0000, u"Front", 0 },
+        { "a camera before it went", { "Back" }, nullptr, 0x0000FF, u"Back", 0 },
+        { "every camera went", {}, u"The camera \"Back\" is no longer there.", 0xFF0000, u"Front",
+            0 },
+    };
+    const std::map<std::string, VirtualCamera> cameras {
+        { "Front", Camera("Front", "red", 320, 240) },
+        { "Back", Camera("Back", "blue", 160, 120) },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        UseCameras({ cameras.at("Front"), cameras.at("Back") });
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WindowFacts facts;
+        WaitForFrames(user);
+        user.Command(ID_DEVICE_SELECT)
+            .Do([&] {
+                std::vector<VirtualCamera> left;
+                for (const char* name : row.left)
+                    left.push_back(cameras.at(name));
+                UseCameras(left);
+            })
+            .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
+            .Click(IDD_SELECT_DEVICE, IDOK);
+        ResetPaints(user);
+        WaitForFrames(user);
+        user.Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); }).PressEscape();
+        RunModal(dialog, user);
+        EXPECT_EQ(ErrorTexts(user),
+            row.told ? std::vector<std::u16string> { row.told } : std::vector<std::u16string> {});
+        EXPECT_PRED2(ColoursNear, PaintedCentreColour(), row.colour);
+        EXPECT_EQ(facts.caption, row.caption);
+        EXPECT_EQ(dialog.m_selectedDevice, row.selected);
     }
 }
 

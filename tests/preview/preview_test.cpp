@@ -234,18 +234,30 @@ TEST_F(PreviewTest, ACameraLargerThanTheScreenIsShownScaledToFitItAtTheCorner) {
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
 }
 
-TEST_F(PreviewTest, ACameraWithoutAnRgbPathLeavesTheDialogEmptyAndSilent) {
+// The camera is listed and told, with the format it delivers, at start-up and when chosen; the
+// dialog stays empty.
+TEST_F(PreviewTest, ACameraWithoutAnRgbPathIsToldWithTheFormatItDelivers) {
     VirtualCamera camera = Camera("Odd");
     camera.rgbPath = false;
     UseCameras({ camera });
     ScriptedUser user;
     CCaptureDialog dialog;
     WindowFacts facts;
+    const std::u16string told
+        = u"The camera \"Odd\" delivers Bayer BGGR 8-bit, which Camlark cannot show.";
     user.Wait(300)
         .Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); })
+        .Command(ID_DEVICE_PROPERTIES)
+        .Command(ID_DEVICE_SELECT)
+        .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 0)
+        .Click(IDD_SELECT_DEVICE, IDOK)
         .PressEscape();
     RunModal(dialog, user);
-    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> { told,
+            u"FriendlyName: Odd\nDeviceName: Test camera Odd\nScreen Size: 0 x 0\nFormat: "
+            u"Bayer BGGR 8-bit\nFrame Rate: 30 fps",
+            told }));
     EXPECT_EQ(dialog.m_videoWidth, 0);
     EXPECT_EQ(dialog.m_mediaType.pbFormat, nullptr);
     EXPECT_FALSE(facts.topmost);

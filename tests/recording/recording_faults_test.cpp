@@ -110,10 +110,8 @@ TEST_F(RecordingFaultsTest, ACameraThatFailsIsToldOnceWithItsNameAndTheTakeIsKep
         std::vector<std::u16string> texts;
     } cases[] = {
         { "while previewing", false, { failed, noShots } },
-        // Stop saves the take, then cannot run the graph of the camera that is gone.
-        { "while recording", true,
-            { failed + kKept, noShots,
-                u"The system can not run the filter graph. Could not read from resource." } },
+        // Stop saves the take and runs nothing on the camera that is gone.
+        { "while recording", true, { failed + kKept, noShots } },
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

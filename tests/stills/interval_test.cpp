@@ -204,8 +204,9 @@ TEST_F(IntervalTest, WithoutAFrameTicksWriteNothingAndTellItOnce) {
     RunModal(dialog, user);
     EXPECT_TRUE(fs::is_empty(folder_ / "empty"));
     EXPECT_EQ(Texts(user),
-        std::vector<std::u16string> {
-            u"The snapshot could not be saved: the camera gave no picture." });
+        (std::vector<std::u16string> {
+            u"The camera \"Odd\" delivers Bayer BGGR 8-bit, which Camlark cannot show.",
+            u"The snapshot could not be saved: the camera gave no picture." }));
     EXPECT_EQ(stopState, MF_ENABLED);
 }
 

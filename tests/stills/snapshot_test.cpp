@@ -254,7 +254,12 @@ TEST_F(SnapshotTest, NoFrameOrACancelledDialogWritesNothing) {
         user.CancelSaveDialog().Command(ID_CAPTURE_SNAPSHOT).PressEscape();
         RunModal(dialog, user);
         EXPECT_TRUE(fs::is_empty(folder_));
-        EXPECT_TRUE(user.messageBoxes().empty());
+        // Only the camera that cannot be shown is told, at start-up.
+        EXPECT_EQ(Texts(user),
+            connected ? std::vector<std::u16string> {}
+                      : std::vector<std::u16string> {
+                          u"The camera \"Odd\" delivers Bayer BGGR 8-bit, which Camlark cannot "
+                          u"show." });
         // Without a frame the dialog is never shown.
         EXPECT_EQ(user.saveDialogs().size(), connected ? 1u : 0u);
     }

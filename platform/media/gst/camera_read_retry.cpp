@@ -8,6 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+
 namespace platform::media::gst {
 namespace {
 
@@ -75,6 +78,17 @@ void ListenToReadErrors() {
     });
 }
 
+// Linux's reason when the camera's node itself fails (an unplugged camera answers every call with
+// ENODEV), for a source that reports a failed read without one, as after a poll error.
+std::string DeviceFailure(GstElement* source) {
+    int fd = -1;
+    g_object_get(source, "device-fd", &fd, nullptr);
+    v4l2_capability capability {};
+    if (fd < 0 || ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0)
+        return {};
+    return g_strerror(errno);
+}
+
 ReadWatch* WatchOf(GstObject* object) {
     if (!object || !GST_IS_ELEMENT(object))
         return nullptr;
@@ -120,9 +134,12 @@ CameraReadError ClassifyCameraReadError(GstMessage* message) {
         return {};
     if (watch->opening)
         return { CameraReadError::Kind::Follows, {} };
+    if (watch->failing && lastReadError.empty())
+        return { CameraReadError::Kind::Follows, {} };
     if (lastReadError.empty())
-        return { watch->failing ? CameraReadError::Kind::Follows : CameraReadError::Kind::None,
-            {} };
+        lastReadError = DeviceFailure(GST_ELEMENT(GST_MESSAGE_SRC(message)));
+    if (lastReadError.empty())
+        return {};
     CameraReadError error;
     error.reason = std::move(lastReadError);
     lastReadError.clear();

@@ -106,6 +106,21 @@ bool LinkThroughVirtualControls(
     return gst_element_link_many(source, balance.get(), flip.get(), filter, nullptr);
 }
 
+// V4L2's code for a Bayer order of 8-bit samples as GStreamer names it.
+uint32_t BayerFourCc(const std::string& order) {
+    static const std::array<std::pair<const char*, uint32_t>, 4> codes { {
+        { "bggr", FourCc('B', 'A', '8', '1') },
+        { "gbrg", FourCc('G', 'B', 'R', 'G') },
+        { "grbg", FourCc('G', 'R', 'B', 'G') },
+        { "rggb", FourCc('R', 'G', 'G', 'B') },
+    } };
+    for (const auto& [name, code] : codes) {
+        if (order == name)
+            return code;
+    }
+    return 0;
+}
+
 } // namespace
 
 uint32_t SolidColour(const std::string& pattern) {
@@ -129,6 +144,25 @@ CapsHandle DeliveredCaps(const CameraDescription& camera) {
     if (IsMjpeg(camera))
         return SizedCaps("image/jpeg", nullptr, camera.mode);
     return SizedCaps("video/x-raw", RawFormatName(camera.mode.format), camera.mode);
+}
+
+void DescribeUnshowableFormat(const GstCaps* caps, CameraDescription& camera) {
+    camera.rgbPath = false;
+    if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps))
+        return;
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    const char* format = gst_structure_get_string(structure, "format");
+    if (format && gst_structure_has_name(structure, "video/x-bayer"))
+        camera.unshowableFourCc = BayerFourCc(format);
+    else if (format && gst_structure_has_name(structure, "video/x-raw"))
+        camera.unshowableFourCc = FourCcOfFormatName(format);
+    int width = 0;
+    int height = 0;
+    if (gst_structure_get_int(structure, "width", &width)
+        && gst_structure_get_int(structure, "height", &height) && width > 0 && height > 0) {
+        camera.mode.width = width;
+        camera.mode.height = height;
+    }
 }
 
 ElementHandle MakeCameraSource(const CameraDescription& camera) {

@@ -11,6 +11,10 @@ namespace platform::media::gst {
 // a camera without an RGB path, a Bayer mosaic that no converter here takes.
 CapsHandle DeliveredCaps(const CameraDescription& camera);
 
+// Marks `camera` as one without an RGB path, with the format and size of the first of `caps`
+// (none when there are none).
+void DescribeUnshowableFormat(const GstCaps* caps, CameraDescription& camera);
+
 // A bin with one "src" pad delivering DeliveredCaps(camera), or an empty handle when an element is
 // missing.
 ElementHandle MakeCameraSource(const CameraDescription& camera);

@@ -6,6 +6,7 @@
 #include "platform/media/camera_modes.h"
 #include "platform/media/gst/camera_source.h"
 #include "platform/media/gst/device_filter.h"
+#include "platform/media/guids.h"
 
 namespace platform::media::gst {
 namespace {
@@ -94,7 +95,16 @@ HRESULT DeviceFilter::GetFormat(AM_MEDIA_TYPE** type) {
     if (!type)
         return E_POINTER;
     *type = NewMediaType(camera_.mode);
-    return *type ? S_OK : E_OUTOFMEMORY;
+    if (!*type)
+        return E_OUTOFMEMORY;
+    // A camera without an RGB path tells the format it really delivers, by its V4L2 code.
+    if (!camera_.rgbPath) {
+        (*type)->subtype = MEDIASUBTYPE_YUY2;
+        (*type)->subtype.Data1 = camera_.unshowableFourCc;
+        if (camera_.unshowableFourCc == 0)
+            (*type)->subtype = GUID_NULL;
+    }
+    return S_OK;
 }
 
 HRESULT DeviceFilter::GetNumberOfCapabilities(int* count, int* size) {

@@ -101,6 +101,8 @@ private:
     // Set once a failure of this run was handled; a run starting from stopped clears them.
     bool aborted_ = false;
     bool recordingEnded_ = false;
+    // Set once its camera failed: the graph does not run on that camera again.
+    bool cameraFailed_ = false;
 };
 
 } // namespace platform::media::gst

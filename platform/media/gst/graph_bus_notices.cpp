@@ -3,6 +3,7 @@
 #include "platform/com/fault_point.h"
 #include "platform/com/utf8.h"
 #include "platform/media/gst/camera_read_retry.h"
+#include "platform/media/gst/filter_roles.h"
 #include "platform/media/gst/graph.h"
 
 namespace platform::media::gst {
@@ -44,6 +45,8 @@ GstFilter* Graph::MemberHolding(GstElement* element) const {
 // finished with what came before the failure.
 void Graph::AbortAfterFailure(const BusNotice& notice) {
     aborted_ = true;
+    if (RoleOf<ICameraOutputs>(MemberHolding(notice.source.get())))
+        cameraFailed_ = true;
     FinishRecordings();
     StopPipeline();
     events_.QueueAbort(E_FAIL, platform::Utf8ToUtf16(notice.text));

@@ -24,6 +24,8 @@ HRESULT Graph::Run() {
     if (auto injected = platform::InjectedResult("IMediaControl::Run"))
         return *injected;
     HandlePendingBusNotices();
+    if (cameraFailed_)
+        return HRESULT_DEVICE_NOT_CONNECTED;
     if (GST_STATE_TARGET(pipeline_.get()) != GST_STATE_PLAYING) {
         aborted_ = false;
         recordingEnded_ = false;

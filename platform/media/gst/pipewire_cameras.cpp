@@ -10,6 +10,7 @@
 
 #include "platform/media/camera_modes.h"
 #include "platform/media/gst/camera_portal.h"
+#include "platform/media/gst/camera_source.h"
 #include "platform/media/gst/gst_runtime.h"
 #include "platform/media/gst/pipewire_connection.h"
 #include "platform/media/gst/pipewire_node_watch.h"
@@ -228,7 +229,7 @@ std::optional<CameraDescription> DescribePipeWireNode(
     if (std::optional<CaptureMode> mode = ChooseMode(caps))
         camera.mode = *mode;
     else
-        camera.rgbPath = false;
+        DescribeUnshowableFormat(caps, camera);
     if (camera.rgbPath)
         camera.modes = ModesOf(caps);
     return camera;

@@ -209,10 +209,14 @@ std::optional<CameraDescription> DescribeNode(const std::string& path) {
     camera.identity = path;
     camera.node = path;
     camera.byId = ByIdLinkOf(path);
-    if (const std::optional<CaptureMode> mode = ChooseMode(node))
+    if (const std::optional<CaptureMode> mode = ChooseMode(node)) {
         camera.mode = *mode;
-    else
+    } else if (const std::optional<V4l2Current> current = CurrentFormat(node)) {
         camera.rgbPath = false;
+        camera.unshowableFourCc = current->fourcc;
+    } else {
+        camera.rgbPath = false;
+    }
     return camera;
 }
 

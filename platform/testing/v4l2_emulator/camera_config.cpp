@@ -185,6 +185,7 @@ std::optional<CameraConfig> ParseEntry(const std::string& entry, int number, std
     }
     if (!AddFormat(config, kYuyv, Take(*fields, "yuyv", kDefaultYuyvModes))
         || !AddFormat(config, kMjpeg, Take(*fields, "mjpeg", kDefaultMjpegModes))
+        || !AddFormat(config, kBayerBggr, Take(*fields, "bayer", "none"))
         || config.formats.empty()) {
         why = "a format's sizes are not WxH@fps/fps..., or no format is left";
         return std::nullopt;

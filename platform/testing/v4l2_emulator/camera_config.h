@@ -64,6 +64,7 @@ constexpr uint32_t FourCc(const char (&name)[5]) {
 
 constexpr uint32_t kYuyv = FourCc("YUYV");
 constexpr uint32_t kMjpeg = FourCc("MJPG");
+constexpr uint32_t kBayerBggr = FourCc("BA81"); // listed only: the camera never streams it
 
 // The modes a camera offers when its entry names none: those of a common 1080p UVC webcam.
 constexpr const char* kDefaultYuyvModes = "640x480@30/15 1280x720@10/5 1920x1080@5";
@@ -79,6 +80,7 @@ constexpr const char* kDefaultMjpegModes = "640x480@30/15 1280x720@30/15 1920x10
 // S_FMT fails on with EIO), group (the nodes' group, default video), denied (1: the nodes cannot be
 // opened, EACCES), controls (uvc, the default, or none: a camera without controls). A malformed
 // entry is reported on `errors` and skipped.
+// bayer: the sizes of 8-bit Bayer BGGR, as for yuyv; none by default.
 std::vector<CameraConfig> ParseCameras(const std::string& text, std::ostream& errors);
 
 // The format of `config` with `fourcc`, or null.

@@ -368,7 +368,9 @@ int OpenNode::EnumerateFormat(v4l2_fmtdesc& format) const {
     format.pixelformat = fourcc;
     format.flags = fourcc == kMjpeg ? V4L2_FMT_FLAG_COMPRESSED : 0;
     CopyText(format.description, sizeof format.description,
-        fourcc == kMjpeg ? "Motion-JPEG" : "YUYV 4:2:2");
+        fourcc == kMjpeg           ? "Motion-JPEG"
+            : fourcc == kBayerBggr ? "8-bit Bayer BGBG/GRGR"
+                                   : "YUYV 4:2:2");
     return 0;
 }
 

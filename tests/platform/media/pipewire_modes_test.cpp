@@ -95,4 +95,28 @@ TEST(PipeWireModesTest, ARangeToTheTypesLimitsEndsAtTheCommonValues) {
     EXPECT_NE(std::find(modes.begin(), modes.end(), Named(camera.mode)), modes.end());
 }
 
+// A node whose first format is none of ours is kept with the format and size it does deliver.
+TEST(PipeWireModesTest, ANodeInAFormatOfNoneOfOursKeepsWhatItDelivers) {
+    ASSERT_TRUE(platform::media::gst::EnsureGstreamer());
+    const struct {
+        const char* caps;
+        uint32_t fourcc;
+        int width;
+        int height;
+    } cases[] = {
+        { "video/x-bayer,format=bggr,width=1920,height=1080,framerate=30/1", 0x31384142, 1920,
+            1080 },
+        { "video/x-bayer,format=rggb,width=640,height=480,framerate=30/1", 0x42474752, 640, 480 },
+        { "video/x-raw,width=320,height=240,framerate=30/1", 0, 320, 240 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.caps);
+        const CameraDescription camera = Described(row.caps);
+        EXPECT_FALSE(camera.rgbPath);
+        EXPECT_EQ(camera.unshowableFourCc, row.fourcc);
+        EXPECT_EQ(camera.mode.width, row.width);
+        EXPECT_EQ(camera.mode.height, row.height);
+    }
+}
+
 } // namespace
