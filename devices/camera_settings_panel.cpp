@@ -22,12 +22,20 @@ constexpr UINT kSaveDelayMs = 700;
 // The most changes of one control waiting to be told back (a camera that tells none).
 constexpr size_t kMostUnechoed = 8;
 
+// The most values of an automatic control tried to let go the controls it overrides.
+constexpr LONG kMostTried = 16;
+
 // Where the user cannot change a control now.
 bool IsLocked(LONG flags) {
     return (flags
                & (CameraControl_Flags_Inactive | CameraControl_Flags_ReadOnly
                    | CameraControl_Flags_Disabled))
         != 0;
+}
+
+// An automatic control: setting it may change others.
+bool ChangesOthers(const CameraControlInfo& info) {
+    return (info.flags & CameraControl_Flags_Update) != 0;
 }
 
 // `value` on the control's steps from its minimum, within its range.
@@ -267,25 +275,65 @@ void CCameraSettingsPanel::SaveKept() {
 void CCameraSettingsPanel::OnDefaults() {
     // The manual controls go back first, while the automatic ones that override them still let
     // them be set; then the automatic ones.
-    for (bool changesOthers : { false, true }) {
-        LONG count = 0;
-        m_controls->GetCount(&count); // reads the flags again
-        for (size_t index = 0; index < m_rows.size(); ++index) {
-            CameraControlInfo info {};
-            if (m_controls->GetInfo(static_cast<LONG>(index), &info) != S_OK || IsLocked(info.flags)
-                || info.kind == CameraControl_Button
-                || ((info.flags & CameraControl_Flags_Update) != 0) != changesOthers)
-                continue;
-            if (m_controls->Set(info.id, info.defaultValue) == CameraControl_E_Gone) {
-                ShowGone();
-                return;
-            }
-        }
+    if (!SetDefaults(false) || !FreeOverridden() || !SetDefaults(true)) {
+        ShowGone();
+        return;
     }
     Refresh();
     ForgetKeptControls(CKeptSettings::Get(), m_cameraKey);
     m_unsaved = true;
     SetTimer(kSaveTimer, kSaveDelayMs, nullptr);
+}
+
+std::vector<CameraControlInfo> CCameraSettingsPanel::ControlsNow() const {
+    std::vector<CameraControlInfo> controls;
+    LONG count = 0;
+    m_controls->GetCount(&count); // reads the flags again
+    for (LONG index = 0; index < count; ++index) {
+        CameraControlInfo info {};
+        if (m_controls->GetInfo(index, &info) == S_OK && info.kind != CameraControl_Button)
+            controls.push_back(info);
+    }
+    return controls;
+}
+
+bool CCameraSettingsPanel::SetDefaults(bool automatic) {
+    for (const CameraControlInfo& info : ControlsNow()) {
+        if (!IsLocked(info.flags) && ChangesOthers(info) == automatic
+            && m_controls->Set(info.id, info.defaultValue) == CameraControl_E_Gone)
+            return false;
+    }
+    return true;
+}
+
+bool CCameraSettingsPanel::IsAnyOverriddenOffDefault() const {
+    for (const CameraControlInfo& info : ControlsNow()) {
+        LONG value = 0;
+        if ((info.flags & CameraControl_Flags_Inactive) && !ChangesOthers(info)
+            && m_controls->Get(info.id, &value) == S_OK && value != info.defaultValue)
+            return true;
+    }
+    return false;
+}
+
+bool CCameraSettingsPanel::FreeOverridden() {
+    // Which automatic control overrides which is the driver's to know: each one's other values
+    // are tried until every overridden control is let go and set back.
+    for (const CameraControlInfo& automatic : ControlsNow()) {
+        if (!ChangesOthers(automatic) || IsLocked(automatic.flags))
+            continue;
+        const LONG step = automatic.step > 0 ? automatic.step : 1;
+        for (LONG value = automatic.minimum;
+             value <= automatic.maximum && value < automatic.minimum + kMostTried * step;
+             value += step) {
+            if (!IsAnyOverriddenOffDefault())
+                return true;
+            const HRESULT set = m_controls->Set(automatic.id, value);
+            if (set == CameraControl_E_Gone || (set == S_OK && !SetDefaults(false)))
+                return false;
+        }
+    }
+    return true;
 }
 
 void CCameraSettingsPanel::Refresh() {

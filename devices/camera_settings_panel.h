@@ -55,6 +55,16 @@ private:
     // The value the user gave row's control now.
     LONG ChosenValue(const Row& row);
     void Apply(Row& row, LONG value);
+    // The camera's controls (buttons left out) with their flags as they are now.
+    std::vector<CameraControlInfo> ControlsNow() const;
+    // Sets every control that can be set now, the automatic ones or the others, to its default;
+    // false once the camera has gone.
+    bool SetDefaults(bool automatic);
+    // Whether a control that another overrides now holds a value that is not its default.
+    bool IsAnyOverriddenOffDefault() const;
+    // Lets go each control that an automatic one overrides and sets it to its default; false once
+    // the camera has gone.
+    bool FreeOverridden();
     // Shows every row as the driver holds it now: values, and greyed where inactive.
     void Refresh();
     // Shows row's value as the driver holds it now.

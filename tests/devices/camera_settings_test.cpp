@@ -617,11 +617,15 @@ TEST_F(CameraSettingsTest, DefaultsPutsEveryControlBackAndForgetsThemAll) {
             user.Command(ID_DEVICE_SETTINGS)
                 .MoveSlider(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_BRIGHTNESS), 20);
             SetEveryManualControl(user);
-            user.Click(IDD_CAMERA_SETTINGS, IDC_SETTINGS_DEFAULTS).Do([&] {
-                offAfterDefaults = ControlsOffTheirDefaults(dialog);
-                temperature = Look(dialog, V4L2_CID_WHITE_BALANCE_TEMPERATURE, TBM_GETPOS);
-                exposure = Look(dialog, V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS);
-            });
+            // Exposure is automatic again: its manual time stays in the driver, greyed.
+            user.SelectComboItem(IDD_CAMERA_SETTINGS, RowOf(V4L2_CID_EXPOSURE_AUTO),
+                    V4L2_EXPOSURE_APERTURE_PRIORITY)
+                .Click(IDD_CAMERA_SETTINGS, IDC_SETTINGS_DEFAULTS)
+                .Do([&] {
+                    offAfterDefaults = ControlsOffTheirDefaults(dialog);
+                    temperature = Look(dialog, V4L2_CID_WHITE_BALANCE_TEMPERATURE, TBM_GETPOS);
+                    exposure = Look(dialog, V4L2_CID_EXPOSURE_ABSOLUTE, TBM_GETPOS);
+                });
         });
     }
     EXPECT_EQ(offAfterDefaults, std::vector<std::string> {});
