@@ -83,6 +83,7 @@ private:
     void ChangeAll();
     void Tell(const CString& problem);
 
+    // Device › Format saves off the window thread, while the panel's timer may save on it.
     std::mutex m_lock;
     std::string m_path;
     std::map<std::string, KeptMode> m_modes;

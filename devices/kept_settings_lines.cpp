@@ -104,10 +104,10 @@ std::optional<CKeptSettingsLines> CKeptSettingsLines::Parse(
     CKeptSettingsLines file;
     std::optional<std::string> section;
     std::istringstream lines(text);
-    std::string text_line;
-    while (std::getline(lines, text_line)) {
-        Line line { text_line, std::nullopt, std::nullopt };
-        const std::string trimmed = Trimmed(text_line);
+    std::string raw;
+    while (std::getline(lines, raw)) {
+        Line line { raw, std::nullopt, std::nullopt };
+        const std::string trimmed = Trimmed(raw);
         if (trimmed.empty() || trimmed[0] == '#') {
             file.m_lines.push_back(std::move(line));
             continue;

@@ -400,6 +400,28 @@ private:
     bool readOnly_ = false;
 };
 
+// Neither XDG_CONFIG_HOME nor HOME is set while it lives.
+class NoConfigFolder {
+public:
+    NoConfigFolder() {
+        for (const char* name : { "XDG_CONFIG_HOME", "HOME" }) {
+            if (const char* value = std::getenv(name))
+                old_.emplace_back(name, value);
+            unsetenv(name);
+        }
+    }
+    ~NoConfigFolder() {
+        for (const auto& [name, value] : old_)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> old_;
+};
+
+constexpr const char16_t* kNoConfigFolder
+    = u"The camera settings cannot be kept: neither XDG_CONFIG_HOME nor HOME names a folder.";
+
 TEST_F(KeptSettingsTest, AModeWrittenByHandInV4l2sNamesOrTheOldOnesIsTaken) {
     setenv("CAMLARK_VIRTUAL_CAMERAS",
         "name=Desk Camera,modes=YUYV:320x240@30,YUYV:640x360@10,MJPG:640x360@30", 1);
@@ -434,18 +456,11 @@ TEST_F(KeptSettingsTest, SettingsThatCannotBeKeptAreToldOnceWithThePathAndTheRea
         (std::vector<std::u16string> { platform::Utf8ToUtf16(
             "The camera settings could not be kept in " + path + ": Not a directory.") }));
     Restart();
-    const std::string config = std::getenv("XDG_CONFIG_HOME");
-    const char* oldHome = std::getenv("HOME");
-    const std::string home = oldHome ? oldHome : "";
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("HOME");
-    Run(changeTwice, &told);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    if (oldHome)
-        setenv("HOME", home.c_str(), 1);
-    EXPECT_EQ(told,
-        (std::vector<std::u16string> { u"The camera settings cannot be kept: neither "
-                                       u"XDG_CONFIG_HOME nor HOME names a folder." }));
+    {
+        const NoConfigFolder unset;
+        Run(changeTwice, &told);
+    }
+    EXPECT_EQ(told, std::vector<std::u16string> { kNoConfigFolder });
     Restart();
     fs::remove(settingsFile_.parent_path());
     ReadOnlyFolder folder(settingsFile_, "");
@@ -469,6 +484,23 @@ TEST_F(KeptSettingsTest, ACameraWhoseNameHoldsBracketsAndQuotesGetsItsModeBack) 
         << SettingsText();
     Restart();
     EXPECT_EQ(Run(kNothing), std::make_pair(640, 360)) << "after a restart";
+}
+
+TEST_F(KeptSettingsTest, ThePanelTellsOnceInTheWindowThatItsChangesCannotBeKept) {
+    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Desk Camera,pattern=smpte,size=320x240", 1);
+    const NoConfigFolder unset;
+    std::vector<std::u16string> told;
+    // Each change is saved a moment after it; the second finds the same fault.
+    Run(
+        [](ScriptedUser& user, CCaptureDialog&) {
+            user.Command(ID_DEVICE_SETTINGS)
+                .MoveSlider(IDD_CAMERA_SETTINGS, SettingsControlId(0), 60)
+                .Wait(1500)
+                .MoveSlider(IDD_CAMERA_SETTINGS, SettingsControlId(0), 70)
+                .Wait(1500);
+        },
+        &told);
+    EXPECT_EQ(told, std::vector<std::u16string> { kNoConfigFolder });
 }
 
 // The names .damaged, .damaged-2 ... .damaged-99 beside the settings file, each with a file.
