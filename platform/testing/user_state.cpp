@@ -131,8 +131,8 @@ int ScriptedUser::State::AnswerQuestion(HWND owner, const std::u16string& text,
 }
 
 std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(
-    HWND owner, bool open, DWORD flags) {
-    saves.push_back({ owner, open, flags });
+    HWND owner, bool open, DWORD flags, const std::u16string& title) {
+    saves.push_back({ owner, open, flags, title });
     if (release)
         HoldUntilReleased();
     while (!saveAnswers.empty()) {

@@ -36,7 +36,8 @@ struct ScriptedUser::State : platform::window::UserStandIn {
         HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
     int AnswerQuestion(HWND owner, const std::u16string& text, const std::u16string& caption,
         const std::vector<std::u16string>& buttons) override;
-    std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags) override;
+    std::optional<std::u16string> AnswerSaveDialog(
+        HWND owner, bool open, DWORD flags, const std::u16string& title) override;
     int RecordMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
         UINT type, int answer, const std::vector<std::u16string>& buttons = {});
     // Runs a loop for a save dialog or message box that stays up until `release` says so.

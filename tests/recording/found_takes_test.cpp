@@ -394,6 +394,13 @@ TEST(FoundTakesTest, SeveralTakesAreListedAndEachIsSavedDiscardedOrKeptOnItsOwn)
             { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
         EXPECT_EQ(child.Finish(60000), 0);
         EXPECT_TRUE(child.Values("message").empty());
+        // Its save dialog names the take: the start and length of its line.
+        const std::vector<std::string> listed = child.Values("listed");
+        ASSERT_EQ(listed.size(), 2u);
+        const std::string named = listed[size_t(longLine)];
+        EXPECT_EQ(child.Values("save-title"),
+            std::vector<std::string> {
+                "Save the recording of " + named.substr(0, named.rfind(", ")) });
     }
     EXPECT_TRUE(IsFinishedAvi(saved / "long.avi", 3 * 30));
     EXPECT_FALSE(fs::exists(longTake.parent_path()));

@@ -86,12 +86,14 @@ private:
     QString chosen_;
 };
 
-std::optional<std::u16string> AskForPath(CWnd* parent, DWORD flags) {
+std::optional<std::u16string> AskForPath(CWnd* parent, DWORD flags, const CString& title) {
     using namespace platform::window;
     QWidget* owner
         = parent != nullptr && parent->impl() != nullptr ? parent->impl()->widget() : nullptr;
     LiteralSaveDialog dialog(owner != nullptr ? owner->window() : nullptr, flags);
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!title.IsEmpty())
+        dialog.setWindowTitle(ToQString(title.str()));
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return std::nullopt;
     return FromQString(QDir::toNativeSeparators(dialog.chosen()));
@@ -105,8 +107,8 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPC
 std::optional<std::u16string> CFileDialog::Ask() const {
     if (platform::window::UserStandIn* standIn = platform::window::CurrentUserStandIn())
         return standIn->AnswerSaveDialog(
-            parent_ != nullptr ? parent_->m_hWnd : nullptr, open_ != FALSE, flags_);
-    return AskForPath(parent_, flags_);
+            parent_ != nullptr ? parent_->m_hWnd : nullptr, open_ != FALSE, flags_, title_.str());
+    return AskForPath(parent_, flags_, title_);
 }
 
 INT_PTR CFileDialog::DoModal() {

@@ -24,8 +24,11 @@ public:
     virtual int AnswerQuestion(HWND owner, const std::u16string& text,
         const std::u16string& caption, const std::vector<std::u16string>& buttons)
         = 0;
-    // Answers a save dialog: the chosen path, or nothing when cancelled.
-    virtual std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags) = 0;
+    // Answers a save dialog titled `title` (empty: the platform's title): the chosen path, or
+    // nothing when cancelled.
+    virtual std::optional<std::u16string> AnswerSaveDialog(
+        HWND owner, bool open, DWORD flags, const std::u16string& title)
+        = 0;
 };
 
 // While set, no real message box or save dialog opens. Null restores them.
