@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -271,6 +272,36 @@ TEST(FoundTakesTest, AFileThatIsNoRecordingIsOfferedWithKeepAndDiscardUntilDisca
         EXPECT_EQ(discarded.messages.size(), 1u);
         EXPECT_FALSE(fs::exists(file.parent_path()));
     }
+}
+
+// A killed take with one damaged chunk header in its middle is saved with every other frame.
+TEST(FoundTakesTest, AKilledTakeWithADamagedChunkIsSavedWithEveryOtherFrame) {
+    ScratchFolder tmpdir;
+    const fs::path take = KilledRecording(tmpdir.path(), 4.0);
+    ASSERT_FALSE(take.empty());
+    const int frames = ProbeVideo(take).frames;
+    ASSERT_GE(frames, 60);
+    // The header of the chunk halfway through is written over.
+    const std::string content = ContentOf(take);
+    size_t chunk = FirstChunkOf(take);
+    for (int i = 0; i < frames / 2 && chunk + 8 <= content.size(); ++i) {
+        uint32_t size = 0;
+        std::memcpy(&size, content.data() + chunk + 4, 4);
+        chunk += 8 + size + (size & 1);
+    }
+    ASSERT_EQ(content.substr(chunk, 3), "00d") << "no frame's chunk at " << chunk;
+    {
+        std::fstream out(take, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(std::streamoff(chunk));
+        out.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+    }
+
+    ScratchFolder saved;
+    const Start start = StartAndAnswer(tmpdir.path(), "save", saved / "clip");
+    EXPECT_EQ(start.exitCode, 0);
+    ASSERT_EQ(start.messages.size(), 1u);
+    // The damaged frame goes, and the last one where the kill cut it off.
+    EXPECT_TRUE(IsFinishedAvi(saved / "clip.avi", frames - 2));
 }
 
 // A take the repair cannot make whole is offered with the reason in its line, and saved as it is.
