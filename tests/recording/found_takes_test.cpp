@@ -336,8 +336,9 @@ TEST(FoundTakesTest, ATakeThatCouldNotBeRepairedIsOfferedWithTheReasonAndSavedAs
         ASSERT_EQ(start.messages.size(), 1u);
         const std::string reason = full ? "No space left on device" : "it holds no whole frame";
         const std::string message = start.messages[0];
-        EXPECT_EQ(
-            message.substr(message.rfind(", could not")), ", could not be repaired: " + reason);
+        const std::string told = ", could not be repaired: " + reason;
+        ASSERT_GE(message.size(), told.size()) << message;
+        EXPECT_EQ(message.substr(message.size() - told.size()), told);
         EXPECT_EQ(start.buttons, std::vector<std::string> { "Save...|Discard|Later" });
         EXPECT_TRUE(ContentOf(saved / "clip.avi") == before) << "the take was not saved as it was";
         EXPECT_FALSE(fs::exists(take.parent_path()));
