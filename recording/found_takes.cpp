@@ -40,6 +40,13 @@ std::string StartTimeOf(const platform::media::TakeFacts& facts) {
     return text;
 }
 
+// The start and length of a take, as its line and its save dialog tell them.
+std::string StartAndLengthOf(const platform::media::TakeFacts& facts) {
+    const long seconds = std::lround(facts.seconds);
+    return StartTimeOf(facts) + ", " + std::to_string(seconds)
+        + (seconds == 1 ? " second" : " seconds");
+}
+
 // The found takes of this start that are neither saved nor discarded yet. However the program
 // ends from now on (an exit from inside the question, the window system gone), each is named on
 // standard error, and a repair cut short leaves no half-written file.
@@ -139,6 +146,12 @@ void ReportFoundTakes() {
     found.Release();
 }
 
+CString SaveTitleOf(const FoundTake& take) {
+    if (!take.readable)
+        return CString::FromUtf8("Save " + take.path);
+    return CString::FromUtf8("Save the recording of " + StartAndLengthOf(take.facts));
+}
+
 CString FoundTakeLine(const FoundTake& take) {
     char line[160];
     if (!take.readable) {
@@ -146,10 +159,8 @@ CString FoundTakeLine(const FoundTake& take) {
             double(take.facts.bytes) / 1e6);
         return CString::FromUtf8(take.path + ", " + line);
     }
-    const long seconds = std::lround(take.facts.seconds);
-    std::snprintf(line, sizeof line, "%s, %ld %s, %.1f MB", StartTimeOf(take.facts).c_str(),
-        seconds, seconds == 1 ? "second" : "seconds", double(take.facts.bytes) / 1e6);
-    std::string text = line;
+    std::snprintf(line, sizeof line, ", %.1f MB", double(take.facts.bytes) / 1e6);
+    std::string text = StartAndLengthOf(take.facts) + line;
     if (!take.unrepaired.empty())
         text += ", could not be repaired: " + take.unrepaired;
     return CString::FromUtf8(text);
@@ -164,10 +175,11 @@ CString FoundTakesText(const std::vector<FoundTake>& takes) {
 
 // Saves one found take as Capture › Stop saves the take: into a name the user chooses, with the
 // extension added, replaced only when complete, and told when it fails. True once it is saved.
-bool CCaptureDialog::SaveFoundTake(const std::string& take) {
+bool CCaptureDialog::SaveFoundTake(const std::string& take, const CString& title) {
     CFileDialog saveDialog(
         FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
     SaveAsType(saveDialog, kRecordingExtension);
+    saveDialog.SetTitle(title);
     if (saveDialog.DoModal() != IDOK)
         return false;
     CString target = saveDialog.GetPathName();
@@ -203,7 +215,8 @@ LRESULT CCaptureDialog::OnFoundTakes(WPARAM, LPARAM) {
     } else if (found.takes.size() == 1) {
         const int answer = AskQuestion(
             m_hWnd, FoundTakesText(found.takes), AfxGetAppName(), u"Save...", u"Discard", u"Later");
-        if (answer == IDNO || (answer == IDYES && SaveFoundTake(found.takes[0].path)))
+        if (answer == IDNO
+            || (answer == IDYES && SaveFoundTake(found.takes[0].path, SaveTitleOf(found.takes[0]))))
             found.Remove(0);
     } else if (!found.takes.empty()) {
         CFoundTakesDialog list(this);
@@ -211,7 +224,7 @@ LRESULT CCaptureDialog::OnFoundTakes(WPARAM, LPARAM) {
             list.m_lines.push_back(FoundTakeLine(take));
         // A saved take's line goes even when its folder could not be removed.
         list.m_save = [&](size_t take) {
-            if (!SaveFoundTake(found.takes[take].path))
+            if (!SaveFoundTake(found.takes[take].path, SaveTitleOf(found.takes[take])))
                 return false;
             found.Remove(take);
             return true;

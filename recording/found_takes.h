@@ -28,3 +28,5 @@ void ReportFoundTakes();
 CString FoundTakesText(const std::vector<FoundTake>& takes);
 // One take's line in the question and in the list of found takes.
 CString FoundTakeLine(const FoundTake& take);
+// The title of the save dialog of a take: its start and length.
+CString SaveTitleOf(const FoundTake& take);

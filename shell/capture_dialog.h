@@ -106,7 +106,7 @@ protected:
     LRESULT OnEndSession(WPARAM ending, LPARAM lParam);
     // Offers the takes of earlier runs that were not saved (recording/found_takes.cpp).
     LRESULT OnFoundTakes(WPARAM wParam, LPARAM lParam);
-    bool SaveFoundTake(const std::string& take);
+    bool SaveFoundTake(const std::string& take, const CString& title);
     void OnDeviceFormat();
     void OnDeviceSettings();
     // Opens Device › Settings for the camera shown now; false when it has no controls. With

@@ -106,6 +106,7 @@ int RunCamlarkSide(const Options& options) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         ReportFigure(kRepairSeconds, took.count());
         ReportFigure("frames", facts.frames);
+        ReportFigure("skipped", facts.skipped);
         return result == platform::media::TakeRepair::Repaired ? 0 : 1;
     }
     platform::system::OverrideTakeFolderBases(

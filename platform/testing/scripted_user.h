@@ -32,6 +32,7 @@ struct SaveDialogRecord {
     HWND owner;
     bool open;
     DWORD flags;
+    std::u16string title = {}; // empty for the platform's own
 };
 
 class ScriptedUser {

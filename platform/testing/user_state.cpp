@@ -131,8 +131,9 @@ int ScriptedUser::State::AnswerQuestion(HWND owner, const std::u16string& text,
 }
 
 std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(HWND owner, bool open,
-    DWORD flags, const std::function<std::u16string(const std::u16string&)>& savedPath) {
-    saves.push_back({ owner, open, flags });
+    DWORD flags, const std::u16string& title,
+    const std::function<std::u16string(const std::u16string&)>& savedPath) {
+    saves.push_back({ owner, open, flags, title });
     if (release)
         HoldUntilReleased();
     while (!saveAnswers.empty()) {

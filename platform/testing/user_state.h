@@ -37,6 +37,7 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     int AnswerQuestion(HWND owner, const std::u16string& text, const std::u16string& caption,
         const std::vector<std::u16string>& buttons) override;
     std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags,
+        const std::u16string& title,
         const std::function<std::u16string(const std::u16string&)>& savedPath) override;
     int RecordMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
         UINT type, int answer, const std::vector<std::u16string>& buttons = {});

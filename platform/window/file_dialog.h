@@ -28,7 +28,10 @@ public:
         DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
         CWnd* parent = nullptr);
 
-    // Runs the dialog modally with the platform's default title; IDOK when a name was chosen,
+    // The dialog's title; the platform's default one until set.
+    void SetTitle(const CString& title) { title_ = title; }
+
+    // Runs the dialog modally with its title; IDOK when a name was chosen,
     // taken exactly as typed (quotes, leading dashes and blanks included), IDCANCEL otherwise. A
     // path longer than the platform takes (4095 bytes, or a name in it over 255) is told in a
     // message box and the dialog asked again.
@@ -57,5 +60,6 @@ private:
     DWORD flags_;
     CWnd* parent_;
     CString path_;
+    CString title_;
     std::function<CString(const CString&)> savedPath_;
 };

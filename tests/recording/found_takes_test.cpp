@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -304,6 +305,36 @@ TEST(FoundTakesTest, AFileThatIsNoRecordingIsOfferedWithKeepAndDiscardUntilDisca
     }
 }
 
+// A killed take with one damaged chunk header in its middle is saved with every other frame.
+TEST(FoundTakesTest, AKilledTakeWithADamagedChunkIsSavedWithEveryOtherFrame) {
+    ScratchFolder tmpdir;
+    const fs::path take = KilledRecording(tmpdir.path(), 4.0);
+    ASSERT_FALSE(take.empty());
+    const int frames = ProbeVideo(take).frames;
+    ASSERT_GE(frames, 60);
+    // The header of the chunk halfway through is written over.
+    const std::string content = ContentOf(take);
+    size_t chunk = FirstChunkOf(take);
+    for (int i = 0; i < frames / 2 && chunk + 8 <= content.size(); ++i) {
+        uint32_t size = 0;
+        std::memcpy(&size, content.data() + chunk + 4, 4);
+        chunk += 8 + size + (size & 1);
+    }
+    ASSERT_EQ(content.substr(chunk, 3), "00d") << "no frame's chunk at " << chunk;
+    {
+        std::fstream out(take, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(std::streamoff(chunk));
+        out.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+    }
+
+    ScratchFolder saved;
+    const Start start = StartAndAnswer(tmpdir.path(), "save", saved / "clip");
+    EXPECT_EQ(start.exitCode, 0);
+    ASSERT_EQ(start.messages.size(), 1u);
+    // The damaged frame goes, and the last one where the kill cut it off.
+    EXPECT_TRUE(IsFinishedAvi(saved / "clip.avi", frames - 2));
+}
+
 // A take the repair cannot make whole is offered with the reason in its line, and saved as it is.
 TEST(FoundTakesTest, ATakeThatCouldNotBeRepairedIsOfferedWithTheReasonAndSavedAsItIs) {
     SmallTmpfs disk(64 << 20);
@@ -336,8 +367,9 @@ TEST(FoundTakesTest, ATakeThatCouldNotBeRepairedIsOfferedWithTheReasonAndSavedAs
         ASSERT_EQ(start.messages.size(), 1u);
         const std::string reason = full ? "No space left on device" : "it holds no whole frame";
         const std::string message = start.messages[0];
-        EXPECT_EQ(
-            message.substr(message.rfind(", could not")), ", could not be repaired: " + reason);
+        const std::string told = ", could not be repaired: " + reason;
+        ASSERT_GE(message.size(), told.size()) << message;
+        EXPECT_EQ(message.substr(message.size() - told.size()), told);
         EXPECT_EQ(start.buttons, std::vector<std::string> { "Save...|Discard|Later" });
         EXPECT_TRUE(ContentOf(saved / "clip.avi") == before) << "the take was not saved as it was";
         EXPECT_FALSE(fs::exists(take.parent_path()));
@@ -425,6 +457,13 @@ TEST(FoundTakesTest, SeveralTakesAreListedAndEachIsSavedDiscardedOrKeptOnItsOwn)
             { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.path().string() } });
         EXPECT_EQ(child.Finish(60000), 0);
         EXPECT_TRUE(child.Values("message").empty());
+        // Its save dialog names the take: the start and length of its line.
+        const std::vector<std::string> listed = child.Values("listed");
+        ASSERT_EQ(listed.size(), 2u);
+        const std::string named = listed[size_t(longLine)];
+        EXPECT_EQ(child.Values("save-title"),
+            std::vector<std::string> {
+                "Save the recording of " + named.substr(0, named.rfind(", ")) });
     }
     EXPECT_TRUE(IsFinishedAvi(saved / "long.avi", 3 * 30));
     EXPECT_FALSE(fs::exists(longTake.parent_path()));

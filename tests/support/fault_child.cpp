@@ -5,8 +5,9 @@
 // window's X11 id), menu-start and menu-stop (after a fault), frames-after (frames painted after
 // a fault), progress-shown (Stop's progress window is up), placed (where the window stands once
 // the camera runs: x, y, width, height, topmost and shown), message (each message box), ended
-// (the dialog's loop is over) and steps-left (steps of the scripted user that never ran); in paint
-// mode also snapshot (its path) and phase (the state it waits in).
+// (the dialog's loop is over), save-title (each save dialog's title) and steps-left (steps of the
+// scripted user that never ran); in paint mode also snapshot (its path) and phase (the state it
+// waits in).
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
 //   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
@@ -194,6 +195,8 @@ private:
             if (!buttons.empty())
                 Print("question-buttons", OneLine(buttons));
         }
+        for (const auto& save : user.saveDialogs())
+            Print("save-title", CString(save.title).ToUtf8());
         Print("ended", "yes");
         Print("steps-left", user.finished() ? "no" : "yes");
     }

@@ -94,12 +94,14 @@ private:
 };
 
 std::optional<std::u16string> AskForPath(
-    CWnd* parent, DWORD flags, const SavedPathRule& savedPath) {
+    CWnd* parent, DWORD flags, const CString& title, const SavedPathRule& savedPath) {
     using namespace platform::window;
     QWidget* owner
         = parent != nullptr && parent->impl() != nullptr ? parent->impl()->widget() : nullptr;
     LiteralSaveDialog dialog(owner != nullptr ? owner->window() : nullptr, flags, savedPath);
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!title.IsEmpty())
+        dialog.setWindowTitle(ToQString(title.str()));
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return std::nullopt;
     return FromQString(QDir::toNativeSeparators(dialog.chosen()));
@@ -119,8 +121,9 @@ std::optional<std::u16string> CFileDialog::Ask() const {
         = [this](const std::u16string& chosen) { return SavedPathOf(chosen); };
     if (platform::window::UserStandIn* standIn = platform::window::CurrentUserStandIn())
         return standIn->AnswerSaveDialog(
-            parent_ != nullptr ? parent_->m_hWnd : nullptr, open_ != FALSE, flags_, savedPath);
-    return AskForPath(parent_, flags_, savedPath);
+            parent_ != nullptr ? parent_->m_hWnd : nullptr, open_ != FALSE, flags_, title_.str(),
+            savedPath);
+    return AskForPath(parent_, flags_, title_, savedPath);
 }
 
 INT_PTR CFileDialog::DoModal() {

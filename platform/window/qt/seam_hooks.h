@@ -25,9 +25,11 @@ public:
     virtual int AnswerQuestion(HWND owner, const std::u16string& text,
         const std::u16string& caption, const std::vector<std::u16string>& buttons)
         = 0;
-    // Answers a save dialog: the chosen path, or nothing when cancelled. `savedPath` gives the
-    // path the caller writes for a chosen one: the replace question asks about that file.
+    // Answers a save dialog titled `title` (empty: the platform's title): the chosen path, or
+    // nothing when cancelled. `savedPath` gives the path the caller writes for a chosen one: the
+    // replace question asks about that file.
     virtual std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags,
+        const std::u16string& title,
         const std::function<std::u16string(const std::u16string& chosen)>& savedPath)
         = 0;
 };
