@@ -33,7 +33,7 @@ void CCaptureDialog::OnRecordingStopped(HRESULT result) {
     }
     m_captureFile.EndRecording();
     SetRecordingMenu();
-    ShowError(RecordingStoppedText(result));
+    ShowError(RecordingStoppedText(result, m_captureFile.Path()));
 }
 
 // The graph has stopped, the take finished first.

@@ -1,5 +1,8 @@
 #include "shell/fault_texts.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/media/filters.h"
 
 namespace {
@@ -40,7 +43,10 @@ CString CameraGoneText(const CString& camera) {
     return CString(u"The camera \"" + camera.str() + u"\" is no longer there.");
 }
 
-CString RecordingStoppedText(HRESULT result) {
-    return CString(std::u16string(u"The recording has stopped because ")
-        + RecordingStoppedReason(result) + kTakeKeptText);
+CString RecordingStoppedText(HRESULT result, const CString& take) {
+    std::u16string text
+        = std::u16string(u"The recording has stopped because ") + RecordingStoppedReason(result);
+    if (result == HRESULT_DISK_FULL && !take.IsEmpty())
+        text += u" " + take.str() + u": " + CString::FromUtf8(std::strerror(ENOSPC)).str() + u".";
+    return CString(text + kTakeKeptText);
 }

@@ -141,6 +141,20 @@ TEST_F(CaptureCopyTest, ANameTooLongForTheFileSystemIsToldAndAskedAgainWithTheTa
     EXPECT_FALSE(fs::exists(TakeOf(dialog))) << "a saved take is not kept";
 }
 
+// With ".avi" the name has 256 bytes, one more than Linux takes: the save dialog tells it and
+// asks again, before any copy.
+TEST_F(CaptureCopyTest, ANameTooLongOnlyWithTheExtensionIsAskedForAgain) {
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    RecordAndStopInto(user, PathOf(std::string(252, 'n')));
+    user.AnswerSaveDialog(PathOf("second")).PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Told(user), std::vector<std::u16string> { kPathTooLongText });
+    EXPECT_EQ(user.saveDialogs().size(), 2u);
+    EXPECT_GT(HeaderFrameCount(folder_ / "second.avi"), 3);
+    EXPECT_EQ(FolderListing(folder_), (std::vector<std::string> { "second.avi", "tmp" }));
+}
+
 TEST_F(CaptureCopyTest, APlantedLinkIsFollowedAndOnlyItsTargetReplaced) {
     fs::create_directory(folder_ / "elsewhere");
     std::ofstream(folder_ / "elsewhere/old.avi") << "the old clip";

@@ -239,6 +239,28 @@ TEST(FoundTakesTest, ALiveCamlarksTakeIsNeitherOfferedNorTouched) {
     ExpectEndedWithTheTakeFinished(live, take);
 }
 
+// A display with no server behind it: the takes are named as without any display, before the
+// line that says which display could not be opened.
+TEST(FoundTakesTest, WithADisplayThatCannotBeOpenedAKilledTakeIsKeptAndNamed) {
+    if (fs::exists("/tmp/.X11-unix/X999"))
+        GTEST_SKIP() << "an X server runs as :999";
+    ScratchFolder tmpdir;
+    const fs::path take = KilledRecording(tmpdir.path(), 1.5);
+    ASSERT_FALSE(take.empty());
+    FaultChildRun child({ "found-takes", "discard", "" },
+        { { "QT_QPA_PLATFORM", "" }, { "DISPLAY", ":999" }, { "WAYLAND_DISPLAY", "" },
+            { "TMPDIR", tmpdir.path().string() } });
+    EXPECT_EQ(child.Finish(30000), 1);
+    EXPECT_TRUE(child.Values("take").empty()) << "the main dialog was made";
+    ExpectTheTakeKept(child, take);
+    const std::string errors = child.ErrorOutput();
+    const size_t named = errors.find(take.string());
+    const size_t line = errors.find("camlark: cannot open the display :999");
+    EXPECT_NE(line, std::string::npos) << errors;
+    EXPECT_LT(named, line) << errors;
+    EXPECT_TRUE(fs::exists(take));
+}
+
 TEST(FoundTakesTest, WithNoWindowSystemAKilledTakeIsRepairedAndKept) {
     ScratchFolder tmpdir;
     const fs::path take = KilledRecording(tmpdir.path(), 1.5);

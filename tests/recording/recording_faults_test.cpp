@@ -182,9 +182,14 @@ TEST_F(RecordingFaultsTest, AFullDiskEndsTheTakeCleanlyAndStopSavesIt) {
             { { "TMPDIR", temporary.string() }, { "QT_QPA_PLATFORM", "offscreen" } });
         fs::path take = child.WaitFor("take", 20000);
         EXPECT_EQ(child.Finish(60000), 0);
-        std::string told = RecordingStoppedText(row.why).ToUtf8();
+        std::string told = RecordingStoppedText(row.why, CString::FromUtf8(take.string())).ToUtf8();
         told.replace(told.find('\n'), 1, "\\n"); // the child prints a message on one line
         EXPECT_EQ(child.Values("message"), std::vector<std::string> { told });
+        if (row.why == HRESULT_DISK_FULL) {
+            const std::string reason
+                = "the disk is full. " + take.string() + ": No space left on device.\\n";
+            EXPECT_NE(told.find(reason), std::string::npos) << told;
+        }
         EXPECT_EQ(child.Values("menu-start"), std::vector<std::string> { "enabled" });
         EXPECT_EQ(child.Values("menu-stop"), std::vector<std::string> { "enabled" });
         EXPECT_FALSE(child.Values("frames-after").empty()); // the preview ran on

@@ -197,10 +197,11 @@ TEST_F(RecordingTest, ACopyThatCannotOpenItsTargetSaysSo) {
     Record(user, 500, "no/such/folder/clip");
     user.CancelSaveDialog().Command(ID_CAPTURE_STOP).PressEscape();
     RunModal(dialog, user);
-    // The folder is missing: Linux's reason follows.
+    // The folder is missing: the file and Linux's reason follow.
     EXPECT_EQ(Texts(user),
-        std::vector<std::u16string> {
-            CopyCaptureFileErrorText(E_INVALIDARG, u"No such file or directory.").str() });
+        std::vector<std::u16string> { CopyCaptureFileErrorText(
+            E_INVALIDARG, PathOf("no/such/folder/clip.avi") + u": No such file or directory.")
+                                          .str() });
 }
 
 TEST_F(RecordingTest, StartAndStopWithoutAGraphTellThereIsNoPicture) {

@@ -172,6 +172,7 @@ TEST_F(ReservationTest, AnUnusableTmpdirIsToldWithItsPathAndReasonAndALaterStart
         EXPECT_GE(paintedAfter, 3) << "the preview ran on";
         EXPECT_TRUE(IsFinishedAvi(folder_ / "after the fix.avi", 20));
         EXPECT_TRUE(fs::is_empty(tmpdir));
+        fs::remove(folder_ / "after the fix.avi");
     }
 }
 

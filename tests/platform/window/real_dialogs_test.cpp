@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/window/file_dialog.h"
 #include "platform/window/qt/window_impl.h"
@@ -132,6 +133,27 @@ TEST_F(RealDialogsTest, SaveDialogTellsAnOverlongPathAndAsksAgain) {
         EXPECT_EQ(chooser.GetPathName().ToUtf8(), shortPath);
         EXPECT_EQ(told, platform::window::ToQString(kPathTooLongText));
     }
+}
+
+TEST_F(RealDialogsTest, SaveDialogAsksAboutReplacingTheFileTheCallerWrites) {
+    const std::filesystem::path folder = testing::TempDir() + "camlark_written";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "out.avi") << "old";
+    QString asked;
+    AnswerWhenWaiting<QFileDialog>([&](QFileDialog* dialog) {
+        AnswerWhenWaiting<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+        dialog->setDirectory(QString::fromStdString(folder.string()));
+        TypeAndSave(dialog, QStringLiteral("out"));
+    });
+    CFileDialog chooser(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT);
+    chooser.SetSavedPath([](const CString& chosen) { return CString(chosen.str() + u".avi"); });
+    EXPECT_EQ(chooser.DoModal(), IDOK);
+    EXPECT_EQ(asked, QStringLiteral("out.avi already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(chooser.GetPathName().ToUtf8(), (folder / "out.avi").string());
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(RealDialogsTest, SaveDialogTakesTheTypedNameLiterallyAndAFolderWhereAllowed) {
