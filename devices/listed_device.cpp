@@ -18,8 +18,7 @@ CString FriendlyNameOf(IMoniker* moniker) {
     VariantInit(&value);
     value.vt = VT_BSTR;
     CString name;
-    if (bag->Read(u"FriendlyName", &value, nullptr) == S_OK && value.vt == VT_BSTR
-        && value.bstrVal)
+    if (bag->Read(u"FriendlyName", &value, nullptr) == S_OK && value.vt == VT_BSTR && value.bstrVal)
         name = CString(value.bstrVal,
             static_cast<int>(std::min(SysStringLen(value.bstrVal), kListedNameUnits)));
     VariantClear(&value);
@@ -36,8 +35,7 @@ int32_t FindListedDevice(IEnumMoniker* devices, const CStringArray& names, int32
             ++before;
     }
     ComRef<IMoniker> moniker;
-    for (int32_t position = 0; devices->Next(1, moniker.receive(), nullptr) == S_OK;
-         ++position) {
+    for (int32_t position = 0; devices->Next(1, moniker.receive(), nullptr) == S_OK; ++position) {
         if (FriendlyNameOf(moniker.get()) == name && before-- == 0)
             return position;
     }

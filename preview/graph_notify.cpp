@@ -38,6 +38,7 @@ void CCaptureDialog::OnRecordingStopped(HRESULT result) {
 
 // The graph has stopped, the take finished first.
 void CCaptureDialog::OnGraphAborted(const CString& reason) {
+    m_cameraFailed = true;
     if (m_muxFilter) {
         RemoveRecordingBranch();
         m_captureFile.EndRecording();

@@ -25,6 +25,7 @@ void CCaptureDialog::ReleaseGraphReferences() {
     SafeRelease(&m_muxFilter);
     SafeRelease(&m_fileSink);
     m_graphCamera.Empty();
+    m_cameraFailed = false;
 }
 
 void CCaptureDialog::RebuildPreviewGraph() {

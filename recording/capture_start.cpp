@@ -28,6 +28,10 @@ void CCaptureDialog::OnCaptureStart() {
     }
     if (m_captureFile.IsUnsaved() && !SettleUnsavedTake())
         return;
+    if (m_cameraFailed) {
+        ShowError(CameraFailureText(m_graphCamera, {}, false));
+        return;
+    }
     CString failure;
     if (!m_captureFile.Reserve(&failure)) {
         ShowError(failure);

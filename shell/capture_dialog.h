@@ -75,6 +75,8 @@ public:
     int32_t m_intervalMs;
     // The friendly name of the camera the graph reads; the device strings may describe another.
     CString m_graphCamera;
+    // Set once that camera stopped working: the graph does not run on it again.
+    bool m_cameraFailed = false;
     // The key the shown camera's kept settings are filed under.
     CString m_cameraKey;
     // The failed interval snapshots told since interval capture started.

@@ -153,6 +153,26 @@ TEST_F(RecordingFaultsTest, ACameraThatFailsIsToldOnceWithItsNameAndTheTakeIsKep
     }
 }
 
+// A Start after the camera stopped working says so, and records nothing until the camera is chosen
+// again.
+TEST_F(RecordingFaultsTest, AStartOnACameraThatStoppedWorkingSaysSoAndRecordsNothing) {
+    UseCameras({ Camera("Side Door", "blue", 160, 120) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    UINT stopAfterStart = 0;
+    WaitForFrames(user);
+    user.Do([] { EXPECT_TRUE(platform::testing::FailCamera("Side Door", "Unplugged.")); })
+        .WaitUntil([&] { return !user.messageBoxes().empty(); }, 10000)
+        .Command(ID_CAPTURE_START)
+        .Do([&] { stopAfterStart = MenuState(dialog, ID_CAPTURE_STOP); })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(Texts(user),
+        (std::vector<std::u16string> { u"The camera \"Side Door\" has stopped working. Unplugged.",
+            u"The camera \"Side Door\" has stopped working." }));
+    EXPECT_EQ(stopAfterStart, MF_GRAYED);
+}
+
 // A full disk as a file-size limit makes it, or as a small file system does (root only), in a
 // process of its own: the take ends while its index fits, the user is told once, the preview runs
 // on, and Stop saves the take.

@@ -150,10 +150,11 @@ TEST_F(TakeTest, AStartWhileATakeIsUnsavedAsksFirstAndDoesWhatTheAnswerSays) {
         }
         EXPECT_EQ(questions, 1);
         if (row.how == LeftUnsaved::CameraFailed && row.answer == IDYES) {
-            // The take is saved; that the graph cannot run is told once, not again by a Start.
+            // The take is saved; the camera's failure was told once, and neither the save nor the
+            // Start that asked for it runs the graph on that camera again or tells more.
             ASSERT_GE(texts.size(), 2u);
             EXPECT_EQ(texts[1], kQuestion);
-            EXPECT_EQ(texts.size(), 3u);
+            EXPECT_EQ(texts.size(), 2u);
         }
         if (row.answer == IDNO) {
             EXPECT_FALSE(fs::exists(folder_ / "first.avi"));

@@ -211,11 +211,10 @@ std::optional<CameraDescription> DescribeNode(const std::string& path) {
     camera.byId = ByIdLinkOf(path);
     if (const std::optional<CaptureMode> mode = ChooseMode(node)) {
         camera.mode = *mode;
-    } else if (const std::optional<V4l2Current> current = CurrentFormat(node)) {
-        camera.rgbPath = false;
-        camera.unshowableFourCc = current->fourcc;
     } else {
         camera.rgbPath = false;
+        if (const std::optional<V4l2Current> current = CurrentFormat(node))
+            camera.unshowableFourCc = current->fourcc;
     }
     return camera;
 }

@@ -60,11 +60,12 @@ TEST_F(RunControlTest, AnErrorOnTheBusStopsTheGraph) {
             return preview.control->GetState(0, &state) == S_OK && state == State_Stopped;
         },
         5000));
-    // The last frame is not handed out as a current one any more; the graph can be run again.
+    // The last frame is not handed out as a current one any more; the graph does not run on the
+    // camera that failed again (a new graph opens it anew).
     LONG size = 0;
     EXPECT_EQ(preview.grabber->GetCurrentBuffer(&size, nullptr), VFW_E_WRONG_STATE);
-    EXPECT_TRUE(SUCCEEDED(preview.Run()));
-    EXPECT_EQ(State(preview), State_Running);
+    EXPECT_EQ(preview.Run(), HRESULT_DEVICE_NOT_CONNECTED);
+    EXPECT_EQ(State(preview), State_Stopped);
     EXPECT_EQ(preview.control->Stop(), S_OK);
 }
 
