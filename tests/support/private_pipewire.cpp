@@ -142,11 +142,11 @@ std::map<std::string, std::string> PrivatePipeWire::Environment() const {
 }
 
 pid_t PrivatePipeWire::Start(
-    const std::vector<std::string>& arguments, const std::string& logName, bool preloaded) {
+    const std::vector<std::string>& arguments, const std::string& logName) {
     // The children are not Camlark: the test's preloaded libraries stay out of them.
     std::vector<std::string> variables;
     for (char** variable = environ; *variable; ++variable) {
-        if (preloaded || std::string(*variable).rfind("LD_PRELOAD=", 0) != 0)
+        if (std::string(*variable).rfind("LD_PRELOAD=", 0) != 0)
             variables.emplace_back(*variable);
     }
     std::vector<char*> environment;
@@ -238,17 +238,11 @@ bool PrivatePipeWire::HasNode(const std::string& name) const {
 // The leaky queue keeps the test pattern from blocking in pipewiresink while no program reads the
 // node: without it, a node whose readers came and went soon stops sending.
 bool PrivatePipeWire::AddCamera(const PipeWireCameraNode& node) {
-    const bool fromV4l2 = node.readsV4l2Node && node.v4l2Node;
-    std::vector<std::string> arguments { "/usr/bin/gst-launch-1.0" };
-    if (fromV4l2)
-        arguments.insert(arguments.end(), { "v4l2src", "device=" + *node.v4l2Node });
-    else
-        arguments.insert(
-            arguments.end(), { "videotestsrc", "pattern=" + node.pattern, "is-live=true" });
-    arguments.insert(arguments.end(),
-        { "!", CapsOf(node), "!", "queue", "leaky=downstream", "max-size-buffers=2", "!",
-            "pipewiresink", "mode=provide", StreamProperties(node) });
-    pid_t pid = Start(arguments, "camera-" + node.name + ".log", fromV4l2);
+    pid_t pid = Start(
+        { "/usr/bin/gst-launch-1.0", "videotestsrc", "pattern=" + node.pattern, "is-live=true", "!",
+            CapsOf(node), "!", "queue", "leaky=downstream", "max-size-buffers=2", "!",
+            "pipewiresink", "mode=provide", StreamProperties(node) },
+        "camera-" + node.name + ".log");
     if (pid <= 0)
         return false;
     cameras_[node.name] = { pid, node };

@@ -26,9 +26,6 @@ struct PipeWireCameraNode {
     // Set: the node says it reads this V4L2 node, as PipeWire's own V4L2 nodes do (api.v4l2.path,
     // object.path "v4l2:<node>").
     std::optional<std::string> v4l2Node;
-    // With v4l2Node: the producer reads that node itself (v4l2src), the V4L2 emulator preloaded
-    // into it as into this process, as PipeWire's own V4L2 node reads the camera.
-    bool readsV4l2Node = false;
 };
 
 class PrivatePipeWire {
@@ -62,10 +59,8 @@ public:
     // Whether a consumer from StartConsumer ended by itself with every frame read, within
     // `timeoutMs`.
     bool ConsumerFinished(pid_t consumer, int timeoutMs);
-    // Starts `arguments` with this PipeWire's environment, its output into the runtime folder;
-    // this process's preloaded libraries stay out of it unless `preloaded`.
-    pid_t Start(const std::vector<std::string>& arguments, const std::string& logName,
-        bool preloaded = false);
+    // Starts `arguments` with this PipeWire's environment, its output into the runtime folder.
+    pid_t Start(const std::vector<std::string>& arguments, const std::string& logName);
     // Ends a program from Start.
     static void Stop(pid_t pid, int signal = 15);
     // Starts a camera portal on this session bus that grants the cameras (OpenPipeWireRemote then
