@@ -1,6 +1,7 @@
 // Camlark on cameras that PipeWire offers: a PipeWire of the test's own, with camera nodes that
 // gst-launch-1.0 provides, listed beside the V4L2 cameras, previewed, shot, recorded and shared
-// with another program.
+// with another program; and a PipeWire or a camera portal that hangs, which holds up neither the
+// window nor the V4L2 cameras.
 #include <QImage>
 
 #include <signal.h>
@@ -13,7 +14,9 @@
 #include "resources/resource.h"
 #include "tests/support/avi_probe.h"
 #include "tests/support/camlark_test.h"
+#include "tests/support/fault_child_run.h"
 #include "tests/support/private_pipewire.h"
+#include "tests/support/silent_socket.h"
 
 namespace camlark::test {
 namespace {
@@ -462,6 +465,149 @@ TEST_F(PipeWireCameraTest, ARefusalOfTheCameraPortalIsToldWithWhatToDo) {
             u"use the camera in your desktop's privacy settings (for a Flatpak: flatpak "
             u"permission-set devices camera <app id> yes), then choose Device \u203A Select "
             u"Capture Device and Refresh." });
+}
+
+// How PipeWire hangs: its daemon stopped, a socket that takes connections and never answers, or a
+// camera portal that takes the request and never answers.
+enum class Hang { StoppedDaemon, SilentSocket, SilentPortal };
+// From when: before Camlark starts, before Select Capture Device opens, before its Refresh.
+enum class From { StartUp, SelectCaptureDevice, Refresh };
+
+struct HangCase {
+    Hang hang;
+    From from;
+};
+
+std::string NameOf(const ::testing::TestParamInfo<HangCase>& info) {
+    const char* hangs[] = { "StoppedDaemon", "SilentSocket", "SilentPortal" };
+    const char* froms[] = { "FromStartUp", "FromSelectCaptureDevice", "FromRefresh" };
+    return std::string(hangs[int(info.param.hang)]) + froms[int(info.param.from)];
+}
+
+size_t CountOf(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++count;
+    return count;
+}
+
+class HungPipeWireTest : public PipeWireCameraTest, public ::testing::WithParamInterface<HangCase> {
+protected:
+    void SetUp() override {
+        PipeWireCameraTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "green", 640, 480)));
+        // Until the hang starts, no daemon is found.
+        setenv("PIPEWIRE_REMOTE", (pipewire_->runtimeFolder() / "no-daemon").c_str(), 1);
+    }
+
+    // Makes PipeWire hang as the case says from now on; what Camlark tells of it.
+    std::string StartHang() {
+        std::string hung = pipewire_->socketPath();
+        switch (GetParam().hang) {
+        case Hang::StoppedDaemon:
+            pipewire_->StopDaemon();
+            break;
+        case Hang::SilentSocket:
+            silent_.emplace(pipewire_->runtimeFolder() / "silent-0");
+            EXPECT_TRUE(silent_->listening());
+            hung = silent_->path().string();
+            break;
+        case Hang::SilentPortal:
+            unsetenv("PIPEWIRE_REMOTE");
+            EXPECT_TRUE(pipewire_->StartSilentCameraPortal());
+            return "camlark: the camera portal does not answer; PipeWire's cameras are left out\n";
+        }
+        setenv("PIPEWIRE_REMOTE", hung.c_str(), 1);
+        return "camlark: the PipeWire daemon at " + hung
+            + " does not answer; its cameras are left out\n";
+    }
+
+    std::optional<SilentSocket> silent_;
+};
+
+TEST_P(HungPipeWireTest, TheV4l2CamerasShowAndTheHangIsToldOnce) {
+    if (!platform::testing::IsV4l2EmulatorLoaded())
+        GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    platform::testing::EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,colour=0000FF");
+    const From from = GetParam().from;
+    std::string told;
+    if (from == From::StartUp)
+        told = StartHang();
+    ::testing::internal::CaptureStderr();
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<std::u16string> atStart;
+    std::vector<std::u16string> opened;
+    std::vector<std::u16string> refreshed;
+    WaitForFrames(user);
+    user.Do([&] {
+            for (INT_PTR i = 0; i < dialog.m_deviceNames.GetSize(); ++i)
+                atStart.emplace_back(static_cast<const TCHAR*>(dialog.m_deviceNames[i]));
+            if (from == From::SelectCaptureDevice)
+                told = StartHang();
+        })
+        .Command(ID_DEVICE_SELECT)
+        .Do([&] {
+            opened = Listed();
+            if (from == From::Refresh)
+                told = StartHang();
+        })
+        .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+        .Do([&] { refreshed = Listed(); })
+        .Click(IDD_SELECT_DEVICE, IDCANCEL)
+        .PressEscape();
+    RunModal(dialog, user);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::vector<std::u16string> webcam { u"Camlark HD Webcam" };
+    EXPECT_EQ(atStart, webcam);
+    EXPECT_EQ(opened, webcam);
+    EXPECT_EQ(refreshed, webcam);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(CountOf(errors, told), 1u) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(PipeWireCameraTest, HungPipeWireTest,
+    ::testing::Values(HangCase { Hang::StoppedDaemon, From::StartUp },
+        HangCase { Hang::StoppedDaemon, From::SelectCaptureDevice },
+        HangCase { Hang::StoppedDaemon, From::Refresh },
+        HangCase { Hang::SilentSocket, From::StartUp },
+        HangCase { Hang::SilentSocket, From::SelectCaptureDevice },
+        HangCase { Hang::SilentSocket, From::Refresh },
+        HangCase { Hang::SilentPortal, From::StartUp }),
+    NameOf);
+
+// The whole program, started while PipeWire hangs: its window comes up on its other cameras, and
+// SIGTERM ends it as File › Exit does.
+TEST_F(PipeWireCameraTest, AProgramStartedWhilePipeWireHangsRunsAndEndsOnSigterm) {
+    SilentSocket silent(pipewire_->runtimeFolder() / "silent-0");
+    ASSERT_TRUE(silent.listening());
+    const struct {
+        const char* name;
+        std::function<std::string()> hang;
+    } cases[] = {
+        { "stopped daemon",
+            [&] {
+                pipewire_->StopDaemon();
+                return pipewire_->socketPath();
+            } },
+        { "silent socket", [&] { return silent.path().string(); } },
+    };
+    for (const auto& [name, hang] : cases) {
+        SCOPED_TRACE(name);
+        std::map<std::string, std::string> environment = pipewire_->Environment();
+        environment["PIPEWIRE_REMOTE"] = hang();
+        environment["CAMLARK_VIRTUAL_CAMERAS"] = "name=Front,size=160x120,pattern=blue";
+        FaultChildRun child({ "machine-until-ended" }, environment);
+        const std::filesystem::path take = child.WaitUntilRecording();
+        ASSERT_FALSE(take.empty()) << child.ErrorOutput();
+        child.Signal(SIGTERM);
+        ExpectEndedWithTheTakeFinished(child, take);
+        EXPECT_EQ(CountOf(child.ErrorOutput(), "does not answer; its cameras are left out"), 1u)
+            << child.ErrorOutput();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A camera portal for the tests, on the session bus: `fake_camera_portal grant SOCKET READY`
 // answers AccessCamera with a grant and OpenPipeWireRemote with a new connection to the PipeWire
-// socket SOCKET; `refuse` answers AccessCamera with a refusal. It creates the file READY once it
+// socket SOCKET; `refuse` answers AccessCamera with a refusal; `never` takes the request and
+// never answers it, as a portal whose question nobody answers. It creates the file READY once it
 // owns the portal's name.
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
@@ -25,6 +26,7 @@ constexpr const char* kInterface = R"(<node>
 </node>)";
 
 bool granting = false;
+bool answering = true;
 std::string socketPath;
 std::string readyFile;
 
@@ -71,7 +73,8 @@ void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar
         std::string path = std::string(kPath) + "/request/" + name + "/" + token;
         g_variant_unref(options);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
-        g_idle_add(SendResponse, new PendingResponse { bus, sender, path });
+        if (answering)
+            g_idle_add(SendResponse, new PendingResponse { bus, sender, path });
         return;
     }
     const int fd = granting ? ConnectToDaemon() : -1;
@@ -112,6 +115,7 @@ int main(int argc, char** argv) {
     if (argc != 4)
         return 2;
     granting = std::strcmp(argv[1], "grant") == 0;
+    answering = std::strcmp(argv[1], "never") != 0;
     socketPath = argv[2];
     readyFile = argv[3];
     g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.portal.Desktop",

@@ -11,6 +11,8 @@
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
 //   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
+//   fault_child machine-until-ended          as until-ended, on the machine's cameras and those
+//                                            of CAMLARK_VIRTUAL_CAMERAS instead of its own
 //   fault_child then-enter                   records, then presses Enter
 //   fault_child then-escape-after-menu       records, opens and closes the File menu, presses
 //                                            Escape twice (the first leaves the menu bar)
@@ -139,7 +141,8 @@ public:
         camera.width = width_;
         camera.height = height_;
         camera.pattern = mode_ == "paint" ? "colors" : "blue";
-        platform::testing::SetVirtualCameras({ camera });
+        if (mode_ != "machine-until-ended")
+            platform::testing::SetVirtualCameras({ camera });
         ScriptedUser user;
         CCaptureDialog dialog;
         m_pMainWnd = &dialog;

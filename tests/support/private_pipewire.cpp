@@ -177,10 +177,16 @@ pid_t PrivatePipeWire::Start(
     return pid;
 }
 
+void PrivatePipeWire::StopDaemon() {
+    if (daemons_.size() > 1)
+        kill(daemons_[1], SIGSTOP);
+}
+
 void PrivatePipeWire::Stop(pid_t pid, int signal) {
     if (pid <= 0)
         return;
     kill(pid, signal);
+    kill(pid, SIGCONT); // a stopped program ends too
     for (int i = 0; i < 100; ++i) {
         if (waitpid(pid, nullptr, WNOHANG) == pid)
             return;
@@ -300,10 +306,17 @@ bool PrivatePipeWire::ConsumerFinished(pid_t consumer, int timeoutMs) {
 namespace camlark::test {
 
 bool PrivatePipeWire::StartCameraPortal(bool grant) {
+    return StartPortal(grant ? "grant" : "refuse");
+}
+
+bool PrivatePipeWire::StartSilentCameraPortal() {
+    return StartPortal("never");
+}
+
+bool PrivatePipeWire::StartPortal(const char* answer) {
     const fs::path ready = runtime_ / "portal.ready";
-    pid_t pid = Start(
-        { FAKE_CAMERA_PORTAL_PATH, grant ? "grant" : "refuse", socketPath(), ready.string() },
-        "portal.log");
+    pid_t pid
+        = Start({ FAKE_CAMERA_PORTAL_PATH, answer, socketPath(), ready.string() }, "portal.log");
     if (pid <= 0)
         return false;
     others_.push_back(pid);

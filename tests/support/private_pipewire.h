@@ -66,6 +66,12 @@ public:
     // Starts a camera portal on this session bus that grants the cameras (OpenPipeWireRemote then
     // returns a new connection to this daemon) or refuses them; true once it owns its name.
     bool StartCameraPortal(bool grant);
+    // Starts a camera portal on this session bus that takes each request for the cameras and
+    // never answers it; true once it owns its name.
+    bool StartSilentCameraPortal();
+    // Stops the daemon with SIGSTOP: its socket still takes connections, and nothing answers
+    // them. It goes on (SIGCONT) when it is ended.
+    void StopDaemon();
     // The daemon and the session manager, while they run.
     std::vector<pid_t> DaemonProcesses() const;
     // The daemon's socket.
@@ -77,6 +83,7 @@ public:
 
 private:
     bool StartDaemons();
+    bool StartPortal(const char* answer);
     bool WaitUntil(int timeoutMs, const std::function<bool()>& ready) const;
     bool HasClient(const std::string& applicationName) const;
     std::string Listing(const char* kind) const;

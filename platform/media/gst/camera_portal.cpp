@@ -6,13 +6,11 @@
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
-
-#include "platform/window/app.h"
-#include "platform/window/wnd.h"
 
 namespace platform::media::gst {
 namespace {
@@ -22,7 +20,7 @@ constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kCamera = "org.freedesktop.portal.Camera";
 constexpr int kCallTimeoutMs = 2000;
 // The portal may ask the user; a person gets this long to answer.
-constexpr gint64 kAnswerTimeoutUs = 60 * G_USEC_PER_SEC;
+constexpr guint kAnswerTimeoutMs = 60 * 1000;
 
 // Only a session bus that is there is asked: GIO would otherwise try to start one.
 bool SessionBusKnown() {
@@ -48,8 +46,14 @@ bool PortalPresent(GDBusConnection* bus) {
 
 struct Response {
     bool arrived = false;
+    bool timedOut = false;
     guint32 code = 2;
 };
+
+gboolean OnAnswerTimeout(gpointer data) {
+    static_cast<Response*>(data)->timedOut = true;
+    return G_SOURCE_REMOVE;
+}
 
 void OnResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
     GVariant* parameters, gpointer data) {
@@ -91,9 +95,14 @@ std::optional<bool> AccessCamera(GDBusConnection* bus) {
     std::optional<bool> granted;
     if (reply) {
         g_variant_unref(reply);
-        const gint64 deadline = g_get_monotonic_time() + kAnswerTimeoutUs;
-        while (!response.arrived && g_get_monotonic_time() < deadline)
+        // The loop sleeps until an event comes: the deadline is one.
+        GSource* timeout = g_timeout_source_new(kAnswerTimeoutMs);
+        g_source_set_callback(timeout, OnAnswerTimeout, &response, nullptr);
+        g_source_attach(timeout, context);
+        while (!response.arrived && !response.timedOut)
             g_main_context_iteration(context, TRUE);
+        g_source_destroy(timeout);
+        g_source_unref(timeout);
         if (response.arrived)
             granted = response.code == 0;
     }
@@ -156,23 +165,27 @@ std::u16string PortalRefusalText() {
            u"Refresh.";
 }
 
+namespace {
+
 // A grant, or the absence of a portal, holds for the process; a refusal is asked again next
-// time, so that access the user allowed since is found by a refresh.
+// time, so that access the user allowed since is found by a refresh. -1: nothing kept.
+std::atomic<int> keptKind { -1 };
+
+} // namespace
+
 PortalAnswer CameraPortal() {
-    static std::mutex lock;
-    static std::optional<PortalAnswer> kept;
-    PortalAnswer answer;
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (kept)
-            return *kept;
-        answer = Ask();
-        if (answer.kind != PortalAnswer::Kind::Refused)
-            kept = answer;
-    }
-    if (answer.kind == PortalAnswer::Kind::Refused)
-        MessageBox(nullptr, PortalRefusalText().c_str(), AfxGetAppName(), MB_OK);
+    static std::mutex asking;
+    const std::lock_guard<std::mutex> hold(asking);
+    if (const int kind = keptKind.load(); kind >= 0)
+        return { PortalAnswer::Kind(kind) };
+    const PortalAnswer answer = Ask();
+    if (answer.kind != PortalAnswer::Kind::Refused)
+        keptKind.store(int(answer.kind));
     return answer;
+}
+
+bool PortalGranted() {
+    return keptKind.load() == int(PortalAnswer::Kind::Granted);
 }
 
 } // namespace platform::media::gst

@@ -11,16 +11,19 @@ struct PortalAnswer {
     Kind kind = Kind::NoPortal;
 };
 
-// Asks the portal on the session bus for the cameras when it is there. A grant or no portal is
-// kept for the process; a refusal is told to the user, with what to do about it, and asked again
-// at the next call.
+// Asks the portal on the session bus for the cameras when it is there, waiting for its answer
+// (the portal may ask the user) up to a minute: off the window thread. A grant or no portal is
+// kept for the process; a refusal is asked again at the next call.
 PortalAnswer CameraPortal();
+
+// Whether the portal granted the cameras, as kept; asks nothing and waits for nothing.
+bool PortalGranted();
 
 // A new remote from the portal that granted the cameras (each PipeWire client needs a connection
 // of its own), the caller's to close; -1 when it gives none.
 int OpenPortalRemote();
 
-// The text told when the portal refuses.
+// The text told when the portal refuses, with what to do about it.
 std::u16string PortalRefusalText();
 
 } // namespace platform::media::gst

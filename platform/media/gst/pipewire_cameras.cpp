@@ -1,8 +1,12 @@
 #include "platform/media/gst/pipewire_cameras.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -12,11 +16,14 @@
 #include "platform/media/gst/camera_portal.h"
 #include "platform/media/gst/camera_source.h"
 #include "platform/media/gst/gst_runtime.h"
+#include "platform/media/gst/pipewire_asker.h"
 #include "platform/media/gst/pipewire_connection.h"
 #include "platform/media/gst/pipewire_node_watch.h"
 #include "platform/media/v4l2/v4l2_by_id.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 #include "platform/media/v4l2/v4l2_ranges.h"
+#include "platform/window/app.h"
+#include "platform/window/wnd.h"
 
 namespace platform::media::gst {
 namespace {
@@ -199,6 +206,52 @@ std::vector<CaptureMode> ModesOf(const GstCaps* caps) {
     return modes;
 }
 
+// The cameras of one listing, filled off the window thread; the lister reads them only once the
+// listing has finished.
+struct Listing {
+    enum Step { Portal, Daemon };
+    std::atomic<Step> waitingOn { Portal };
+    bool refused = false;
+    std::vector<CameraDescription> cameras;
+};
+
+// How long the window waits for the portal and the daemon. Either may hang (a stopped daemon,
+// a portal that takes the request and never answers); the window may not.
+constexpr std::chrono::seconds kAnswerDeadline { 1 };
+
+void List(Listing& listing) {
+    if (CameraPortal().kind == PortalAnswer::Kind::Refused) {
+        listing.refused = true;
+        return;
+    }
+    listing.waitingOn = Listing::Daemon;
+    ForEachPipeWireDevice([&](GstDevice* device) {
+        GstStructure* properties = gst_device_get_properties(device);
+        CapsHandle caps = CapsHandle::Adopt(gst_device_get_caps(device));
+        if (std::optional<CameraDescription> camera = DescribePipeWireNode(properties, caps.get()))
+            listing.cameras.push_back(std::move(*camera));
+        if (properties)
+            gst_structure_free(properties);
+    });
+    // The provider keeps no order of its own; nodes in the order they were made stay put when
+    // one comes or goes.
+    std::stable_sort(listing.cameras.begin(), listing.cameras.end(),
+        [](const auto& a, const auto& b) { return std::stoull(a.node) < std::stoull(b.node); });
+}
+
+// Told once each time an answer fails to come: until the work that waits for it ends, the
+// listings that follow return at once.
+void TellLate(Listing::Step step) {
+    if (step == Listing::Portal) {
+        std::fprintf(stderr,
+            "camlark: the camera portal does not answer; PipeWire's cameras are left out\n");
+        return;
+    }
+    std::fprintf(stderr,
+        "camlark: the PipeWire daemon at %s does not answer; its cameras are left out\n",
+        PortalGranted() ? "the camera portal's remote" : DaemonSocketPath().c_str());
+}
+
 } // namespace
 
 std::optional<CameraDescription> DescribePipeWireNode(
@@ -236,22 +289,17 @@ std::optional<CameraDescription> DescribePipeWireNode(
 }
 
 std::vector<CameraDescription> ListPipeWireCameras() {
-    std::vector<CameraDescription> cameras;
     if (!EnsureGstreamer())
-        return cameras;
-    ForEachPipeWireDevice([&](GstDevice* device) {
-        GstStructure* properties = gst_device_get_properties(device);
-        CapsHandle caps = CapsHandle::Adopt(gst_device_get_caps(device));
-        if (std::optional<CameraDescription> camera = DescribePipeWireNode(properties, caps.get()))
-            cameras.push_back(std::move(*camera));
-        if (properties)
-            gst_structure_free(properties);
-    });
-    // The provider keeps no order of its own; nodes in the order they were made stay put when
-    // one comes or goes.
-    std::stable_sort(cameras.begin(), cameras.end(),
-        [](const auto& a, const auto& b) { return std::stoull(a.node) < std::stoull(b.node); });
-    return cameras;
+        return {};
+    auto listing = std::make_shared<Listing>();
+    const Asked asked = AskPipeWire([listing] { List(*listing); }, kAnswerDeadline);
+    if (asked == Asked::Late)
+        TellLate(listing->waitingOn.load());
+    if (asked != Asked::InTime)
+        return {};
+    if (listing->refused)
+        MessageBox(nullptr, PortalRefusalText().c_str(), AfxGetAppName(), MB_OK);
+    return std::move(listing->cameras);
 }
 
 ElementHandle MakePipeWireSource(const CameraDescription& camera) {
@@ -262,8 +310,8 @@ ElementHandle MakePipeWireSource(const CameraDescription& camera) {
         source.get(), "target-object", camera.node.c_str(), "client-name", "Camlark", nullptr);
     // Where the camera portal granted the cameras, only its remotes show them; the element's own
     // lives as long as the element.
-    if (CameraPortal().kind == PortalAnswer::Kind::Granted) {
-        const int remote = ConnectToPipeWire();
+    if (PortalGranted()) {
+        const int remote = OpenPortalRemote();
         if (remote >= 0) {
             g_object_set(source.get(), "fd", remote, nullptr);
             g_object_set_data_full(G_OBJECT(source.get()), "camlark-pipewire-remote",

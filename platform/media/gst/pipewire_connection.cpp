@@ -11,9 +11,8 @@
 #include "platform/media/gst/camera_portal.h"
 
 namespace platform::media::gst {
-namespace {
 
-std::string SocketPath() {
+std::string DaemonSocketPath() {
     const char* remote = std::getenv("PIPEWIRE_REMOTE");
     std::string name = remote && *remote ? remote : "pipewire-0";
     if (name[0] == '/')
@@ -26,15 +25,13 @@ std::string SocketPath() {
     return std::string(folder) + "/" + name;
 }
 
-} // namespace
-
 int ConnectToPipeWire() {
     const PortalAnswer portal = CameraPortal();
     if (portal.kind == PortalAnswer::Kind::Refused)
         return -1;
     if (portal.kind == PortalAnswer::Kind::Granted)
         return OpenPortalRemote();
-    const std::string path = SocketPath();
+    const std::string path = DaemonSocketPath();
     sockaddr_un address {};
     if (path.empty() || path.size() >= sizeof address.sun_path)
         return -1;

@@ -47,12 +47,13 @@ public:
         return true;
     }
 
+    // On the window thread: only a provider that runs is used, since starting one waits for the
+    // daemon, and so does the lock held meanwhile.
     bool Add(GstElement* source, const std::string& serial) {
-        const Current current = Started();
-        if (!current.provider)
-            return false;
         const std::lock_guard<std::mutex> hold(watchLock_);
-        watches_.push_back({ source, serial, current.daemon });
+        if (running_ == 0)
+            return false;
+        watches_.push_back({ source, serial, running_ });
         g_object_weak_ref(G_OBJECT(source), OnSourceGone, this);
         return true;
     }
@@ -94,6 +95,10 @@ private:
         connection_ = connection;
         provider_ = std::move(provider);
         ++daemon_;
+        {
+            const std::lock_guard<std::mutex> hold(watchLock_);
+            running_ = daemon_;
+        }
         WatchConnection(connection, daemon_);
         return { provider_.get(), daemon_ };
     }
@@ -132,6 +137,11 @@ private:
     }
 
     void TellAllGone(unsigned daemon) {
+        {
+            const std::lock_guard<std::mutex> hold(watchLock_);
+            if (running_ == daemon)
+                running_ = 0;
+        }
         TellGoneWhere([&](const Watch& watch) { return watch.daemon == daemon; });
     }
 
@@ -205,6 +215,7 @@ private:
     unsigned daemon_ = 0; // counts the connections made
     std::vector<DeviceProviderHandle> ended_; // of daemons that went
     std::mutex watchLock_;
+    unsigned running_ = 0; // the daemon whose provider runs, 0 for none
     std::vector<Watch> watches_;
 };
 

@@ -11,12 +11,13 @@
 
 namespace platform::media::gst {
 
-// Calls `use` with each device the provider has now; false when no daemon can be reached.
+// Calls `use` with each device the provider has now; false when no daemon can be reached. Starting
+// the provider waits for the daemon, without limit: off the window thread.
 bool ForEachPipeWireDevice(const std::function<void(GstDevice*)>& use);
 
 // Watches, for as long as `source` lives, the PipeWire node of serial `serial` that it reads, and
-// posts a resource error from `source` once the node is gone. False when the daemon cannot be
-// reached for it.
+// posts a resource error from `source` once the node is gone. False when no provider runs on a
+// daemon that is still there; waits for nothing.
 bool WatchPipeWireNode(GstElement* source, const std::string& serial);
 
 } // namespace platform::media::gst
