@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "platform/system/take_folders.h"
 #include "platform/testing/virtual_cameras.h"
 #include "platform/window/app.h"
 #include "resources/resource.h"
@@ -97,5 +99,7 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     theApp.typed_ = argv[1];
+    // The takes that other runs left in the machine's /var/tmp are never this child's to offer.
+    platform::system::OverrideTakeFolderBases(std::vector<std::string> {});
     return AfxWinMain(argc, argv);
 }
