@@ -60,6 +60,10 @@ public:
     void GetClientRect(RECT* rect) const;
     // The window's outer place on the screen, frame included (SetWindowPos's units).
     void GetWindowRect(RECT* rect) const;
+    // Turns a rectangle of the client area, in screen coordinates, into the window's outer
+    // rectangle around it: the menu bar and the frame the window system gives the window (as it
+    // tells it now, or as it estimates it before the window is first shown) added.
+    void CalcWindowRect(RECT* clientRect) const;
     // Places the window: `insertAfter` &wndTopMost keeps it above windows that are not topmost;
     // (x, y) and (cx, cy) are the outer position and size on the screen, frame included.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);

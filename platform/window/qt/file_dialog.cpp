@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "platform/com/utf8.h"
+#include "platform/window/qt/dialog_window.h"
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/window_impl.h"
 
@@ -92,6 +93,7 @@ std::optional<std::u16string> AskForPath(CWnd* parent, DWORD flags) {
         = parent != nullptr && parent->impl() != nullptr ? parent->impl()->widget() : nullptr;
     LiteralSaveDialog dialog(owner != nullptr ? owner->window() : nullptr, flags);
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    ShowWhole(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return std::nullopt;
     return FromQString(QDir::toNativeSeparators(dialog.chosen()));

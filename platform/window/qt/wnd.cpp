@@ -110,6 +110,17 @@ void CWnd::GetWindowRect(RECT* rect) const {
         outer.top() + outer.height() };
 }
 
+void CWnd::CalcWindowRect(RECT* clientRect) const {
+    DialogWindow* dialog = DialogOf(this);
+    if (dialog == nullptr)
+        return;
+    const QMargins around = dialog->Decoration();
+    clientRect->left -= around.left();
+    clientRect->top -= around.top();
+    clientRect->right += around.right();
+    clientRect->bottom += around.bottom();
+}
+
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     DialogWindow* dialog = DialogOf(this);
     if (dialog == nullptr || dialog->widget() == nullptr)
