@@ -150,5 +150,9 @@ int GetSystemMetrics(int index);
 // SPI_GETWORKAREA: the part of the primary screen that windows may take (without panels and
 // docks) into the RECT at `parameter`, in the units of SetWindowPos.
 BOOL SystemParametersInfo(UINT action, UINT value, void* parameter, UINT flags);
+// Shows the top-level `window` over the whole screen with its menu bar hidden (TRUE), or as it
+// was before (FALSE); Escape, while it is so, leaves it instead of cancelling the dialog.
+BOOL SetWindowFullScreen(HWND window, BOOL fullScreen);
+BOOL IsWindowFullScreen(HWND window);
 // Registers the common controls; nothing to do on this platform.
 void InitCommonControls();

@@ -185,6 +185,45 @@ TEST_F(PreviewTest, WindowTakesTheVideoSizeAtTheCornerAndStaysOnTop) {
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
 }
 
+TEST_F(PreviewTest, FullScreenFillsTheScreenWithoutTheMenuBarAndEscapeOrTheMenuLeavesIt) {
+    UseCameras({ Camera("Front", "green", 320, 240) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<WindowFacts> seen;
+    const auto look = [&] { seen.push_back(platform::testing::GetWindowFacts(dialog.m_hWnd)); };
+    WaitForFrames(user);
+    user.Command(ID_VIEW_FULLSCREEN)
+        .Wait(100)
+        .Do(look)
+        .PressEscape() // leaves full screen, not the program
+        .Wait(100)
+        .Do(look)
+        .Do([&] { dialog.SendMessage(WM_LBUTTONDBLCLK, 0, 0); }) // a double click on the picture
+        .Wait(100)
+        .Do(look)
+        .Command(ID_VIEW_FULLSCREEN)
+        .Wait(100)
+        .Do(look)
+        .PressEscape();
+    RunModal(dialog, user);
+    RECT screen {};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &screen, 0));
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t full : { 0, 2 }) {
+        SCOPED_TRACE(full);
+        EXPECT_GE(seen[full].clientWidth, screen.right - screen.left);
+        EXPECT_GE(seen[full].clientHeight, screen.bottom - screen.top) << "no menu bar above";
+        EXPECT_TRUE(seen[full].visible);
+    }
+    for (size_t back : { 1, 3 }) {
+        SCOPED_TRACE(back);
+        EXPECT_EQ(seen[back].clientWidth, 320);
+        EXPECT_EQ(seen[back].clientHeight, 240);
+        EXPECT_TRUE(seen[back].visible) << "still running";
+    }
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
 TEST(PicturePlaceTest, APictureLargerThanTheWorkAreaIsScaledIntoItsCornerWithItsShape) {
     struct Case {
         LONG width, height;

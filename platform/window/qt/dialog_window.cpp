@@ -169,7 +169,20 @@ void ShowWhole(QWidget* window) {
 }
 
 int DialogWindow::menuBarHeight() const {
-    return menuBar_ ? menuBar_->container()->sizeHint().height() : 0;
+    return menuBar_ && !fullScreen_ ? menuBar_->container()->sizeHint().height() : 0;
+}
+
+void DialogWindow::SetFullScreen(bool fullScreen) {
+    if (!frame_ || fullScreen == fullScreen_)
+        return;
+    fullScreen_ = fullScreen;
+    if (menuBar_)
+        menuBar_->container()->setVisible(!fullScreen);
+    if (fullScreen)
+        frame_->showFullScreen();
+    else
+        frame_->showNormal();
+    LayOut();
 }
 
 void DialogWindow::LayOut() {
@@ -293,6 +306,10 @@ void DialogWindow::PressEnter() {
 }
 
 void DialogWindow::PressEscape() {
+    if (fullScreen_) {
+        SetFullScreen(false);
+        return;
+    }
     Send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 

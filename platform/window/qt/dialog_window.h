@@ -53,6 +53,10 @@ public:
     // the window is first shown), none without one.
     QMargins Decoration() const;
 
+    // Over the whole screen with the menu bar hidden, or back as it was.
+    void SetFullScreen(bool fullScreen);
+    bool fullScreen() const { return fullScreen_; }
+
     // Keyboard and window-system events, as the dialog's own messages.
     void PressEnter();
     void PressEscape();
@@ -83,6 +87,7 @@ private:
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     bool painting_ = false;
+    bool fullScreen_ = false;
     std::optional<QPoint> lastIcon_;
     std::optional<RequestedPlace> requested_;
     int frameCorrections_ = 0;

@@ -265,6 +265,21 @@ void CWnd::OnTimer(UINT_PTR) {
     Default();
 }
 
+BOOL SetWindowFullScreen(HWND window, BOOL fullScreen) {
+    WindowImpl* impl = WindowImpl::FromHandle(window);
+    DialogWindow* dialog = impl != nullptr ? impl->AsDialog() : nullptr;
+    if (dialog == nullptr || dialog->widget() == nullptr)
+        return FALSE;
+    dialog->SetFullScreen(fullScreen != FALSE);
+    return TRUE;
+}
+
+BOOL IsWindowFullScreen(HWND window) {
+    WindowImpl* impl = WindowImpl::FromHandle(window);
+    DialogWindow* dialog = impl != nullptr ? impl->AsDialog() : nullptr;
+    return dialog != nullptr && dialog->fullScreen() ? TRUE : FALSE;
+}
+
 UINT CMenu::EnableMenuItem(UINT id, UINT flags) {
     QAction* item = impl_->Find(id);
     if (item == nullptr)

@@ -39,8 +39,8 @@ bool WindowManagerRuns(xcb_connection_t* connection) {
     return reply && xcb_get_property_value_length(reply.get()) >= 4;
 }
 
-bool ReadExtents(xcb_connection_t* connection, uint32_t window, xcb_atom_t name,
-    FrameExtents* extents) {
+bool ReadExtents(
+    xcb_connection_t* connection, uint32_t window, xcb_atom_t name, FrameExtents* extents) {
     Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(connection,
             xcb_get_property(connection, 0, window, name, XCB_ATOM_CARDINAL, 0, 4), nullptr),
