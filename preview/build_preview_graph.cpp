@@ -63,9 +63,8 @@ bool CCaptureDialog::BuildPreviewGraph() {
         return false;
     if (m_videoWindow->put_WindowStyle(static_cast<LONG>(WS_CHILD | WS_CLIPSIBLINGS)) != S_OK)
         return false;
-    const RECT shown = PicturePlace(m_videoWidth, m_videoHeight);
-    if (m_videoWindow->SetWindowPosition(0, 0, shown.right - shown.left, shown.bottom - shown.top)
-        != S_OK)
+    const PicturePlacement shown = PicturePlace(*this, m_videoWidth, m_videoHeight);
+    if (m_videoWindow->SetWindowPosition(0, 0, shown.width, shown.height) != S_OK)
         return false;
     if (!RunGraph())
         return false;

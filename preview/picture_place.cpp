@@ -5,12 +5,13 @@
 #include "platform/window/constants.h"
 #include "platform/window/wnd.h"
 
-RECT FitPicture(LONG width, LONG height, const RECT& workArea) {
-    const LONG areaWidth = workArea.right - workArea.left;
-    const LONG areaHeight = workArea.bottom - workArea.top;
-    if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0
-        || (width <= areaWidth && height <= areaHeight))
+RECT FitPicture(LONG width, LONG height, const RECT& area) {
+    const LONG areaWidth = area.right - area.left;
+    const LONG areaHeight = area.bottom - area.top;
+    if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0)
         return RECT { 0, 0, width, height };
+    if (width <= areaWidth && height <= areaHeight)
+        return RECT { area.left, area.top, area.left + width, area.top + height };
     // The side that overflows more sets the scale; the other follows, rounded down.
     LONG fittedWidth = areaWidth;
     LONG fittedHeight = static_cast<LONG>(static_cast<long long>(height) * areaWidth / width);
@@ -20,13 +21,32 @@ RECT FitPicture(LONG width, LONG height, const RECT& workArea) {
     }
     fittedWidth = std::max<LONG>(1, fittedWidth);
     fittedHeight = std::max<LONG>(1, fittedHeight);
-    return RECT { workArea.left, workArea.top, workArea.left + fittedWidth,
-        workArea.top + fittedHeight };
+    return RECT { area.left, area.top, area.left + fittedWidth, area.top + fittedHeight };
 }
 
-RECT PicturePlace(LONG width, LONG height) {
+PicturePlacement PlacePicture(
+    LONG width, LONG height, const RECT& decoration, const RECT& workArea) {
+    const LONG aroundWidth = decoration.right - decoration.left;
+    const LONG aroundHeight = decoration.bottom - decoration.top;
+    RECT pictureArea = workArea;
+    if (workArea.right > workArea.left && workArea.bottom > workArea.top) {
+        pictureArea.right = std::max(workArea.left + 1, workArea.right - aroundWidth);
+        pictureArea.bottom = std::max(workArea.top + 1, workArea.bottom - aroundHeight);
+    }
+    const RECT picture = FitPicture(width, height, pictureArea);
+    const LONG shownWidth = picture.right - picture.left;
+    const LONG shownHeight = picture.bottom - picture.top;
+    return PicturePlacement { RECT { picture.left, picture.top,
+                                  picture.left + shownWidth + aroundWidth,
+                                  picture.top + shownHeight + aroundHeight },
+        shownWidth, shownHeight };
+}
+
+PicturePlacement PicturePlace(const CWnd& window, LONG width, LONG height) {
     RECT area { 0, 0, 0, 0 };
     if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0))
-        return RECT { 0, 0, width, height };
-    return FitPicture(width, height, area);
+        area = RECT { 0, 0, 0, 0 };
+    RECT decoration { 0, 0, 0, 0 };
+    window.CalcWindowRect(&decoration);
+    return PlacePicture(width, height, decoration, area);
 }

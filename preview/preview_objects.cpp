@@ -121,9 +121,9 @@ bool CCaptureDialog::ConnectPreview(IPropertyBag* propertyBag) {
         ReportVideoWindowError(result);
         return false;
     }
-    // The whole window, frame and menu included, takes the video's size, at the screen's corner,
-    // above every window that is not topmost; a video larger than the screen is scaled to fit.
-    const RECT place = PicturePlace(m_videoWidth, m_videoHeight);
+    // The client area takes the video's size, at the work area's corner, above every window that
+    // is not topmost; a video whose window is larger than the work area is scaled to fit it.
+    const RECT place = PicturePlace(*this, m_videoWidth, m_videoHeight).window;
     SetWindowPos(&CWnd::wndTopMost, place.left, place.top, place.right - place.left,
         place.bottom - place.top, SWP_SHOWWINDOW);
     return true;

@@ -89,12 +89,10 @@ void CCaptureDialog::RebuildPreviewGraph() {
     m_graphCamera = m_friendlyName;
     if (!connected)
         return;
-    const RECT shown = PicturePlace(m_videoWidth, m_videoHeight);
+    const PicturePlacement shown = PicturePlace(*this, m_videoWidth, m_videoHeight);
     if (m_videoWindow->put_Owner(reinterpret_cast<OAHWND>(m_hWnd)) != S_OK
         || m_videoWindow->put_WindowStyle(static_cast<LONG>(WS_CHILD | WS_CLIPSIBLINGS)) != S_OK
-        || m_videoWindow->SetWindowPosition(
-               0, 0, shown.right - shown.left, shown.bottom - shown.top)
-            != S_OK
+        || m_videoWindow->SetWindowPosition(0, 0, shown.width, shown.height) != S_OK
         || m_videoWindow->SetWindowForeground(OATRUE) != S_OK
         || m_videoWindow->put_Visible(OATRUE) != S_OK)
         return;

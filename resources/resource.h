@@ -39,6 +39,7 @@
 #define ID_INTERVAL_SET 32781
 #define ID_DEVICE_FORMAT 32782
 #define ID_DEVICE_SETTINGS 32783
+#define ID_VIEW_FULLSCREEN 32784
 
 // The list of found takes.
 #define IDD_FOUND_TAKES 140

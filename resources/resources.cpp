@@ -109,6 +109,7 @@ MenuTemplate MainMenu() {
                     { u"&Format...", ID_DEVICE_FORMAT, {} },
                     { u"Se&ttings...", ID_DEVICE_SETTINGS, {} },
                 } },
+            { u"&View", 0, { { u"&Full Screen\tF11", ID_VIEW_FULLSCREEN, {} } } },
             { u"&Help", 0, { { u"&About Camlark", ID_HELP_ABOUT, {} } } },
         } };
 }

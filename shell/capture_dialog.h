@@ -111,6 +111,9 @@ protected:
     bool SaveFoundTake(const std::string& take, const CString& title);
     void OnDeviceFormat();
     void OnDeviceSettings();
+    // View › Full Screen, also a double click on the picture (preview/view_commands.cpp).
+    void OnViewFullScreen();
+    LRESULT OnPictureDoubleClick(WPARAM wParam, LPARAM lParam);
     // Opens Device › Settings for the camera shown now; false when it has no controls. With
     // `place`, the panel goes there and says so when the camera has none.
     bool OpenSettingsPanel(const RECT* place);

@@ -1,5 +1,6 @@
 // Camlark previewing: the main dialog shows the camera; the renderer's own counters tell what was
-// painted.
+// painted. With --window-scale the window is resized so that the video area is that part of the
+// picture's size.
 #include "bench/preview/preview_sides.h"
 #include "bench/support/camlark_run.h"
 #include "bench/support/capture_stamps.h"
@@ -13,6 +14,21 @@ namespace bench {
 
 using platform::testing::GetRenderStatistics;
 using platform::testing::RenderStatistics;
+
+namespace {
+
+void ScaleVideoArea(CCaptureDialog& dialog, double scale) {
+    RECT outer {};
+    RECT client {};
+    dialog.GetWindowRect(&outer);
+    dialog.GetClientRect(&client);
+    const int width = int(client.right * scale);
+    const int height = int(client.bottom * scale);
+    dialog.SetWindowPos(nullptr, 0, 0, int(outer.right - outer.left - client.right + width),
+        int(outer.bottom - outer.top - client.bottom + height), SWP_NOMOVE);
+}
+
+} // namespace
 
 int RunCamlarkPreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
@@ -39,8 +55,11 @@ int RunCamlarkPreview(const Options& options) {
     double end = 0;
     long producedStart = 0;
     long producedEnd = 0;
-    bool ok = RunMainDialog([&](CCaptureDialog&, ScriptedUser& user) {
+    bool ok = RunMainDialog([&](CCaptureDialog& dialog, ScriptedUser& user) {
         WaitForPaints(user, 1);
+        // --window-scale F: the user made the video area F of the picture's size.
+        if (double scale = options.Number("--window-scale", 1); scale != 1)
+            user.Do([&dialog, scale] { ScaleVideoArea(dialog, scale); });
         user.Wait(static_cast<int>(WarmUpSeconds(options) * 1000));
         user.Do([&] {
             before = GetRenderStatistics();

@@ -8,6 +8,9 @@
 //                                                 and by pipewiresrc on the bare side
 //   bench_preview --x11 [...]                     both sides on a private Xvfb, Camlark's window
 //                                                 against videoconvert ! ximagesink
+//   bench_preview --x11 --window-manager [...]   the same with openbox managing the screen
+//   bench_preview --x11 --window-scale F [...]    Camlark's video area resized to F of the
+//                                                 picture's size (0.7: 70 %)
 //   bench_preview --startup [--starts N]          Camlark's start to its first painted frame
 //                                                 with no PipeWire daemon, against the same with
 //                                                 CAMLARK_CAMERA_PATH=v4l2
@@ -385,6 +388,13 @@ void ComparePreviews(const Options& options) {
     std::optional<PrivateXServer> server;
     if (!StartXServerIfAsked(options, "bench_preview", server))
         return;
+    if (server && options.Has("--window-manager")) {
+        if (!server->StartWindowManager({ "openbox", "--sm-disable" })) {
+            std::printf("bench_preview: %s\n", server->failure().c_str());
+            return;
+        }
+        std::printf("bench_preview: openbox manages the screen\n");
+    }
     std::printf(
         "bench_preview: %.0f s of preview per size, from %.1f s after the first painted frame\n",
         seconds, WarmUpSeconds(options));

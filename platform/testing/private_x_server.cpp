@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 
 namespace platform::testing {
 namespace {
@@ -115,12 +116,76 @@ void PrivateXServer::Start(const std::string& screen) {
 }
 
 PrivateXServer::~PrivateXServer() {
+    if (windowManager_ > 0) {
+        kill(windowManager_, SIGTERM);
+        Reap(windowManager_);
+    }
     if (connection_)
         xcb_disconnect(connection_);
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         Reap(pid_);
     }
+}
+
+bool PrivateXServer::StartWindowManager(const std::vector<std::string>& command) {
+    if (!running() || command.empty() || windowManager_ > 0) {
+        failure_ = "no server, no command, or a window manager runs already";
+        return false;
+    }
+    windowManager_ = fork();
+    if (windowManager_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        setenv("DISPLAY", display_.c_str(), 1);
+        std::vector<char*> arguments;
+        for (const std::string& argument : command)
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
+        _exit(127);
+    }
+    if (windowManager_ < 0) {
+        failure_ = "cannot fork for " + command[0];
+        return false;
+    }
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMilliseconds);
+    while (!WindowManagerNamed()) {
+        int status = 0;
+        if (waitpid(windowManager_, &status, WNOHANG) == windowManager_) {
+            windowManager_ = -1;
+            failure_ = WIFEXITED(status) && WEXITSTATUS(status) == 127
+                ? command[0] + " cannot be started"
+                : command[0] + " ended at its start";
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            failure_ = command[0] + " did not manage the screen in time";
+            return false;
+        }
+        usleep(20000);
+    }
+    return true;
+}
+
+bool PrivateXServer::WindowManagerNamed() const {
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr),
+        &std::free);
+    if (!atom)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> named(
+        xcb_get_property_reply(connection_,
+            xcb_get_property(connection_, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
+        &std::free);
+    return named && xcb_get_property_value_length(named.get()) >= 4;
 }
 
 void PrivateXServer::End() {

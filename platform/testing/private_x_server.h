@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/testing/seam_only.h"
 
@@ -33,13 +34,21 @@ public:
     xcb_connection_t* connection() const { return connection_; }
     // Ends the server, as its session ending or a crash would: its clients' connections break.
     void End();
+    // Starts the window manager `command` (a program and its arguments) on this server and waits
+    // until it manages the screen (names its own window on the root, as desktops' managers do).
+    // False when it cannot be started or does not do so in time; failure() says why. It ends
+    // with the server.
+    bool StartWindowManager(const std::vector<std::string>& command);
     // The environment of a child that runs on this server through Qt's X11 platform.
     std::map<std::string, std::string> ChildEnvironment() const;
 
 private:
     void Start(const std::string& screen);
 
+    bool WindowManagerNamed() const;
+
     pid_t pid_ = -1;
+    pid_t windowManager_ = -1;
     std::string display_;
     std::string failure_;
     xcb_connection_t* connection_ = nullptr;

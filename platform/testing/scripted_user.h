@@ -133,6 +133,9 @@ struct WindowFacts {
     DWORD style = 0, exStyle = 0; // a dialog's window styles (WS_*, DS_*) and extended styles
 };
 WindowFacts GetWindowFacts(HWND window);
+// What the menu bar and the frame take around the client area of a window on dialog template
+// `templateId` (CalcWindowRect of an empty client rectangle), made and thrown away for the asking.
+RECT DecorationOfDialog(UINT templateId);
 // One control of a dialog as the toolkit shows it: its number, kind, shown text, place and size in
 // pixels within the client area, whether it is the default button, takes the focus by Tab and has
 // a border.

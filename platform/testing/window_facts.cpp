@@ -67,6 +67,16 @@ WindowFacts GetWindowFacts(HWND window) {
     return facts;
 }
 
+RECT DecorationOfDialog(UINT templateId) {
+    RECT decoration { 0, 0, 0, 0 };
+    const platform::window::DialogTemplate* dialog = platform::window::FindDialog(templateId);
+    if (dialog == nullptr)
+        return decoration;
+    const DialogWindow window(*dialog, nullptr, nullptr);
+    const QMargins around = window.Decoration();
+    return RECT { -around.left(), -around.top(), around.right(), around.bottom() };
+}
+
 namespace {
 
 bool HasBorder(QWidget* widget) {

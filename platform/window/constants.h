@@ -16,6 +16,7 @@ constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 // The first message number free for a program's own messages.
 constexpr UINT WM_APP = 0x8000;
 

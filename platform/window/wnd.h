@@ -60,6 +60,10 @@ public:
     void GetClientRect(RECT* rect) const;
     // The window's outer place on the screen, frame included (SetWindowPos's units).
     void GetWindowRect(RECT* rect) const;
+    // Turns a rectangle of the client area, in screen coordinates, into the window's outer
+    // rectangle around it: the menu bar and the frame the window system gives the window (as it
+    // tells it now, or as it estimates it before the window is first shown) added.
+    void CalcWindowRect(RECT* clientRect) const;
     // Places the window: `insertAfter` &wndTopMost keeps it above windows that are not topmost;
     // (x, y) and (cx, cy) are the outer position and size on the screen, frame included.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -146,5 +150,9 @@ int GetSystemMetrics(int index);
 // SPI_GETWORKAREA: the part of the primary screen that windows may take (without panels and
 // docks) into the RECT at `parameter`, in the units of SetWindowPos.
 BOOL SystemParametersInfo(UINT action, UINT value, void* parameter, UINT flags);
+// Shows the top-level `window` over the whole screen with its menu bar hidden (TRUE), or as it
+// was before (FALSE); Escape, while it is so, leaves it instead of cancelling the dialog.
+BOOL SetWindowFullScreen(HWND window, BOOL fullScreen);
+BOOL IsWindowFullScreen(HWND window);
 // Registers the common controls; nothing to do on this platform.
 void InitCommonControls();

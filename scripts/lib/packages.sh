@@ -48,7 +48,8 @@ CAMLARK_BUILD_PACKAGES=(
 )
 
 # What the tests and benchmarks need beyond the build: the test frameworks, the readers that check
-# the files Camlark writes, an X server for the tests that want one, a headless Wayland
+# the files Camlark writes, an X server for the tests that want one and two window managers to run
+# on it (the picture's window under each), a headless Wayland
 # compositor with XWayland for the video window's test there, the validators of the installed
 # tree (desktop entry, AppStream data, manual page, the scalable icon's renderer), and a PipeWire of
 # the tests' own (a session bus, the daemon, its session manager and pw-cli) for the cameras it
@@ -56,7 +57,7 @@ CAMLARK_BUILD_PACKAGES=(
 CAMLARK_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libxcb1-dev
     gstreamer1.0-tools ffmpeg imagemagick
-    xvfb xauth
+    xvfb xauth openbox metacity
     weston xwayland
     desktop-file-utils appstream groff-base librsvg2-bin
     dbus-daemon pipewire pipewire-bin wireplumber gstreamer1.0-pipewire

@@ -57,8 +57,8 @@ TEST_F(EmulatedCameraTest, ListsTheCamerasByCardNameAndPreviewsTheFirstInItsCurr
     EXPECT_EQ(dialog.m_deviceNames[0], u"Camlark HD Webcam");
     EXPECT_EQ(dialog.m_deviceNames[1], u"Camlark Rear Webcam");
     EXPECT_EQ(facts.caption, u"Camlark HD Webcam");
-    EXPECT_EQ(facts.width, 640);
-    EXPECT_EQ(facts.height, 480);
+    EXPECT_EQ(facts.clientWidth, 640);
+    EXPECT_EQ(facts.clientHeight, 480);
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
     EXPECT_TRUE(user.messageBoxes().empty());
 }

@@ -129,20 +129,20 @@ const auto kNothing = [](ScriptedUser&, CCaptureDialog&) {};
 TEST_F(KeptSettingsTest, TheChosenModeComesBackAfterARestartAndASwitchBack) {
     setenv("CAMLARK_VIRTUAL_CAMERAS",
         "name=Desk Camera,modes=YUYV:320x240@30,MJPG:640x360@30;name=Door Camera,size=160x120", 1);
-    EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }),
-        std::make_pair(640, 360));
+    EXPECT_EQ(
+        Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }), ShownSize(640, 360));
     EXPECT_NE(
         SettingsText().find("[virtual Desk Camera]\nmode = MJPG 640x360 30\n"), std::string::npos)
         << SettingsText();
     Restart();
-    EXPECT_EQ(Run(kNothing), std::make_pair(640, 360)) << "after a restart";
+    EXPECT_EQ(Run(kNothing), ShownSize(640, 360)) << "after a restart";
     Restart();
     EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) {
         ChooseCamera(user, 1);
         WaitForFrames(user);
         ChooseCamera(user, 0);
     }),
-        std::make_pair(640, 360))
+        ShownSize(640, 360))
         << "after switching to another camera and back";
 }
 
@@ -183,7 +183,7 @@ TEST_F(KeptSettingsTest, TwoIdenticalCamerasWithoutSerialsKeepTheirOwnModes) {
         WaitForFrames(user);
         ChooseCamera(user, 1);
     }),
-        std::make_pair(640, 480))
+        ShownSize(640, 480))
         << "the second camera has a mode of its own";
     Restart();
     EXPECT_EQ(Run(kNothing), ShownSize(1280, 720)) << "the first camera";
@@ -198,7 +198,7 @@ TEST_F(KeptSettingsTest, ADamagedFileIsSetAsideAndToldOnce) {
     const std::string damaged = "[virtual Desk Camera]\nmode = MJPG 640x\x01\n";
     WriteSettings(damaged);
     std::vector<std::u16string> told;
-    EXPECT_EQ(Run(kNothing, &told), std::make_pair(320, 240)) << "the camera's own mode";
+    EXPECT_EQ(Run(kNothing, &told), ShownSize(320, 240)) << "the camera's own mode";
     const std::string path = settingsFile_.string();
     EXPECT_EQ(told,
         (std::vector<std::u16string> { platform::Utf8ToUtf16("The kept camera settings in " + path
@@ -210,8 +210,8 @@ TEST_F(KeptSettingsTest, ADamagedFileIsSetAsideAndToldOnce) {
     EXPECT_EQ(kept.str(), damaged) << "set aside, not deleted";
     EXPECT_FALSE(fs::exists(settingsFile_));
     Restart();
-    EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }),
-        std::make_pair(640, 360))
+    EXPECT_EQ(
+        Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }), ShownSize(640, 360))
         << "told once; a new file is written";
     EXPECT_NE(SettingsText().find("mode = MJPG 640x360 30"), std::string::npos);
 }
@@ -222,7 +222,7 @@ TEST_F(KeptSettingsTest, AModeTheCameraNoLongerOffersIsSkippedWithALineOnStandar
     testing::internal::CaptureStderr();
     const std::pair<int, int> size = Run(kNothing);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(size, std::make_pair(320, 240));
+    EXPECT_EQ(size, ShownSize(320, 240));
     EXPECT_NE(errors.find("camlark: the kept mode MJPG 1920x1080 30 of camera \"virtual Desk "
                           "Camera\" is skipped: the camera does not offer it\n"),
         std::string::npos)

@@ -202,8 +202,8 @@ TEST_F(PipeWireCameraTest, DeviceFormatOffersTheNodesFormatsAndTheChosenOneIsDel
     EXPECT_EQ(ErrorTexts(user),
         std::vector<std::u16string> { u"FriendlyName: Scaling Camera\nDeviceName: scaler\nScreen "
                                       u"Size: 640 x 480\nFormat: UYVY 4:2:2\nFrame Rate: 15 fps" });
-    EXPECT_EQ(facts.width, 640);
-    EXPECT_EQ(facts.height, 480);
+    EXPECT_EQ(facts.clientWidth, 640);
+    EXPECT_EQ(facts.clientHeight, 480);
     EXPECT_NEAR(arrived, 30, 4);
     QImage shot(QString::fromStdString((folder_ / "mode.bmp").string()));
     EXPECT_EQ(shot.width(), 640);

@@ -47,8 +47,8 @@ TEST_F(SelectDeviceTest, TwoCamerasWithOneNameShowTheOneChosen) {
     EXPECT_EQ(dialog.m_selectedDevice, 1);
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
     EXPECT_EQ(facts.caption, u"Webcam");
-    EXPECT_EQ(facts.width, 320);
-    EXPECT_EQ(facts.height, 240);
+    EXPECT_EQ(facts.clientWidth, 320);
+    EXPECT_EQ(facts.clientHeight, 240);
     EXPECT_TRUE(facts.topmost);
     EXPECT_TRUE(user.messageBoxes().empty());
 }

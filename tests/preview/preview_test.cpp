@@ -174,13 +174,54 @@ TEST_F(PreviewTest, WindowTakesTheVideoSizeAtTheCornerAndStaysOnTop) {
     EXPECT_EQ(dialog.m_videoHeight, 240);
     EXPECT_EQ(facts.x, 0);
     EXPECT_EQ(facts.y, 0);
-    EXPECT_EQ(facts.width, 320);
-    EXPECT_EQ(facts.height, 240);
-    EXPECT_LT(facts.clientHeight, 240); // the menu bar takes part of the height
+    // The client area is the picture's own size; the menu bar is above it, outside.
+    EXPECT_EQ(facts.clientWidth, 320);
+    EXPECT_EQ(facts.clientHeight, 240);
+    EXPECT_GT(facts.height, 240);
+    EXPECT_EQ(std::make_pair(facts.width, facts.height), ShownSize(320, 240));
     EXPECT_TRUE(facts.topmost);
     EXPECT_TRUE(facts.visible);
     EXPECT_EQ(dialog.m_videoWindow, nullptr);
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
+}
+
+TEST_F(PreviewTest, FullScreenFillsTheScreenWithoutTheMenuBarAndEscapeOrTheMenuLeavesIt) {
+    UseCameras({ Camera("Front", "green", 320, 240) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<WindowFacts> seen;
+    const auto look = [&] { seen.push_back(platform::testing::GetWindowFacts(dialog.m_hWnd)); };
+    WaitForFrames(user);
+    user.Command(ID_VIEW_FULLSCREEN)
+        .Wait(100)
+        .Do(look)
+        .PressEscape() // leaves full screen, not the program
+        .Wait(100)
+        .Do(look)
+        .Do([&] { dialog.SendMessage(WM_LBUTTONDBLCLK, 0, 0); }) // a double click on the picture
+        .Wait(100)
+        .Do(look)
+        .Command(ID_VIEW_FULLSCREEN)
+        .Wait(100)
+        .Do(look)
+        .PressEscape();
+    RunModal(dialog, user);
+    RECT screen {};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &screen, 0));
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t full : { 0, 2 }) {
+        SCOPED_TRACE(full);
+        EXPECT_GE(seen[full].clientWidth, screen.right - screen.left);
+        EXPECT_GE(seen[full].clientHeight, screen.bottom - screen.top) << "no menu bar above";
+        EXPECT_TRUE(seen[full].visible);
+    }
+    for (size_t back : { 1, 3 }) {
+        SCOPED_TRACE(back);
+        EXPECT_EQ(seen[back].clientWidth, 320);
+        EXPECT_EQ(seen[back].clientHeight, 240);
+        EXPECT_TRUE(seen[back].visible) << "still running";
+    }
+    EXPECT_TRUE(user.messageBoxes().empty());
 }
 
 TEST(PicturePlaceTest, APictureLargerThanTheWorkAreaIsScaledIntoItsCornerWithItsShape) {
@@ -190,10 +231,10 @@ TEST(PicturePlaceTest, APictureLargerThanTheWorkAreaIsScaledIntoItsCornerWithIts
         RECT place;
     };
     const Case cases[] = {
-        // Fits: the screen's corner and the picture's own size, as ever.
+        // Fits: the work area's corner and the picture's own size.
         { 320, 240, { 0, 0, 800, 600 }, { 0, 0, 320, 240 } },
         { 800, 600, { 0, 0, 800, 600 }, { 0, 0, 800, 600 } },
-        { 640, 480, { 0, 32, 800, 600 }, { 0, 0, 640, 480 } },
+        { 640, 480, { 0, 32, 800, 600 }, { 0, 32, 640, 512 } },
         // Too wide, too tall, both; a panel at the top moves the corner down.
         { 1920, 1080, { 0, 0, 800, 600 }, { 0, 0, 800, 450 } },
         { 480, 1280, { 0, 0, 800, 600 }, { 0, 0, 225, 600 } },
@@ -208,6 +249,42 @@ TEST(PicturePlaceTest, APictureLargerThanTheWorkAreaIsScaledIntoItsCornerWithIts
         EXPECT_EQ(place.top, c.place.top) << c.width << "x" << c.height;
         EXPECT_EQ(place.right, c.place.right) << c.width << "x" << c.height;
         EXPECT_EQ(place.bottom, c.place.bottom) << c.width << "x" << c.height;
+    }
+}
+
+TEST(PicturePlaceTest, TheClientAreaTakesThePictureAndTheMenuBarAndFrameAreCountedAroundIt) {
+    struct Case {
+        LONG width, height;
+        RECT decoration; // CalcWindowRect of an empty client rectangle
+        RECT area;
+        RECT window;
+        LONG shownWidth, shownHeight;
+    };
+    const Case cases[] = {
+        // A menu bar of 20 and no frame: the window is 20 taller than the picture.
+        { 640, 480, { 0, -20, 0, 0 }, { 0, 0, 2560, 1600 }, { 0, 0, 640, 500 }, 640, 480 },
+        // A frame of 1 each side and a title of 22 besides: still the picture's size inside.
+        { 640, 480, { -1, -42, 1, 1 }, { 0, 0, 2560, 1600 }, { 0, 0, 642, 523 }, 640, 480 },
+        // A picture that fits the screen but not with the decoration: scaled, shape kept.
+        { 1280, 800, { -1, -42, 1, 1 }, { 0, 0, 1280, 800 }, { 0, 0, 1213, 800 }, 1211, 757 },
+        { 1920, 1080, { -1, -42, 1, 1 }, { 0, 0, 1280, 800 }, { 0, 0, 1280, 761 }, 1278, 718 },
+        // Below a top panel, beside a left dock.
+        { 320, 240, { 0, -20, 0, 0 }, { 48, 32, 1280, 800 }, { 48, 32, 368, 292 }, 320, 240 },
+        // Nothing known of the screen: the picture's own size, decoration around it.
+        { 1920, 1080, { 0, -20, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 1920, 1100 }, 1920, 1080 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in "
+            + std::to_string(c.area.right - c.area.left) + "x"
+            + std::to_string(c.area.bottom - c.area.top));
+        const PicturePlacement place = PlacePicture(c.width, c.height, c.decoration, c.area);
+        EXPECT_EQ(place.window.left, c.window.left);
+        EXPECT_EQ(place.window.top, c.window.top);
+        EXPECT_EQ(place.window.right, c.window.right);
+        EXPECT_EQ(place.window.bottom, c.window.bottom);
+        EXPECT_EQ(place.width, c.shownWidth);
+        EXPECT_EQ(place.height, c.shownHeight);
+        EXPECT_LE(place.window.bottom, c.area.bottom > 0 ? c.area.bottom : place.window.bottom);
     }
 }
 
@@ -227,8 +304,10 @@ TEST_F(PreviewTest, ACameraLargerThanTheScreenIsShownScaledToFitItAtTheCorner) {
     EXPECT_EQ(dialog.m_videoHeight, height);
     EXPECT_EQ(facts.x, area.left);
     EXPECT_EQ(facts.y, area.top);
+    // The whole window as wide as the work area, the picture inside it in its shape.
     EXPECT_EQ(facts.width, areaWidth);
-    EXPECT_EQ(facts.height, areaWidth / 2);
+    EXPECT_LT(facts.clientWidth, areaWidth);
+    EXPECT_EQ(facts.clientHeight, facts.clientWidth / 2);
     EXPECT_LE(facts.height, areaHeight);
     EXPECT_TRUE(facts.topmost);
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x00FF00);
@@ -286,7 +365,7 @@ TEST_F(PreviewTest, AVideoWindowRefusingOwnerStyleOrPlaceLeavesTheDialogPlacedBu
         EXPECT_EQ(laterCalls, std::vector<std::string> {});
         EXPECT_EQ(facts.caption, u"Front");
         EXPECT_EQ(facts.x, 0);
-        EXPECT_EQ(facts.width, 320);
+        EXPECT_EQ(facts.clientWidth, 320);
         EXPECT_TRUE(facts.topmost);
         EXPECT_EQ(platform::testing::CallCount("IMediaControl::Run"), 0);
     }

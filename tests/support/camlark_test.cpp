@@ -5,6 +5,7 @@
 #include "platform/com/com.h"
 #include "platform/testing/headless.h"
 #include "preview/picture_place.h"
+#include "resources/resource.h"
 
 namespace camlark::test {
 
@@ -103,7 +104,11 @@ void WaitForFrames(ScriptedUser& user, long frames) {
 }
 
 std::pair<int, int> ShownSize(int width, int height) {
-    const RECT place = PicturePlace(width, height);
+    RECT area { 0, 0, 0, 0 };
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    const RECT place = PlacePicture(
+        width, height, platform::testing::DecorationOfDialog(IDD_CAPTURE_DIALOG), area)
+                           .window;
     return { int(place.right - place.left), int(place.bottom - place.top) };
 }
 

@@ -64,8 +64,9 @@ INT_PTR RunModal(CDialog& dialog, const ScriptedUser& user);
 // Waits inside the current loop until the main dialog's renderer has painted `frames` frames.
 void WaitForFrames(ScriptedUser& user, long frames = 3);
 
-// The main window's outer size for a picture of width x height: that size, or scaled to fit the
-// screen's work area when it is larger.
+// The main window's outer size for a picture of width x height: the picture's size with the menu
+// bar and the frame around it, the picture scaled to fit the screen's work area when the window
+// would be larger.
 std::pair<int, int> ShownSize(int width, int height);
 
 // The centre colour (0xRRGGBB) of the frame painted last, or -1.

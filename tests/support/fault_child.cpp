@@ -4,10 +4,10 @@
 // take (its path, once Start ran), ready (the recording runs), window (the main
 // window's X11 id), menu-start and menu-stop (after a fault), frames-after (frames painted after
 // a fault), progress-shown (Stop's progress window is up), placed (where the window stands once
-// the camera runs: x, y, width, height, topmost and shown), message (each message box), ended
-// (the dialog's loop is over), save-title (each save dialog's title) and steps-left (steps of the
-// scripted user that never ran); in paint mode also snapshot (its path) and phase (the state it
-// waits in).
+// the camera runs: x, y, the client area's width and height, topmost and shown), message (each
+// message box), ended (the dialog's loop is over), save-title (each save dialog's title) and
+// steps-left (steps of the scripted user that never ran); in paint mode also snapshot (its path)
+// and phase (the state it waits in).
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
 //   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
@@ -32,6 +32,12 @@
 // (phase=save-dialog), the copy failed with its message box up (phase=failed-save), after it
 // (phase=stopped), and a Start that failed with its message box up (phase=failed-start), the take
 // saved first; then it ends.
+//   fault_child picture <camera width>x<camera height> <pattern> <snapshot path> [<step>...]
+//
+// picture shows the pattern, saves a snapshot (snapshot, window, then phase=ready), and then at
+// each SIGUSR1 takes the next step: "snapshot" (another one, printed as snapshot), "escape" or a
+// menu command's number; phase=<the step> once it ran. After the last step the next SIGUSR1 ends
+// it.
 //   fault_child found-takes <save|discard|later> <path to save to, "" to cancel> [<seconds to
 //     record before Escape>]
 //
@@ -140,7 +146,7 @@ public:
         camera.name = "Front";
         camera.width = width_;
         camera.height = height_;
-        camera.pattern = mode_ == "paint" ? "colors" : "blue";
+        camera.pattern = mode_ == "paint" ? "colors" : mode_ == "picture" ? pattern_ : "blue";
         if (mode_ != "machine-until-ended")
             platform::testing::SetVirtualCameras({ camera });
         ScriptedUser user;
@@ -170,6 +176,8 @@ public:
                 EndWhileSaving(user, dialog);
             else if (mode_ == "paint")
                 Paint(user, dialog);
+            else if (mode_ == "picture")
+                Picture(user, dialog);
             else
                 UntilEnded(user, dialog);
         }
@@ -185,6 +193,8 @@ public:
     int recordMs_ = 0;
     int width_ = 160;
     int height_ = 120;
+    std::string pattern_;
+    std::vector<std::string> steps_;
 
 private:
     void RunToTheEnd(ScriptedUser& user, CCaptureDialog& dialog) {
@@ -253,6 +263,37 @@ private:
             })
             .Command(ID_CAPTURE_START)
             .PressEscape();
+    }
+
+    void Picture(ScriptedUser& user, CCaptureDialog& dialog) {
+        int snapshots = 0;
+        const auto snapshot = [&user, &snapshots, this] {
+            const std::u16string path = saveTo_
+                + (snapshots++ == 0
+                        ? u""
+                        : u"-" + CString::FromUtf8(std::to_string(snapshots)).str() + u".bmp");
+            user.AnswerSaveDialog(path).Command(ID_CAPTURE_SNAPSHOT).Do([path] {
+                Print("snapshot", CString(path).ToUtf8());
+            });
+        };
+        snapshot();
+        user.Do([&dialog] {
+            Print("window", std::to_string(dialog.impl()->widget()->winId()));
+            Print("phase", "ready");
+        });
+        int step = 0;
+        for (const std::string& next : steps_) {
+            user.WaitUntil([step] { return advances > step; }, 60000);
+            ++step;
+            if (next == "snapshot")
+                snapshot();
+            else if (next == "escape")
+                user.PressEscape();
+            else
+                user.Command(UINT(std::stoul(next)));
+            user.Do([next] { Print("phase", next); });
+        }
+        user.WaitUntil([step] { return advances > step; }, 60000).PressEscape();
     }
 
     // Whether the save dialog or message box held now may go, once the test told the child to go
@@ -407,7 +448,8 @@ private:
                     = platform::testing::GetWindowFacts(dialog.m_hWnd);
                 Print("placed",
                     std::to_string(facts.x) + "," + std::to_string(facts.y) + ","
-                        + std::to_string(facts.width) + "," + std::to_string(facts.height) + ","
+                        + std::to_string(facts.clientWidth) + ","
+                        + std::to_string(facts.clientHeight) + ","
                         + (facts.topmost ? "topmost" : "not-topmost") + ","
                         + (facts.visible ? "shown" : "hidden"));
                 Print("window", std::to_string(dialog.impl()->widget()->windowHandle()->winId()));
@@ -466,6 +508,13 @@ int main(int argc, char** argv) {
         if (argc < 3)
             return 2;
         theApp.how_ = argv[2];
+    } else if (theApp.mode_ == "picture") {
+        if (argc < 5 || std::sscanf(argv[2], "%dx%d", &theApp.width_, &theApp.height_) != 2)
+            return 2;
+        theApp.pattern_ = argv[3];
+        theApp.saveTo_ = CString::FromUtf8(argv[4]).str();
+        theApp.steps_.assign(argv + 5, argv + argc);
+        std::signal(SIGUSR1, Advance);
     } else if (theApp.mode_ == "paint") {
         if (argc < 4 || std::sscanf(argv[2], "%dx%d", &theApp.width_, &theApp.height_) != 2)
             return 2;

@@ -17,9 +17,10 @@ std::unique_ptr<NativeVideoSink> NativeVideoSink::Create() {
     sink->sink_ = MakeElement("ximagesink");
     if (!sink->scaler_ || !sink->scaledSize_ || !sink->sink_)
         return nullptr;
-    // The window has the picture's proportions: the scaler fills it, with no borders. At the
-    // camera's own size it passes each frame through untouched.
-    g_object_set(sink->scaler_.get(), "add-borders", FALSE, nullptr);
+    // A window of another shape than the picture's (resized by the user) gets the picture scaled
+    // with its shape kept and black bars on the sides left over. At the camera's own size the
+    // scaler passes each frame through untouched.
+    g_object_set(sink->scaler_.get(), "add-borders", TRUE, nullptr);
     // The frames come at the window's size: nothing to scale or to keep in proportion. Input
     // events are the window framework's. The sink keeps its own current picture for exposes; a
     // last sample besides would be a deep copy of a whole frame whenever its pool is drained.

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "platform/window/qt/dialog_window.h"
 
@@ -69,6 +70,18 @@ ClientArea::ClientArea(DialogWindow* window, QWidget* parent) : QWidget(parent),
 
 void ClientArea::paintEvent(QPaintEvent*) {
     window_->Paint();
+}
+
+// A double click in the client area, or on the video inside it, which passes it on.
+void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    window_->Send(
+        WM_LBUTTONDBLCLK, 0, static_cast<LPARAM>((at.x() & 0xFFFF) | ((at.y() & 0xFFFF) << 16)));
 }
 
 } // namespace platform::window

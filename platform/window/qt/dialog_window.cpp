@@ -1,15 +1,22 @@
 #include "platform/window/qt/dialog_window.h"
 
+#include <cmath>
+
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 
 #include "platform/window/qt/dialog_font.h"
 #include "platform/window/qt/dialog_frame.h"
 #include "platform/window/qt/icons.h"
+#include "platform/window/qt/x11_frame_extents.h"
 
 namespace platform::window {
 
@@ -55,6 +62,28 @@ private:
 
 bool IsPushButton(ControlKind kind) {
     return kind == ControlKind::PushButton || kind == ControlKind::DefPushButton;
+}
+
+// The frame around a top-level `window`: as the window system reports it once the window is
+// framed, or as the platform window knows it, or as the window manager tells it before mapping.
+QMargins FrameMarginsOf(QWidget* window) {
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    if (outer != inner)
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+            outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const WId handle = window->winId();
+    if (const QMargins known = window->windowHandle()->frameMargins(); !known.isNull())
+        return known;
+    FrameExtents extents;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || !GetFrameExtents(static_cast<uint32_t>(handle), &extents))
+        return QMargins();
+    // The manager's pixels are the X server's; the window's are the desktop's logical ones.
+    const qreal scale = window->devicePixelRatioF();
+    const auto logical = [scale](int pixels) { return int(std::ceil(pixels / scale)); };
+    return QMargins(logical(extents.left), logical(extents.top), logical(extents.right),
+        logical(extents.bottom));
 }
 
 } // namespace
@@ -106,12 +135,54 @@ QWidget* DialogWindow::client() const {
 }
 
 void DialogWindow::Show() {
+    ShowWhole(frame_);
     frame_->show();
     frame_->activateWindow();
 }
 
+void ShowWhole(QWidget* window) {
+    // Of the program's own windows, one that stays on top would hide this one.
+    bool aboveAll = false;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        aboveAll = aboveAll
+            || (shown != window && shown->isVisible()
+                && shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    if (aboveAll && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QWidget* owner = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    // The toolkit's own dialogs place themselves so once their layout is done.
+    if (owner == nullptr || window->isVisible() || qobject_cast<QDialog*>(window) != nullptr)
+        return;
+    // Centred over its owner, and moved into the part of the screen windows may take. The frame
+    // is not asked for: made for the asking, the window would be made again when shown.
+    QScreen* screen = owner->screen();
+    QRect outer(QPoint(0, 0), window->size());
+    outer.moveCenter(owner->frameGeometry().center());
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        outer.moveLeft(
+            std::max(area.left(), std::min(outer.left(), area.right() - outer.width() + 1)));
+        outer.moveTop(
+            std::max(area.top(), std::min(outer.top(), area.bottom() - outer.height() + 1)));
+    }
+    window->move(outer.topLeft());
+}
+
 int DialogWindow::menuBarHeight() const {
-    return menuBar_ ? menuBar_->container()->sizeHint().height() : 0;
+    return menuBar_ && !fullScreen_ ? menuBar_->container()->sizeHint().height() : 0;
+}
+
+void DialogWindow::SetFullScreen(bool fullScreen) {
+    if (!frame_ || fullScreen == fullScreen_)
+        return;
+    fullScreen_ = fullScreen;
+    if (menuBar_)
+        menuBar_->container()->setVisible(!fullScreen);
+    if (fullScreen)
+        frame_->showFullScreen();
+    else
+        frame_->showNormal();
+    LayOut();
 }
 
 void DialogWindow::LayOut() {
@@ -163,6 +234,8 @@ void DialogWindow::Place(bool topmost, const QRect& outer, bool move, bool resiz
     bool wasVisible = frame_->isVisible();
     if (topmost != frame_->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         frame_->setWindowFlag(Qt::WindowStaysOnTopHint, topmost); // this hides the window
+    // Asked before the window is shown, the window manager tells the frame it will give it.
+    const QMargins margins = FrameMargins();
     if (show || wasVisible)
         frame_->show();
     QRect target = outer;
@@ -170,33 +243,47 @@ void DialogWindow::Place(bool topmost, const QRect& outer, bool move, bool resiz
         target.moveTopLeft(frame_->frameGeometry().topLeft());
     if (!resize)
         target.setSize(frame_->frameGeometry().size());
-    requestedFrame_ = target;
+    const QSize inside(std::max(1, target.width() - margins.left() - margins.right()),
+        std::max(1, target.height() - margins.top() - margins.bottom()));
+    requested_ = RequestedPlace { target.topLeft(), inside, !margins.isNull() };
     frameCorrections_ = 0;
     KeepRequestedFrame();
 }
 
 void DialogWindow::KeepRequestedFrame() {
     // The window system may report the frame's margins only once the window is mapped; until
-    // then the outer frame is corrected a few times.
+    // then the window is corrected a few times.
     constexpr int MostCorrections = 8;
-    if (!requestedFrame_ || !frame_ || frameCorrections_ >= MostCorrections)
+    if (!requested_ || !frame_ || frameCorrections_ >= MostCorrections)
         return;
-    QRect target = *requestedFrame_;
-    QRect inner = frame_->geometry();
-    QRect outer = frame_->frameGeometry();
-    if (outer == target) {
+    const QRect inner = frame_->geometry();
+    const QRect outer = frame_->frameGeometry();
+    if (inner.size() == requested_->inside && outer.topLeft() == requested_->corner) {
         // Once the window system has told the frame, the window is where it was asked to be;
-        // later moves are the user's.
-        if (outer != inner)
-            requestedFrame_.reset();
+        // later moves and sizes are the user's.
+        if (!requested_->framed || outer != inner)
+            requested_.reset();
         return;
     }
     ++frameCorrections_;
-    int marginsWidth = outer.width() - inner.width();
-    int marginsHeight = outer.height() - inner.height();
-    frame_->resize(
-        std::max(1, target.width() - marginsWidth), std::max(1, target.height() - marginsHeight));
-    frame_->move(target.topLeft());
+    frame_->resize(requested_->inside);
+    frame_->move(requested_->corner);
+}
+
+QMargins DialogWindow::FrameMargins() const {
+    if (frame_->testAttribute(Qt::WA_WState_Created))
+        return FrameMarginsOf(frame_);
+    // Made for the asking, the window would be made again for its real flags: a stand-in of the
+    // same flags is asked instead.
+    QWidget standIn(nullptr, frame_->windowFlags());
+    standIn.resize(frame_->size());
+    return FrameMarginsOf(&standIn);
+}
+
+QMargins DialogWindow::Decoration() const {
+    if (!frame_)
+        return QMargins();
+    return FrameMargins() + QMargins(0, menuBarHeight(), 0, 0);
 }
 
 void DialogWindow::PressEnter() {
@@ -219,6 +306,10 @@ void DialogWindow::PressEnter() {
 }
 
 void DialogWindow::PressEscape() {
+    if (fullScreen_) {
+        SetFullScreen(false);
+        return;
+    }
     Send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 
@@ -44,8 +45,17 @@ public:
 
     // Places the window by its outer frame; `topmost` keeps it above windows that are not.
     void Place(bool topmost, const QRect& outer, bool move, bool resize, bool show);
-    // Keeps a requested outer frame once the window system reports the frame's margins.
+    // Keeps a requested place once the window system reports the frame's margins: the outer
+    // corner where it was asked, and the inside of the frame that it had then.
     void KeepRequestedFrame();
+    // What the menu bar and the window system's frame take around the client area, in the
+    // desktop's logical pixels: the frame as the window manager tells it (or estimates it before
+    // the window is first shown), none without one.
+    QMargins Decoration() const;
+
+    // Over the whole screen with the menu bar hidden, or back as it was.
+    void SetFullScreen(bool fullScreen);
+    bool fullScreen() const { return fullScreen_; }
 
     // Keyboard and window-system events, as the dialog's own messages.
     void PressEnter();
@@ -59,6 +69,13 @@ public:
 private:
     void LayOut();
     int menuBarHeight() const;
+    QMargins FrameMargins() const;
+
+    struct RequestedPlace {
+        QPoint corner; // of the outer frame
+        QSize inside; // the window inside its frame: menu bar and client area
+        bool framed; // a window manager frames the window
+    };
 
     const DialogTemplate& template_;
     DialogBaseUnits units_ {};
@@ -70,11 +87,17 @@ private:
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     bool painting_ = false;
+    bool fullScreen_ = false;
     std::optional<QPoint> lastIcon_;
-    std::optional<QRect> requestedFrame_;
+    std::optional<RequestedPlace> requested_;
     int frameCorrections_ = 0;
 
     friend class DialogFrame;
 };
+
+// Before `window` (a dialog, a message box) is first shown: it goes where the user sees it whole,
+// centred over its owner within the screen's work area, and above the program's windows that stay
+// on top.
+void ShowWhole(QWidget* window);
 
 } // namespace platform::window

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "platform/com/utf8.h"
+#include "platform/window/qt/dialog_window.h"
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/window_impl.h"
 
@@ -102,6 +103,7 @@ std::optional<std::u16string> AskForPath(
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     if (!title.IsEmpty())
         dialog.setWindowTitle(ToQString(title.str()));
+    ShowWhole(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return std::nullopt;
     return FromQString(QDir::toNativeSeparators(dialog.chosen()));

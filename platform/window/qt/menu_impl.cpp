@@ -1,5 +1,8 @@
 #include "platform/window/qt/menu_impl.h"
 
+#include <QKeySequence>
+#include <QWidget>
+
 #include "platform/window/qt/window_impl.h"
 
 namespace platform::window {
@@ -47,6 +50,12 @@ MenuImpl::MenuImpl(QWidget* container, WindowImpl* window, UINT message)
 QAction* MenuImpl::AddAction(QWidget* parent, UINT id, const QString& text) {
     auto* action = new QAction(text, parent);
     action->setProperty(CommandProperty, id);
+    // The key after a tab in the item's text chooses it too, also while the menu bar is hidden.
+    if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0) {
+        action->setShortcut(QKeySequence(text.mid(tab + 1)));
+        if (QWidget* window = container_->window(); window != nullptr && window != parent)
+            window->addAction(action);
+    }
     WindowImpl* window = window_;
     UINT message = message_;
     QObject::connect(action, &QAction::triggered, action,

@@ -1,6 +1,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/window/qt/dialog_window.h"
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/window_impl.h"
 
@@ -44,6 +45,7 @@ void SetUpBox(QMessageBox& box, const std::u16string& text, const std::u16string
     box.setWindowTitle(platform::window::ToQString(caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(platform::window::ToQString(text));
+    platform::window::ShowWhole(&box);
 }
 
 int ShowMessageBox(

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <xcb/xcb.h>
 
@@ -19,6 +20,16 @@
 
 namespace platform::window {
 namespace {
+
+// The largest place of a picture of `size` in `area` with its shape kept, centred: the bars left
+// over on two sides are the area's.
+QRect ShapeKept(const QSize& size, const QRect& area) {
+    if (size.isEmpty())
+        return area;
+    const QSize shown = size.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.left() + (area.width() - shown.width()) / 2,
+        area.top() + (area.height() - shown.height()) / 2, shown.width(), shown.height());
+}
 
 class VideoWidget final : public QWidget {
 public:
@@ -43,7 +54,11 @@ protected:
         }
         QImage image(
             picture.pixels, picture.width, picture.height, picture.stride, QImage::Format_RGB32);
-        painter.drawImage(rect(), image);
+        const QRect shown = ShapeKept(QSize(picture.width, picture.height), rect());
+        painter.drawImage(shown, image);
+        const QRegion bars = QRegion(rect()).subtracted(shown);
+        for (const QRect& bar : bars)
+            painter.fillRect(bar, Qt::black);
         source_->EndPaint();
     }
 
@@ -110,10 +125,38 @@ void WaitForWindowSystem() {
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+// A surface placed at the corner of its owner's client area takes the whole client area whenever
+// that changes size (the user resized or maximised the window); the picture keeps its shape in it.
+class FollowClientArea final : public QObject {
+public:
+    explicit FollowClientArea(QWidget* surface) : QObject(surface), surface_(surface) { }
+    void Watch(QWidget* client) {
+        if (client_)
+            client_->removeEventFilter(this);
+        client_ = client;
+        if (client_)
+            client_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == client_ && event->type() == QEvent::Resize && client_
+            && surface_->pos() == QPoint(0, 0))
+            surface_->resize(client_->size());
+        return false;
+    }
+
+private:
+    QWidget* surface_;
+    QPointer<QWidget> client_;
+};
+
 class QtVideoSurface final : public VideoSurface {
 public:
-    explicit QtVideoSurface(QWidget* widget, bool native) : widget_(widget), native_(native) {
+    explicit QtVideoSurface(QWidget* widget, bool native)
+        : widget_(widget), native_(native), follow_(new FollowClientArea(widget)) {
         widget_->hide();
+        follow_->Watch(widget_->parentWidget());
     }
     // The owner's window may have taken the widget with it already.
     ~QtVideoSurface() override { delete widget_.data(); }
@@ -122,8 +165,10 @@ public:
         QWidget* client = ClientWidgetOf(owner);
         if (!client)
             return false;
-        if (widget_)
+        if (widget_) {
             widget_->setParent(client);
+            follow_->Watch(client);
+        }
         return true;
     }
     uintptr_t NativeHandle() const override {
@@ -164,6 +209,7 @@ public:
 private:
     QPointer<QWidget> widget_;
     bool native_;
+    FollowClientArea* follow_; // the widget's own
 };
 
 } // namespace

@@ -110,6 +110,17 @@ void CWnd::GetWindowRect(RECT* rect) const {
         outer.top() + outer.height() };
 }
 
+void CWnd::CalcWindowRect(RECT* clientRect) const {
+    DialogWindow* dialog = DialogOf(this);
+    if (dialog == nullptr)
+        return;
+    const QMargins around = dialog->Decoration();
+    clientRect->left -= around.left();
+    clientRect->top -= around.top();
+    clientRect->right += around.right();
+    clientRect->bottom += around.bottom();
+}
+
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     DialogWindow* dialog = DialogOf(this);
     if (dialog == nullptr || dialog->widget() == nullptr)
@@ -252,6 +263,21 @@ void CWnd::OnSize(UINT, int, int) {
 }
 void CWnd::OnTimer(UINT_PTR) {
     Default();
+}
+
+BOOL SetWindowFullScreen(HWND window, BOOL fullScreen) {
+    WindowImpl* impl = WindowImpl::FromHandle(window);
+    DialogWindow* dialog = impl != nullptr ? impl->AsDialog() : nullptr;
+    if (dialog == nullptr || dialog->widget() == nullptr)
+        return FALSE;
+    dialog->SetFullScreen(fullScreen != FALSE);
+    return TRUE;
+}
+
+BOOL IsWindowFullScreen(HWND window) {
+    WindowImpl* impl = WindowImpl::FromHandle(window);
+    DialogWindow* dialog = impl != nullptr ? impl->AsDialog() : nullptr;
+    return dialog != nullptr && dialog->fullScreen() ? TRUE : FALSE;
 }
 
 UINT CMenu::EnableMenuItem(UINT id, UINT flags) {

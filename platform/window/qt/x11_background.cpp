@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
@@ -75,10 +76,16 @@ void SetPictureBackground(uint32_t window, const QImage& picture) {
         SetBlackBackground(window);
         return;
     }
-    const QImage scaled = picture
-                              .scaled(geometry.width, geometry.height, Qt::IgnoreAspectRatio,
-                                  Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_RGB32);
+    // The picture keeps its shape, centred, with black on the sides left over.
+    QImage scaled(geometry.width, geometry.height, QImage::Format_RGB32);
+    scaled.fill(Qt::black);
+    {
+        const QImage fitted = picture.scaled(
+            geometry.width, geometry.height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&scaled);
+        painter.drawImage(
+            (geometry.width - fitted.width()) / 2, (geometry.height - fitted.height()) / 2, fitted);
+    }
     xcb_pixmap_t pixmap = xcb_generate_id(connection);
     xcb_create_pixmap(connection, geometry.depth, pixmap, window,
         static_cast<uint16_t>(geometry.width), static_cast<uint16_t>(geometry.height));
