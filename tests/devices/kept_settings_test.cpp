@@ -429,7 +429,7 @@ TEST_F(KeptSettingsTest, AModeWrittenByHandInV4l2sNamesOrTheOldOnesIsTaken) {
         SCOPED_TRACE(mode);
         WriteSettings(std::string("[virtual Desk Camera]\nmode = ") + mode + "\n");
         testing::internal::CaptureStderr();
-        EXPECT_EQ(Run(kNothing), std::make_pair(640, 360));
+        EXPECT_EQ(Run(kNothing), ShownSize(640, 360));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         Restart();
     }
@@ -477,13 +477,13 @@ TEST_F(KeptSettingsTest, ACameraWhoseNameHoldsBracketsAndQuotesGetsItsModeBack) 
     setenv("CAMLARK_VIRTUAL_CAMERAS",
         "name=Desk [2] \"Camera\",modes=YUYV:320x240@30,MJPG:640x360@30", 1);
     EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }),
-        std::make_pair(640, 360));
+        ShownSize(640, 360));
     EXPECT_NE(
         SettingsText().find("[\"virtual Desk [2] \\\"Camera\\\"\"]\nmode = MJPG 640x360 30\n"),
         std::string::npos)
         << SettingsText();
     Restart();
-    EXPECT_EQ(Run(kNothing), std::make_pair(640, 360)) << "after a restart";
+    EXPECT_EQ(Run(kNothing), ShownSize(640, 360)) << "after a restart";
 }
 
 TEST_F(KeptSettingsTest, ThePanelTellsOnceInTheWindowThatItsChangesCannotBeKept) {
@@ -555,7 +555,7 @@ TEST_F(KeptSettingsTest, ADamagedFileThatCannotBeSetAsideIsLeftAloneAndToldInThe
         GTEST_SKIP() << "mounting a read-only folder needs root";
     std::vector<std::u16string> told;
     EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }, &told),
-        std::make_pair(640, 360));
+        ShownSize(640, 360));
     EXPECT_EQ(told,
         (std::vector<std::u16string> { platform::Utf8ToUtf16("The kept camera settings in "
             + settingsFile_.string()
@@ -576,7 +576,7 @@ TEST_F(KeptSettingsTest, TwoIdenticalCamerasSharingOneByIdLinkAreToldApartByThei
             WaitForFrames(user);
             ChooseCamera(user, 1);
         }),
-            std::make_pair(640, 480))
+            ShownSize(640, 480))
             << "the second camera has a mode of its own";
     }
     EXPECT_EQ(SettingsText().find("by-id"), std::string::npos) << SettingsText();
@@ -596,7 +596,7 @@ TEST_F(KeptSettingsTest, TwoIdenticalCamerasSharingOneByIdLinkAreToldApartByThei
     }),
         ShownSize(1280, 720))
         << "the first camera keeps its mode";
-    EXPECT_EQ(second, std::make_pair(640, 480)) << "the second keeps its own";
+    EXPECT_EQ(second, ShownSize(640, 480)) << "the second keeps its own";
     EXPECT_NE(SettingsText().find("[v4l2 uvcvideo usb-0000:00:14.0-1 Camlark Twin Webcam]\n"
                                   "mode = MJPG 1280x720 30\n"),
         std::string::npos)
