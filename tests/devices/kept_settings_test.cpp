@@ -476,8 +476,8 @@ TEST_F(KeptSettingsTest, SettingsThatCannotBeKeptAreToldOnceWithThePathAndTheRea
 TEST_F(KeptSettingsTest, ACameraWhoseNameHoldsBracketsAndQuotesGetsItsModeBack) {
     setenv("CAMLARK_VIRTUAL_CAMERAS",
         "name=Desk [2] \"Camera\",modes=YUYV:320x240@30,MJPG:640x360@30", 1);
-    EXPECT_EQ(Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }),
-        ShownSize(640, 360));
+    EXPECT_EQ(
+        Run([](ScriptedUser& user, CCaptureDialog&) { ChooseMode(user, 1); }), ShownSize(640, 360));
     EXPECT_NE(
         SettingsText().find("[\"virtual Desk [2] \\\"Camera\\\"\"]\nmode = MJPG 640x360 30\n"),
         std::string::npos)

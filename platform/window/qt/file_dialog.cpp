@@ -122,9 +122,8 @@ std::optional<std::u16string> CFileDialog::Ask() const {
     const SavedPathRule savedPath
         = [this](const std::u16string& chosen) { return SavedPathOf(chosen); };
     if (platform::window::UserStandIn* standIn = platform::window::CurrentUserStandIn())
-        return standIn->AnswerSaveDialog(
-            parent_ != nullptr ? parent_->m_hWnd : nullptr, open_ != FALSE, flags_, title_.str(),
-            savedPath);
+        return standIn->AnswerSaveDialog(parent_ != nullptr ? parent_->m_hWnd : nullptr,
+            open_ != FALSE, flags_, title_.str(), savedPath);
     return AskForPath(parent_, flags_, title_, savedPath);
 }
 
