@@ -3,6 +3,7 @@
 #include "platform/window/constants.h"
 #include "resources/icon_data.h"
 #include "resources/resource.h"
+#include "resources/version.h"
 
 namespace platform::window {
 namespace {
@@ -16,7 +17,9 @@ DialogTemplate AboutBox() {
         {
             { ControlKind::Icon, -1, nullptr, 11, 17, 21, 20, 0, IDR_MAINFRAME },
             { ControlKind::Static, -1, u"Camlark Version 1.0", 40, 10, 119, 8, SS_NOPREFIX },
-            { ControlKind::Static, -1, u"A live camera viewer", 40, 25, 119, 8, 0 },
+            // The release the build makes, and its licence.
+            { ControlKind::Static, -1, u"" CAMLARK_VERSION ", " CAMLARK_LICENSE " License", 40, 25,
+                119, 8, SS_NOPREFIX },
             { ControlKind::DefPushButton, IDOK, u"OK", 178, 7, 50, 16, WS_GROUP | WS_TABSTOP },
         } };
 }

@@ -2,8 +2,17 @@
 # its lower-case link, the version note, every file in the install manifest, the launcher entry
 # and the AppStream data passing their validators, the manual page, the icons in their sizes on a
 # transparent background; and that the embedded .ico holds the nine images of icon 128.
-#   cmake -DBUILD_DIR=<build folder> -DPREFIX=<scratch folder> -DICO=<camlark.ico> -P check_install.cmake
+# The name, id, version and homepage are those of the identity file, and nothing names a web
+# address other than the homepage's.
+#   cmake -DBUILD_DIR=<build folder> -DPREFIX=<scratch folder> -DICO=<camlark.ico>
+#     -DIDENTITY=<resources/identity> -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
+
+file(STRINGS ${IDENTITY} identity REGEX "^[A-Z]+=")
+foreach(line IN LISTS identity)
+  string(REGEX MATCH "^([A-Z]+)=(.*)$" matched "${line}")
+  set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
 
 set(failures "")
 macro(fail message)
@@ -31,8 +40,9 @@ endif()
 
 execute_process(COMMAND readelf -p .note.camlark.version ${PREFIX}/bin/Camlark
   OUTPUT_VARIABLE note ERROR_QUIET)
-if(NOT note MATCHES "Camlark" OR NOT note MATCHES "1\\.0\\.0\\.1")
-  fail("the version note does not say Camlark 1.0.0.1: ${note}")
+string(FIND "${note}" "${VERSION}" at)
+if(NOT note MATCHES "${NAME}" OR at EQUAL -1)
+  fail("the version note does not say ${NAME} ${VERSION}: ${note}")
 endif()
 
 # Every installed file, links included, is in the install manifest.
@@ -46,24 +56,37 @@ endforeach()
 
 # One id for the launcher entry, the AppStream data and the icon, and both desktop validators
 # content with the tree. AppStream's one pedantic hint is on the capital letter of the id.
-set(id org.camlark.Camlark)
+set(id ${ID})
 set(desktop ${PREFIX}/share/applications/${id}.desktop)
 file(STRINGS ${desktop} entry)
-foreach(line "Exec=camlark" "Icon=${id}" "Categories=AudioVideo;Video;")
+foreach(line "Exec=camlark" "Icon=${id}" "Categories=AudioVideo;Video;" "StartupWMClass=${NAME}")
   if(NOT "${line}" IN_LIST entry)
     fail("${id}.desktop lacks ${line}")
   endif()
 endforeach()
 set(metainfo ${PREFIX}/share/metainfo/${id}.metainfo.xml)
 file(READ ${metainfo} component)
-foreach(element "<id>${id}</id>" "<project_license>MIT</project_license>"
+foreach(element "<id>${id}</id>" "<project_license>${LICENSE}</project_license>"
     "<launchable type=\"desktop-id\">${id}.desktop</launchable>" "<icon type=\"stock\">${id}</icon>"
-    "<screenshots>" "<content_rating" "<release version=\"1.0.0.1\"")
+    "<content_rating" "<release version=\"${VERSION}\"")
   string(FIND "${component}" "${element}" at)
   if(at EQUAL -1)
     fail("the AppStream data lacks ${element}")
   endif()
 endforeach()
+# Web addresses only under the homepage, and screenshots (which AppStream takes only by address)
+# only with one.
+string(REGEX MATCHALL "https?://[^<\" ]+" addresses "${component}")
+foreach(address IN LISTS addresses)
+  string(FIND "${address}" "${HOMEPAGE}" at)
+  if(HOMEPAGE STREQUAL "" OR NOT at EQUAL 0)
+    fail("the AppStream data names ${address}, outside the homepage '${HOMEPAGE}'")
+  endif()
+endforeach()
+string(FIND "${component}" "<screenshots>" at)
+if(HOMEPAGE STREQUAL "" AND NOT at EQUAL -1)
+  fail("the AppStream data shows screenshots without a homepage to take them from")
+endif()
 execute_process(COMMAND appstreamcli validate-tree --pedantic --no-net ${PREFIX}
   RESULT_VARIABLE valid OUTPUT_VARIABLE said ERROR_VARIABLE said)
 string(REGEX MATCHALL "\n +[EWIP]: [^\n]*" issues "${said}")

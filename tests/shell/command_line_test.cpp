@@ -150,6 +150,26 @@ TEST(CommandLineTest, AnswersWithoutAWindowSystem) {
     }
 }
 
+TEST(CommandLineTest, HelpAllAddsEveryOptionOfQtsOwn) {
+    auto answer = [](const std::string& option) {
+        ProgramRun run({ option });
+        EXPECT_EQ(run.Wait(10000), 0) << option << ": " << run.Err();
+        return run.Out();
+    };
+    const std::string help = answer("--help");
+    const std::string all = answer("--help-all");
+    EXPECT_EQ(all.rfind(help, 0), 0u) << "--help-all does not begin with --help:\n" << all;
+    for (const char* option : { "-platformpluginpath <path>", "-platformtheme <name>",
+             "-qwindowgeometry <geometry>", "-qwindowtitle <title>", "-stylesheet <file>",
+             "-style <style>", "-reverse", "-nograb", "-sync" }) {
+        EXPECT_NE(all.find(std::string("\n  ") + option + " "), std::string::npos)
+            << "--help-all lacks " << option << ":\n"
+            << all;
+        EXPECT_EQ(help.find(std::string("\n  ") + option + " "), std::string::npos)
+            << "--help lists " << option;
+    }
+}
+
 TEST(CommandLineTest, VersionIsTheWholeLine) {
     ProgramRun run({ "--version" });
     ASSERT_EQ(run.Wait(10000), 0);

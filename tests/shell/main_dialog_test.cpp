@@ -1,5 +1,7 @@
 // The main dialog's menu, system menu, About box, sizing, painting and the two ways it ends.
+#include <fstream>
 #include <functional>
+#include <map>
 
 #include "platform/com/com.h"
 #include "resources/resource.h"
@@ -243,6 +245,39 @@ TEST_F(MainDialogTest, AboutBoxOpensFromTheHelpMenuAndFromTheSystemMenu) {
     EXPECT_EQ(RunModal(dialog, user), IDCANCEL);
     EXPECT_EQ(
         templatesSeen, (std::vector<UINT> { IDD_ABOUTBOX, IDD_ABOUTBOX, IDD_CAPTURE_DIALOG }));
+}
+
+// The KEY=value lines of the build's identity file.
+std::map<std::string, std::string> Identity() {
+    std::map<std::string, std::string> values;
+    std::ifstream file(CAMLARK_IDENTITY);
+    for (std::string line; std::getline(file, line);) {
+        const size_t equals = line.find('=');
+        if (!line.empty() && line[0] != '#' && equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+TEST_F(MainDialogTest, AboutBoxTellsTheBuildsVersionAndLicenceUnderItsOwnLine) {
+    std::map<std::string, std::string> identity = Identity();
+    ASSERT_FALSE(identity["VERSION"].empty()) << CAMLARK_IDENTITY;
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<std::u16string> texts;
+    user.Command(ID_HELP_ABOUT).Do([&] {
+        for (const auto& control :
+            platform::testing::DialogControls(ScriptedUser::ActiveWindow()->m_hWnd)) {
+            if (control.kind == ControlKind::Static)
+                texts.push_back(control.text);
+        }
+    });
+    user.PressEscape().PressEscape();
+    RunModal(dialog, user);
+    const std::string released = identity["VERSION"] + ", " + identity["LICENSE"] + " License";
+    EXPECT_EQ(texts,
+        (std::vector<std::u16string> {
+            u"Camlark Version 1.0", std::u16string(released.begin(), released.end()) }));
 }
 
 TEST_F(MainDialogTest, SystemMenuCarriesAboutOnlyWhenItsStringLoads) {

@@ -12,35 +12,37 @@ namespace {
 constexpr int kUsageError = 2;
 
 // The toolkit's own options, which it reads when the application object is made; accepted here so
-// that they are not unknown, and kept out of the option list but for the two most used.
+// that they are not unknown. --help lists the two most used, --help-all all of them.
 struct ToolkitOption {
     const char* name;
     const char* value; // nullptr: a flag
-    const char* meaning; // nullptr: not listed
+    const char* meaning;
+    bool inHelp;
 };
 
 constexpr ToolkitOption kToolkitOptions[] = {
-    { "platform", "name", "Qt's platform plugin (xcb, wayland, offscreen)." },
-    { "display", "display", "The X server to use (xcb platform), as in $DISPLAY." },
-    { "platformpluginpath", "path", nullptr },
-    { "platformtheme", "name", nullptr },
-    { "plugin", "name", nullptr },
-    { "qmljsdebugger", "value", nullptr },
-    { "qwindowgeometry", "geometry", nullptr },
-    { "qwindowicon", "icon", nullptr },
-    { "qwindowtitle", "title", nullptr },
-    { "session", "session", nullptr },
-    { "style", "style", nullptr },
-    { "stylesheet", "file", nullptr },
-    { "geometry", "geometry", nullptr },
-    { "name", "name", nullptr },
-    { "title", "title", nullptr },
-    { "visual", "visual", nullptr },
-    { "reverse", nullptr, nullptr },
-    { "widgetcount", nullptr, nullptr },
-    { "nograb", nullptr, nullptr },
-    { "dograb", nullptr, nullptr },
-    { "sync", nullptr, nullptr },
+    { "platform", "name", "Qt's platform plugin (xcb, wayland, offscreen).", true },
+    { "display", "display", "The X server to use (xcb platform), as in $DISPLAY.", true },
+    { "platformpluginpath", "path", "A folder to look for platform plugins in.", false },
+    { "platformtheme", "name", "The platform theme to use.", false },
+    { "plugin", "name", "A further plugin to load, such as an input plugin.", false },
+    { "qmljsdebugger", "value", "Starts the QML/JavaScript debugger.", false },
+    { "qwindowgeometry", "geometry", "The first window's geometry, as WxH+X+Y.", false },
+    { "qwindowicon", "icon", "The windows' default icon.", false },
+    { "qwindowtitle", "title", "The first window's title.", false },
+    { "session", "session", "The session to restore.", false },
+    { "style", "style", "The widget style, such as Fusion.", false },
+    { "stylesheet", "file", "A style sheet for the widgets.", false },
+    { "geometry", "geometry", "As -qwindowgeometry (xcb platform).", false },
+    { "name", "name", "The windows' instance name (xcb platform).", false },
+    { "title", "title", "As -qwindowtitle (xcb platform).", false },
+    { "visual", "visual", "The X visual to use, such as TrueColor (xcb platform).", false },
+    { "reverse", nullptr, "Lays the windows out from right to left.", false },
+    { "widgetcount", nullptr, "Tells at the end how many widgets were left.", false },
+    { "nograb", nullptr, "Never grabs the mouse or the keyboard (xcb platform).", false },
+    { "dograb", nullptr, "Grabs them even under a debugger (xcb platform).", false },
+    { "sync", nullptr, "Talks to the X server synchronously, for debugging (xcb platform).",
+        false },
 };
 
 void AddToolkitOptions(QCommandLineParser& parser) {
@@ -48,9 +50,8 @@ void AddToolkitOptions(QCommandLineParser& parser) {
         QCommandLineOption option(QString::fromLatin1(known.name));
         if (known.value)
             option.setValueName(QString::fromLatin1(known.value));
-        if (known.meaning)
-            option.setDescription(QString::fromUtf8(known.meaning));
-        else
+        option.setDescription(QString::fromUtf8(known.meaning));
+        if (!known.inHelp)
             option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
@@ -91,6 +92,22 @@ std::string EnvironmentSection(const std::vector<EnvironmentNote>& environment) 
     for (const EnvironmentNote& note : environment)
         section += Wrapped(
             "  " + note.name + std::string(width - note.name.size() + 2, ' '), note.meaning);
+    return section;
+}
+
+// Every option of the toolkit's, for --help-all.
+std::string ToolkitSection() {
+    std::vector<std::string> heads;
+    size_t width = 0;
+    for (const ToolkitOption& known : kToolkitOptions) {
+        heads.push_back(std::string("-") + known.name
+            + (known.value ? std::string(" <") + known.value + ">" : std::string()));
+        width = std::max(width, heads.back().size());
+    }
+    std::string section = "\nQt options:\n";
+    for (size_t i = 0; i < heads.size(); ++i)
+        section += Wrapped("  " + heads[i] + std::string(width - heads[i].size() + 2, ' '),
+            kToolkitOptions[i].meaning);
     return section;
 }
 
@@ -135,9 +152,12 @@ std::optional<int> ReadCommandLine(int argc, char** argv, const CommandLineText&
             program.section('/', -1).toStdString() + ": " + error.toStdString() + "\n\n" + usage);
         return kUsageError;
     }
-    // --help-all, which Qt adds beside --help, tells the same: Qt's own options are named there.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         Print(stdout, usage);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        Print(stdout, usage + ToolkitSection());
         return 0;
     }
     if (parser.isSet(version)) {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <QSettings>
 #include <QString>
@@ -40,8 +42,32 @@ bool IsFolderForQt(const std::string& path) {
     return !path.empty() && path[0] == '/' && QtReadsAsIs(path) && IsFolder(path);
 }
 
-// Qt makes a "runtime-<user>" folder in its temporary path when $XDG_RUNTIME_DIR is unset, and
-// that path is empty, so the folder lands at the root, when $TMPDIR is not a folder it can read.
+// The runtime folder made for this run, removed when the program ends.
+std::string& MadeRuntimeFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void RemoveMadeRuntimeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(MadeRuntimeFolder(), ignored);
+}
+
+// A private runtime folder for this run in `parent`, named as Qt names its own so that it is
+// known for what it is; false when it cannot be made.
+bool MakeRuntimeFolder(const std::string& parent, const std::string& user) {
+    std::string folder = parent + "/runtime-" + user + "-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr)
+        return false;
+    MadeRuntimeFolder() = folder;
+    std::atexit(RemoveMadeRuntimeFolder);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    return true;
+}
+
+// Without $XDG_RUNTIME_DIR Qt warns at every start and leaves a "runtime-<user>" folder in its
+// temporary path, which is empty, so that the folder lands at the root, when $TMPDIR is not a
+// folder it can read. The session's own folder is taken when it is there; else one of this run's.
 void KeepRuntimeFiles() {
     if (!Variable("XDG_RUNTIME_DIR").empty())
         return;
@@ -50,12 +76,13 @@ void KeepRuntimeFiles() {
         setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
         return;
     }
-    const std::string temporary = Variable("TMPDIR");
-    if (temporary.empty() || IsFolderForQt(temporary))
-        return;
     const passwd* user = getpwuid(getuid());
     const std::string name = user != nullptr ? user->pw_name : std::to_string(getuid());
-    setenv("XDG_RUNTIME_DIR", ("/tmp/runtime-" + name).c_str(), 1);
+    const std::string temporary = Variable("TMPDIR");
+    if (IsFolderForQt(temporary) && MakeRuntimeFolder(temporary, name))
+        return;
+    if (!MakeRuntimeFolder("/tmp", name))
+        setenv("XDG_RUNTIME_DIR", ("/tmp/runtime-" + name).c_str(), 1);
 }
 
 // The user's configuration folder as Qt finds it: $XDG_CONFIG_HOME when absolute, else
