@@ -76,10 +76,13 @@ TEST_F(CameraFormatTest, EveryModeOfTheCameraCanBeChosenAndItsFramesComeInThatSi
     // Last to first, so that every choice is a change.
     for (int index = int(expected.size()) - 1; index >= 0; --index) {
         ModeSeen& mode = seen[size_t(index)];
-        // Enough time for about 40 frames, so that one frame more or less is within 2.5 %.
-        mode.ms = int(40000 / RateOf(expected[size_t(index)]));
+        // Enough time for about 60 frames, so that one frame more or less is within 2 %.
+        mode.ms = int(60000 / RateOf(expected[size_t(index)]));
         ChooseMode(user, index);
         WaitForFrames(user);
+        // Frames the new mode's first moments left queued on a busy machine arrive in a burst:
+        // they are let through before the count starts.
+        ResetPaints(user).Wait(250);
         ResetPaints(user)
             .Do([&] { mode.countedFrom = std::chrono::steady_clock::now(); })
             .Wait(mode.ms)
