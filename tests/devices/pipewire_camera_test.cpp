@@ -316,6 +316,41 @@ TEST_F(PipeWireCameraTest, ABusyV4l2CameraThatPipeWireOffersIsReadThroughPipeWir
     ExpectTheOneCameraShown(u"Camlark HD Webcam (V4L2)", 0x0000FF);
 }
 
+// A node that reads the V4L2 camera in a program that also speaks PipeWire, the emulator preloaded
+// into it, as PipeWire's own V4L2 node reads a camera: Camlark and another program both get its
+// frames.
+TEST_F(PipeWireCameraTest, ANodeThatReadsAV4l2CameraStreamsToCamlarkAndAnotherProgram) {
+    if (!platform::testing::IsV4l2EmulatorLoaded())
+        GTEST_SKIP() << "the V4L2 emulator is not preloaded";
+    platform::testing::EmulatedV4l2Cameras emulated("card=Camlark HD Webcam,colour=0000FF");
+    PipeWireCameraNode shared
+        = Node("v4l2_input.cam", "Camlark HD Webcam (V4L2)", "blue", 640, 480);
+    shared.v4l2Node = "/dev/video0";
+    shared.readsV4l2Node = true;
+    ASSERT_TRUE(pipewire_->AddCamera(shared));
+    setenv("CAMLARK_CAMERA_PATH", "pipewire", 1);
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    pid_t consumer = -1;
+    bool consumerRead = false;
+    long arrivedMeanwhile = 0;
+    user.Do([&] {
+            platform::testing::ResetRenderStatistics();
+            consumer = pipewire_->StartConsumer("v4l2_input.cam", 30);
+        })
+        .Wait(2000)
+        .Do([&] {
+            arrivedMeanwhile = platform::testing::GetRenderStatistics().framesArrived;
+            consumerRead = pipewire_->ConsumerFinished(consumer, 5000);
+        })
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(consumerRead) << "the other program got no 30 frames";
+    EXPECT_GT(arrivedMeanwhile, 10);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
 TEST_F(PipeWireCameraTest, AProducerThatDiesWhileRecordingIsToldAndTheTakeIsFinished) {
     ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "blue", 640, 480)));
     ScriptedUser user;

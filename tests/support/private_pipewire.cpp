@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -142,11 +144,11 @@ std::map<std::string, std::string> PrivatePipeWire::Environment() const {
 }
 
 pid_t PrivatePipeWire::Start(
-    const std::vector<std::string>& arguments, const std::string& logName) {
+    const std::vector<std::string>& arguments, const std::string& logName, bool preloaded) {
     // The children are not Camlark: the test's preloaded libraries stay out of them.
     std::vector<std::string> variables;
     for (char** variable = environ; *variable; ++variable) {
-        if (std::string(*variable).rfind("LD_PRELOAD=", 0) != 0)
+        if (preloaded || std::string(*variable).rfind("LD_PRELOAD=", 0) != 0)
             variables.emplace_back(*variable);
     }
     std::vector<char*> environment;
@@ -237,16 +239,37 @@ bool PrivatePipeWire::HasNode(const std::string& name) const {
 
 // The leaky queue keeps the test pattern from blocking in pipewiresink while no program reads the
 // node: without it, a node whose readers came and went soon stops sending.
+//
+// pipewiresink tells PipeWire the size of its buffers only when its first frame arrives: a reader
+// that links before then gets buffers of no size, and the producer crashes on its first frame. A
+// camera's first frame comes late, so a producer that reads one is reported (identity, gst-launch
+// -v) and waited for until its first frame has passed.
 bool PrivatePipeWire::AddCamera(const PipeWireCameraNode& node) {
-    pid_t pid = Start(
-        { "/usr/bin/gst-launch-1.0", "videotestsrc", "pattern=" + node.pattern, "is-live=true", "!",
-            CapsOf(node), "!", "queue", "leaky=downstream", "max-size-buffers=2", "!",
-            "pipewiresink", "mode=provide", StreamProperties(node) },
-        "camera-" + node.name + ".log");
+    const bool fromV4l2 = node.readsV4l2Node && node.v4l2Node;
+    std::vector<std::string> arguments { "/usr/bin/gst-launch-1.0" };
+    if (fromV4l2)
+        arguments.insert(arguments.end(),
+            { "-v", "v4l2src", "device=" + *node.v4l2Node, "!", "identity", "silent=false" });
+    else
+        arguments.insert(
+            arguments.end(), { "videotestsrc", "pattern=" + node.pattern, "is-live=true" });
+    arguments.insert(arguments.end(),
+        { "!", CapsOf(node), "!", "queue", "leaky=downstream", "max-size-buffers=2", "!",
+            "pipewiresink", "mode=provide", StreamProperties(node) });
+    const std::string logName = "camera-" + node.name + ".log";
+    pid_t pid = Start(arguments, logName, fromV4l2);
     if (pid <= 0)
         return false;
     cameras_[node.name] = { pid, node };
+    if (fromV4l2 && !WaitUntil(10000, [&] { return LogHas(logName, "last-message = chain"); }))
+        return false;
     return WaitUntil(10000, [&] { return HasNode(node.name); });
+}
+
+bool PrivatePipeWire::LogHas(const std::string& logName, const std::string& text) const {
+    std::ifstream log(runtime_ / logName);
+    const std::string written { std::istreambuf_iterator<char>(log), {} };
+    return written.find(text) != std::string::npos;
 }
 
 bool PrivatePipeWire::AddTestSourceCamera(const std::string& name, const std::string& description) {

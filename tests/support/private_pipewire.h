@@ -26,6 +26,9 @@ struct PipeWireCameraNode {
     // Set: the node says it reads this V4L2 node, as PipeWire's own V4L2 nodes do (api.v4l2.path,
     // object.path "v4l2:<node>").
     std::optional<std::string> v4l2Node;
+    // With v4l2Node: the producer reads that node itself (v4l2src), the V4L2 emulator preloaded
+    // into it as into this process, as PipeWire's own V4L2 node reads the camera.
+    bool readsV4l2Node = false;
 };
 
 class PrivatePipeWire {
@@ -59,8 +62,10 @@ public:
     // Whether a consumer from StartConsumer ended by itself with every frame read, within
     // `timeoutMs`.
     bool ConsumerFinished(pid_t consumer, int timeoutMs);
-    // Starts `arguments` with this PipeWire's environment, its output into the runtime folder.
-    pid_t Start(const std::vector<std::string>& arguments, const std::string& logName);
+    // Starts `arguments` with this PipeWire's environment, its output into the runtime folder;
+    // this process's preloaded libraries stay out of it unless `preloaded`.
+    pid_t Start(const std::vector<std::string>& arguments, const std::string& logName,
+        bool preloaded = false);
     // Ends a program from Start.
     static void Stop(pid_t pid, int signal = 15);
     // Starts a camera portal on this session bus that grants the cameras (OpenPipeWireRemote then
@@ -84,6 +89,8 @@ public:
 private:
     bool StartDaemons();
     bool StartPortal(const char* answer);
+    // Whether the log of a program from Start holds `text`.
+    bool LogHas(const std::string& logName, const std::string& text) const;
     bool WaitUntil(int timeoutMs, const std::function<bool()>& ready) const;
     bool HasClient(const std::string& applicationName) const;
     std::string Listing(const char* kind) const;

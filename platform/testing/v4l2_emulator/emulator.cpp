@@ -229,6 +229,7 @@ std::shared_ptr<OpenNode> Emulator::Find(int fd) {
 void Emulator::Duplicate(int fd, int copy) {
     std::shared_ptr<OpenNode> file = Find(fd);
     std::lock_guard hold(lock_);
+    exported_.erase(copy);
     if (open_.erase(copy))
         --openCount_;
     if (file) {

@@ -90,13 +90,15 @@ bool IsEvery(uint32_t every, uint32_t n) {
 OpenNode::OpenNode(
     std::shared_ptr<EmulatedCamera> camera, bool metadata, bool nonBlocking, int eventFd)
     : camera_(std::move(camera)), metadata_(metadata), nonBlocking_(nonBlocking),
-      eventFd_(eventFd) { }
+      eventFd_(Real().fcntl(eventFd, F_DUPFD_CLOEXEC, 0)) { }
 
 OpenNode::~OpenNode() {
     camera_->RemoveListener(this);
     StopStreaming();
     FreeBuffers();
     DropPrivileges();
+    if (eventFd_ >= 0)
+        Real().close(eventFd_);
 }
 
 int OpenNode::Ioctl(unsigned long request, void* argument) {

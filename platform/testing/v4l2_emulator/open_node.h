@@ -22,7 +22,9 @@ namespace v4l2_emulator {
 class OpenNode {
 public:
     // A file of `camera`'s metadata node when `metadata`, else of its capture node. `eventFd` is
-    // the descriptor handed to the program; the file reads and writes it but does not close it.
+    // the descriptor handed to the program; the file signals through a copy of its own, since the
+    // program may close that number while a copy of it keeps the file open, and the number then
+    // names whatever the program opens next.
     OpenNode(std::shared_ptr<EmulatedCamera> camera, bool metadata, bool nonBlocking, int eventFd);
     ~OpenNode();
     OpenNode(const OpenNode&) = delete;

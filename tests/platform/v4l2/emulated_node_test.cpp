@@ -9,6 +9,7 @@
 #include <linux/videodev2.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -124,6 +125,34 @@ TEST_F(EmulatedNodeTest, StreamsNumberedFramesOfTheSetFormat) {
         EXPECT_NEAR(last[3], 240, 2);
         ASSERT_EQ(node.Requeue(buffer), 0);
     }
+}
+
+// A program that closes the descriptor it opened while a copy of it streams, as GStreamer's and
+// PipeWire's V4L2 readers do, and then opens something that takes the freed number.
+TEST_F(EmulatedNodeTest, ACopyStreamsOnAndTheOpenedNumberIsLeftToWhatTakesItNext) {
+    EmulatedV4l2Cameras emulated("card=Webcam,colour=FF0000");
+    StreamingNode node(V4L2_PIX_FMT_YUYV, 640, 480);
+    ASSERT_TRUE(node.streaming());
+    const int copy = dup(node.fd());
+    ASSERT_GE(copy, 0);
+    const int other = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(dup2(other, node.fd()), node.fd());
+    close(other);
+    for (uint32_t expected = 0; expected < 3; ++expected) {
+        pollfd entry { copy, POLLIN, 0 };
+        ASSERT_EQ(poll(&entry, 1, 1000), 1);
+        v4l2_buffer buffer {};
+        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buffer.memory = V4L2_MEMORY_MMAP;
+        ASSERT_EQ(Error(copy, VIDIOC_DQBUF, &buffer), 0);
+        EXPECT_EQ(buffer.sequence, expected);
+        ASSERT_EQ(Error(copy, VIDIOC_QBUF, &buffer), 0);
+    }
+    uint64_t written = 0;
+    EXPECT_EQ(read(node.fd(), &written, sizeof written), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    close(copy);
 }
 
 TEST_F(EmulatedNodeTest, TheMetadataNodeIsNoVideoCapture) {
