@@ -1,4 +1,7 @@
 // The preview graph of start-up: what the window shows and how each failure is told.
+#include <fstream>
+#include <iterator>
+
 #include "platform/window/constants.h"
 #include "preview/picture_place.h"
 #include "resources/resource.h"
@@ -221,6 +224,25 @@ TEST_F(PreviewTest, FullScreenFillsTheScreenWithoutTheMenuBarAndEscapeOrTheMenuL
         EXPECT_EQ(seen[back].clientHeight, 240);
         EXPECT_TRUE(seen[back].visible) << "still running";
     }
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(PreviewTest, F11TakesThePictureToFullScreenAndBack) {
+    UseCameras({ Camera("Front", "green", 320, 240) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<WindowFacts> seen;
+    const auto look = [&] { seen.push_back(platform::testing::GetWindowFacts(dialog.m_hWnd)); };
+    WaitForFrames(user);
+    user.PressF11().Wait(100).Do(look).PressF11().Wait(100).Do(look).PressEscape();
+    RunModal(dialog, user);
+    RECT screen {};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &screen, 0));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GE(seen[0].clientWidth, screen.right - screen.left);
+    EXPECT_GE(seen[0].clientHeight, screen.bottom - screen.top) << "no menu bar above";
+    EXPECT_EQ(seen[1].clientWidth, 320);
+    EXPECT_EQ(seen[1].clientHeight, 240);
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
