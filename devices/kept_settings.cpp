@@ -20,6 +20,7 @@ constexpr const char* kHeading
       "# Device > Settings for each camera, one [section] a camera, and sets the camera to them\n"
       "# when it is next opened.\n";
 constexpr const char* kControlPrefix = "control ";
+constexpr const char* kMirrorName = "mirror";
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -190,11 +191,36 @@ std::optional<std::map<std::string, KeptControls>> ParseKeptControls(const std::
     return controls;
 }
 
+std::optional<std::map<std::string, bool>> ParseKeptMirrors(const std::string& text) {
+    const std::optional<std::vector<SettingLine>> settings = SettingLines(text);
+    if (!settings)
+        return std::nullopt;
+    std::map<std::string, bool> mirrors;
+    for (const SettingLine& setting : *settings) {
+        if (setting.name != kMirrorName)
+            continue;
+        if (setting.value != "yes" && setting.value != "no")
+            return std::nullopt;
+        mirrors[setting.section] = setting.value == "yes";
+    }
+    return mirrors;
+}
+
 std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
     const std::map<std::string, KeptControls>& controls) {
+    return KeptSettingsText(modes, controls, {});
+}
+
+std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
+    const std::map<std::string, KeptControls>& controls,
+    const std::map<std::string, bool>& mirrors) {
     std::map<std::string, std::string> sections;
     for (const auto& [key, mode] : modes)
         sections[key] += "mode = " + KeptModeText(mode) + "\n";
+    for (const auto& [key, mirror] : mirrors) {
+        if (mirror)
+            sections[key] += std::string(kMirrorName) + " = yes\n";
+    }
     for (const auto& [key, kept] : controls) {
         for (const auto& [id, value] : kept)
             sections[key] += ControlLine(id, value);
@@ -216,6 +242,7 @@ void CKeptSettings::Load() {
     m_path = platform::system::SettingsFilePath(kFileName);
     m_modes.clear();
     m_controls.clear();
+    m_mirrors.clear();
     m_problem = CString();
     if (m_path.empty())
         return;
@@ -225,13 +252,16 @@ void CKeptSettings::Load() {
         return;
     std::optional<std::map<std::string, KeptMode>> modes;
     std::optional<std::map<std::string, KeptControls>> controls;
+    std::optional<std::map<std::string, bool>> mirrors;
     if (read == platform::system::SettingsRead::Read) {
         modes = ParseKeptSettings(text);
         controls = ParseKeptControls(text);
+        mirrors = ParseKeptMirrors(text);
     }
-    if (modes && controls) {
+    if (modes && controls && mirrors) {
         m_modes = std::move(*modes);
         m_controls = std::move(*controls);
+        m_mirrors = std::move(*mirrors);
         return;
     }
     const std::string aside = platform::system::SetSettingsFileAside(m_path);
@@ -290,7 +320,24 @@ bool CKeptSettings::KeepControl(const CString& cameraKey, LONG id, LONG value, L
     return true;
 }
 
+bool CKeptSettings::MirrorOf(const CString& cameraKey) const {
+    const auto found = m_mirrors.find(platform::Utf16ToUtf8(std::u16string_view(cameraKey)));
+    return found != m_mirrors.end() && found->second;
+}
+
+bool CKeptSettings::KeepMirror(const CString& cameraKey, bool mirror) {
+    const std::string key = FileKeyOf(cameraKey);
+    if (m_path.empty() || key.empty())
+        return false;
+    if (mirror)
+        m_mirrors[key] = true;
+    else
+        m_mirrors.erase(key);
+    return true;
+}
+
 bool CKeptSettings::Save() const {
     return !m_path.empty()
-        && platform::system::WriteSettingsFile(m_path, KeptSettingsText(m_modes, m_controls));
+        && platform::system::WriteSettingsFile(
+            m_path, KeptSettingsText(m_modes, m_controls, m_mirrors));
 }

@@ -38,6 +38,12 @@ std::optional<std::map<std::string, KeptControls>> ParseKeptControls(const std::
 std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
     const std::map<std::string, KeptControls>& controls);
 
+// The cameras whose preview is mirrored ("mirror = yes"); nothing when a mirror line does not read.
+std::optional<std::map<std::string, bool>> ParseKeptMirrors(const std::string& text);
+std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
+    const std::map<std::string, KeptControls>& controls,
+    const std::map<std::string, bool>& mirrors);
+
 class CKeptSettings {
 public:
     // The process's settings.
@@ -56,6 +62,10 @@ public:
     // Keeps control `id` at `value`, or forgets it when that is its default (false for a key the
     // file cannot hold); Save writes it.
     bool KeepControl(const CString& cameraKey, LONG id, LONG value, LONG defaultValue);
+    // Whether the camera's preview is mirrored (View > Mirror); not until it is kept.
+    bool MirrorOf(const CString& cameraKey) const;
+    // Keeps the mirror for the camera (false for a key the file cannot hold); Save writes it.
+    bool KeepMirror(const CString& cameraKey, bool mirror);
     // Writes the file; false when it cannot be written.
     bool Save() const;
 
@@ -64,5 +74,6 @@ private:
     std::string m_path;
     std::map<std::string, KeptMode> m_modes;
     std::map<std::string, KeptControls> m_controls;
+    std::map<std::string, bool> m_mirrors;
     CString m_problem;
 };

@@ -246,6 +246,35 @@ TEST_F(PreviewTest, F11TakesThePictureToFullScreenAndBack) {
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
+// View › Mirror is checked while on, kept in the camera's section of the kept settings, and comes
+// back checked for that camera in the next run; turned off, it is forgotten.
+TEST_F(PreviewTest, MirrorIsCheckedAndKeptForTheCameraInTheNextRun) {
+    UseCameras({ Camera("Front", "green", 320, 240) });
+    std::vector<bool> checked;
+    const auto run = [&](int choices) {
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        const auto look
+            = [&] { checked.push_back((MenuState(dialog, ID_VIEW_MIRROR) & MF_CHECKED) != 0); };
+        WaitForFrames(user);
+        user.Do(look);
+        for (int i = 0; i < choices; ++i)
+            user.Command(ID_VIEW_MIRROR).Do(look);
+        user.PressEscape();
+        RunModal(dialog, user);
+    };
+    const auto keptText = [&] {
+        std::ifstream file(takesFolder_ / "config" / "camlark" / "cameras.conf");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    run(1);
+    EXPECT_NE(keptText().find("mirror = yes"), std::string::npos) << keptText();
+    run(1);
+    run(0);
+    EXPECT_EQ(checked, (std::vector<bool> { false, true, true, false, false }));
+    EXPECT_EQ(keptText().find("mirror"), std::string::npos) << keptText();
+}
+
 TEST(PicturePlaceTest, APictureLargerThanTheWorkAreaIsScaledIntoItsCornerWithItsShape) {
     struct Case {
         LONG width, height;
