@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "devices/kept_settings.h"
 #include "platform/window/constants.h"
 #include "preview/picture_place.h"
 #include "resources/resource.h"
@@ -273,6 +274,22 @@ TEST_F(PreviewTest, MirrorIsCheckedAndKeptForTheCameraInTheNextRun) {
     run(0);
     EXPECT_EQ(checked, (std::vector<bool> { false, true, true, false, false }));
     EXPECT_EQ(keptText().find("mirror"), std::string::npos) << keptText();
+}
+
+// The mirror stands beside the camera's mode, is read back as written, and a mirror line that is
+// neither yes nor no makes the file unreadable, as a damaged mode does.
+TEST(KeptMirrorTest, StandsBesideTheModeAndOnlyYesOrNoReads) {
+    const std::map<std::string, KeptMode> modes
+        = { { "a", { "MJPG", 640, 480, 30 } }, { "b", { "YUYV", 320, 240, 15 } } };
+    const std::string text = KeptSettingsText(modes, {}, { { "a", true }, { "b", false } });
+    EXPECT_NE(text.find("[a]\nmode = MJPG 640x480 30\nmirror = yes\n"), std::string::npos) << text;
+    EXPECT_EQ(ParseKeptMirrors(text), std::optional(std::map<std::string, bool> { { "a", true } }));
+    ASSERT_TRUE(ParseKeptSettings(text)) << "the modes read past the mirror";
+    EXPECT_EQ(ParseKeptSettings(text)->size(), 2u);
+    EXPECT_EQ(ParseKeptMirrors("[c]\nmirror = no\n"),
+        std::optional(std::map<std::string, bool> { { "c", false } }));
+    for (const char* damaged : { "[a]\nmirror = maybe\n", "[a]\nmirror =\n", "mirror = yes\n" })
+        EXPECT_FALSE(ParseKeptMirrors(damaged)) << damaged;
 }
 
 TEST(PicturePlaceTest, APictureLargerThanTheWorkAreaIsScaledIntoItsCornerWithItsShape) {
