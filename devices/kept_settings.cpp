@@ -22,6 +22,7 @@ constexpr const char* kHeading
       "# Device > Settings for each camera, one [section] a camera, and sets the camera to them\n"
       "# when it is next opened.\n";
 constexpr const char* kControlPrefix = "control ";
+constexpr const char* kMirrorName = "mirror";
 
 // The format's V4L2 name; a fourcc the layer does not know by its own four characters.
 std::string FormatOfSubtype(const GUID& subtype) {
@@ -139,14 +140,15 @@ std::string CanonicalName(const std::string& name) {
     return id ? ControlName(*id) : name;
 }
 
-// The mode first, then the controls by their ids, then what Camlark does not know.
+// The mode first, then the mirror, then the controls by their ids, then what Camlark does not
+// know.
 bool PlacedBefore(const std::string& name, const std::string& other) {
     const auto rank = [](const std::string& setting) {
-        return setting == "mode" ? 0 : ControlIdOf(setting) ? 1 : 2;
+        return setting == "mode" ? 0 : setting == kMirrorName ? 1 : ControlIdOf(setting) ? 2 : 3;
     };
     if (rank(name) != rank(other))
         return rank(name) < rank(other);
-    return rank(name) == 1 && *ControlIdOf(name) < *ControlIdOf(other);
+    return rank(name) == 2 && *ControlIdOf(name) < *ControlIdOf(other);
 }
 
 std::optional<std::vector<SettingLine>> SettingLines(const std::string& text) {
@@ -159,9 +161,10 @@ std::optional<std::vector<SettingLine>> SettingLines(const std::string& text) {
 struct KeptCameras {
     std::map<std::string, KeptMode> modes;
     std::map<std::string, KeptControls> controls;
+    std::map<std::string, bool> mirrors;
 };
 
-// The modes and controls of the file's settings; nothing when one of them does not read. A
+// The modes, mirrors and controls of the file's settings; nothing when one of them does not read. A
 // setting Camlark does not know is passed over (a later Camlark's).
 std::optional<KeptCameras> KeptCamerasOf(const std::vector<SettingLine>& settings) {
     KeptCameras cameras;
@@ -171,6 +174,10 @@ std::optional<KeptCameras> KeptCamerasOf(const std::vector<SettingLine>& setting
             if (!mode)
                 return std::nullopt;
             cameras.modes[setting.section] = *mode;
+        } else if (setting.name == kMirrorName) {
+            if (setting.value != "yes" && setting.value != "no")
+                return std::nullopt;
+            cameras.mirrors[setting.section] = setting.value == "yes";
         } else if (setting.name.rfind(kControlPrefix, 0) == 0) {
             const std::optional<LONG> id = ControlIdOf(setting.name);
             const std::optional<LONG> value = ParseNumber(setting.value, 10);
@@ -205,7 +212,7 @@ std::optional<std::map<std::string, KeptControls>> ParseKeptControls(const std::
         return std::nullopt;
     std::vector<SettingLine> controls;
     for (const SettingLine& setting : *settings) {
-        if (setting.name != "mode")
+        if (setting.name.rfind(kControlPrefix, 0) == 0)
             controls.push_back(setting);
     }
     std::optional<KeptCameras> cameras = KeptCamerasOf(controls);
@@ -214,15 +221,40 @@ std::optional<std::map<std::string, KeptControls>> ParseKeptControls(const std::
     return std::move(cameras->controls);
 }
 
+std::optional<std::map<std::string, bool>> ParseKeptMirrors(const std::string& text) {
+    const std::optional<std::vector<SettingLine>> settings = SettingLines(text);
+    if (!settings)
+        return std::nullopt;
+    std::vector<SettingLine> mirrors;
+    for (const SettingLine& setting : *settings) {
+        if (setting.name == kMirrorName)
+            mirrors.push_back(setting);
+    }
+    std::optional<KeptCameras> cameras = KeptCamerasOf(mirrors);
+    if (!cameras)
+        return std::nullopt;
+    return std::move(cameras->mirrors);
+}
+
 std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes) {
     return KeptSettingsText(modes, {});
 }
 
 std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
     const std::map<std::string, KeptControls>& controls) {
+    return KeptSettingsText(modes, controls, {});
+}
+
+std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
+    const std::map<std::string, KeptControls>& controls,
+    const std::map<std::string, bool>& mirrors) {
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections;
     for (const auto& [key, mode] : modes)
         sections[key].emplace_back("mode", KeptModeText(mode));
+    for (const auto& [key, mirror] : mirrors) {
+        if (mirror)
+            sections[key].emplace_back(kMirrorName, "yes");
+    }
     for (const auto& [key, kept] : controls) {
         for (const auto& [id, value] : kept)
             sections[key].emplace_back(ControlName(id), std::to_string(value));
@@ -263,6 +295,7 @@ void CKeptSettings::Load() {
     m_path = platform::system::SettingsFilePath(kFileName);
     m_modes.clear();
     m_controls.clear();
+    m_mirrors.clear();
     m_changed.clear();
     m_problem = CString();
     m_told.clear();
@@ -308,6 +341,7 @@ void CKeptSettings::Take(const CKeptSettingsLines& lines) {
         return;
     m_modes = std::move(cameras->modes);
     m_controls = std::move(cameras->controls);
+    m_mirrors = std::move(cameras->mirrors);
 }
 
 void CKeptSettings::Tell(const CString& problem) {
@@ -345,6 +379,24 @@ const KeptControls* CKeptSettings::ControlsOf(const CString& cameraKey) const {
     return found == m_controls.end() ? nullptr : &found->second;
 }
 
+bool CKeptSettings::MirrorOf(const CString& cameraKey) const {
+    const auto found = m_mirrors.find(KeyOf(cameraKey));
+    return found != m_mirrors.end() && found->second;
+}
+
+bool CKeptSettings::KeepMirror(const CString& cameraKey, bool mirror) {
+    const std::lock_guard hold(m_lock);
+    const std::string key = KeyOf(cameraKey);
+    if (key.empty())
+        return false;
+    if (mirror)
+        m_mirrors[key] = true;
+    else
+        m_mirrors.erase(key);
+    m_changed.insert({ key, kMirrorName });
+    return true;
+}
+
 bool CKeptSettings::KeepControl(const CString& cameraKey, LONG id, LONG value, LONG defaultValue) {
     const std::lock_guard hold(m_lock);
     const std::string key = KeyOf(cameraKey);
@@ -373,6 +425,10 @@ void CKeptSettings::ApplyChanges(CKeptSettingsLines& lines) const {
         if (name == "mode") {
             if (const auto mode = m_modes.find(key); mode != m_modes.end())
                 value = KeptModeText(mode->second);
+        } else if (name == kMirrorName) {
+            if (const auto mirror = m_mirrors.find(key);
+                mirror != m_mirrors.end() && mirror->second)
+                value = "yes";
         } else if (const auto kept = m_controls.find(key); kept != m_controls.end()) {
             if (const auto control = kept->second.find(*ControlIdOf(name));
                 control != kept->second.end())
@@ -388,6 +444,8 @@ void CKeptSettings::ApplyChanges(CKeptSettingsLines& lines) const {
 void CKeptSettings::ChangeAll() {
     for (const auto& [key, mode] : m_modes)
         m_changed.insert({ key, "mode" });
+    for (const auto& [key, mirror] : m_mirrors)
+        m_changed.insert({ key, kMirrorName });
     for (const auto& [key, kept] : m_controls) {
         for (const auto& [id, value] : kept)
             m_changed.insert({ key, ControlName(id) });

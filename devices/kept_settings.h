@@ -45,6 +45,13 @@ std::optional<std::map<std::string, KeptControls>> ParseKeptControls(const std::
 std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
     const std::map<std::string, KeptControls>& controls);
 
+// The cameras whose preview is mirrored ("mirror = yes", after the mode); nothing when a mirror
+// line is neither yes nor no.
+std::optional<std::map<std::string, bool>> ParseKeptMirrors(const std::string& text);
+std::string KeptSettingsText(const std::map<std::string, KeptMode>& modes,
+    const std::map<std::string, KeptControls>& controls,
+    const std::map<std::string, bool>& mirrors);
+
 // The file is read when the main dialog is made and read again at each save, under the lock of
 // its folder: a save changes only the settings this program changed since its last save, in their
 // places, and keeps every other line (another Camlark's cameras, the user's comments and edits).
@@ -68,6 +75,10 @@ public:
     // Keeps control `id` at `value`, or forgets it when that is its default (false for an empty
     // key); Save writes it.
     bool KeepControl(const CString& cameraKey, LONG id, LONG value, LONG defaultValue);
+    // Whether the camera's preview is mirrored (View › Mirror).
+    bool MirrorOf(const CString& cameraKey) const;
+    // Keeps the mirror for the camera (false for an empty key); Save writes it.
+    bool KeepMirror(const CString& cameraKey, bool mirror);
     // Writes this program's changes into the file; false, with a problem to tell, when they cannot
     // be kept.
     bool Save();
@@ -88,6 +99,7 @@ private:
     std::string m_path;
     std::map<std::string, KeptMode> m_modes;
     std::map<std::string, KeptControls> m_controls;
+    std::map<std::string, bool> m_mirrors;
     // The settings changed since the last save: the camera's key and the setting's name.
     std::set<std::pair<std::string, std::string>> m_changed;
     CString m_problem;

@@ -93,6 +93,7 @@ bool CCaptureDialog::ConnectPreview(IPropertyBag* propertyBag) {
         ReportAddFilterError(result);
         return false;
     }
+    ApplyKeptMirror(renderer.get());
     m_previewBuilder->RenderStream(
         &PIN_CATEGORY_PREVIEW, nullptr, m_deviceFilter, m_grabberFilter, renderer.get());
 

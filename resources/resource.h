@@ -40,6 +40,7 @@
 #define ID_DEVICE_FORMAT 32782
 #define ID_DEVICE_SETTINGS 32783
 #define ID_VIEW_FULLSCREEN 32784
+#define ID_VIEW_MIRROR 32785
 
 // The list of found takes.
 #define IDD_FOUND_TAKES 140

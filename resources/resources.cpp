@@ -112,7 +112,9 @@ MenuTemplate MainMenu() {
                     { u"&Format...", ID_DEVICE_FORMAT, {} },
                     { u"Se&ttings...", ID_DEVICE_SETTINGS, {} },
                 } },
-            { u"&View", 0, { { u"&Full Screen\tF11", ID_VIEW_FULLSCREEN, {} } } },
+            { u"&View", 0,
+                { { u"&Full Screen\tF11", ID_VIEW_FULLSCREEN, {} },
+                    { u"&Mirror", ID_VIEW_MIRROR, {} } } },
             { u"&Help", 0, { { u"&About Camlark", ID_HELP_ABOUT, {} } } },
         } };
 }

@@ -114,6 +114,10 @@ protected:
     // View › Full Screen, also a double click on the picture (preview/view_commands.cpp).
     void OnViewFullScreen();
     LRESULT OnPictureDoubleClick(WPARAM wParam, LPARAM lParam);
+    // View › Mirror: the preview flipped left to right or back, kept for the camera.
+    void OnViewMirror();
+    // Mirrors the new renderer's preview as kept for the camera, and checks View › Mirror so.
+    void ApplyKeptMirror(IBaseFilter* renderer);
     // Opens Device › Settings for the camera shown now; false when it has no controls. With
     // `place`, the panel goes there and says so when the camera has none.
     bool OpenSettingsPanel(const RECT* place);

@@ -85,6 +85,18 @@ struct IVideoWindow : IUnknown {
     virtual HRESULT put_Visible(LONG visible) = 0;
 };
 
+// The video renderer's picture flipped left to right, as a mirror shows it; what the renderer gets
+// (and every other branch of the graph) stays as it is. Reached through
+// IGraphBuilder::QueryInterface once a renderer is in the graph (E_NOINTERFACE before), or through
+// the renderer itself. Off when the renderer is made.
+struct IVideoMirror : IUnknown {
+    static constexpr const IID& iid = IID_IVideoMirror;
+    // OATRUE flips the picture from the next frame on, OAFALSE shows it as it comes.
+    virtual HRESULT put_Mirror(LONG mirror) = 0;
+    // E_POINTER for a null argument.
+    virtual HRESULT get_Mirror(LONG* mirror) = 0;
+};
+
 // The file writer of a recording.
 struct IFileSinkFilter : IUnknown {
     static constexpr const IID& iid = IID_IFileSinkFilter;

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include "platform/testing/user_state.h"
 #include "platform/window/app.h"
@@ -50,6 +51,12 @@ void SendKey(DialogWindow& dialog, int key) {
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
+}
+
+// A key as the window system delivers it: a menu item's shortcut takes it before the focus widget.
+void SendShortcutKey(DialogWindow& dialog, Qt::Key key) {
+    QWidget* frame = dialog.widget();
+    QTest::keyClick(frame->focusWidget() != nullptr ? frame->focusWidget() : frame, key);
 }
 
 void DoubleClick(QListWidget* list, int row) {
@@ -136,6 +143,12 @@ ScriptedUser& ScriptedUser::PressEnter() {
 ScriptedUser& ScriptedUser::PressEscape() {
     return Add("Escape", OnActiveWindow(state_, "Escape", [](CWnd&, DialogWindow& dialog) {
         SendKey(dialog, Qt::Key_Escape);
+    }));
+}
+
+ScriptedUser& ScriptedUser::PressF11() {
+    return Add("F11", OnActiveWindow(state_, "F11", [](CWnd&, DialogWindow& dialog) {
+        SendShortcutKey(dialog, Qt::Key_F11);
     }));
 }
 

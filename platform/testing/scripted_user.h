@@ -49,6 +49,7 @@ public:
     ScriptedUser& SystemCommand(UINT id); // a system-menu choice
     ScriptedUser& PressEnter();
     ScriptedUser& PressEscape();
+    ScriptedUser& PressF11(); // offered to the menus' shortcuts first, as a real key press is
     ScriptedUser& CloseBox(); // the title bar's close button
     ScriptedUser& Minimise();
     ScriptedUser& Maximise();

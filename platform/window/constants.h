@@ -56,6 +56,8 @@ constexpr UINT MF_ENABLED = 0x00000000;
 constexpr UINT MF_STRING = 0x00000000;
 constexpr UINT MF_GRAYED = 0x00000001;
 constexpr UINT MF_DISABLED = 0x00000002;
+constexpr UINT MF_UNCHECKED = 0x00000000;
+constexpr UINT MF_CHECKED = 0x00000008;
 constexpr UINT MF_SEPARATOR = 0x00000800;
 
 // SetWindowPos flags.

@@ -23,6 +23,9 @@ public:
     UINT EnableMenuItem(UINT id, UINT flags);
     // The state of the item with command `id` (MF_ENABLED or MF_GRAYED), or (UINT)-1.
     UINT GetMenuState(UINT id, UINT flags) const;
+    // MF_CHECKED puts a check mark by the item, MF_UNCHECKED takes it away; returns the previous
+    // state, or -1 when no item carries `id`.
+    DWORD CheckMenuItem(UINT id, UINT check);
     // Appends a separator (MF_SEPARATOR) or a text item (MF_STRING) with command `id`.
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCTSTR text = nullptr);
 

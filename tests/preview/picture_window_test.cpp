@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/private_x_server.h"
+#include "resources/resource.h"
 #include "tests/support/fault_child_run.h"
 
 namespace camlark::test {
@@ -181,7 +182,7 @@ class PictureRun {
 public:
     PictureRun(const std::string& screen, const Manager& manager, const std::string& size,
         const std::string& pattern, const std::vector<std::string>& steps = {},
-        const char* xftDpi = nullptr)
+        const char* xftDpi = nullptr, const fs::path& config = {})
         : server_(screen + "x24") {
         if (!server_.running()) {
             skip_ = "no X server could be started (Xvfb): " + server_.failure();
@@ -203,6 +204,7 @@ public:
         fs::create_directories(folder_);
         auto environment = server_.ChildEnvironment();
         environment["TMPDIR"] = folder_.string();
+        environment["XDG_CONFIG_HOME"] = (config.empty() ? folder_ / "config" : config).string();
         std::vector<std::string> arguments { "picture", size, pattern,
             (folder_ / "still.bmp").string() };
         arguments.insert(arguments.end(), steps.begin(), steps.end());
@@ -492,6 +494,55 @@ TEST_P(PictureWindowTest, ADialogOpensWholeOverTheWindowThatStaysOnTop) {
         StackingPlaceOf(run.connection(), dialog), StackingPlaceOf(run.connection(), run.main()))
         << "above the main window";
     ASSERT_TRUE(run.Step("escape"));
+}
+
+// Whether a pixel is of the smpte pattern's right-most bar, blue; its left-most is light grey.
+bool Blue(QRgb pixel) {
+    return qBlue(pixel) > 150 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+}
+
+// View › Mirror shows the preview as a mirror does, the pattern's left on the right, but the
+// snapshot as the camera sees it; the next run on the same settings shows it mirrored at once.
+TEST_P(PictureWindowTest, MirrorFlipsThePreviewButNotTheSnapshotAndIsKeptForTheNextRun) {
+    const fs::path config
+        = fs::temp_directory_path() / ("camlark-mirror-config-" + std::to_string(getpid()));
+    std::error_code ignored;
+    fs::remove_all(config, ignored);
+    const std::string mirror = std::to_string(ID_VIEW_MIRROR);
+    for (const bool again : { false, true }) {
+        SCOPED_TRACE(again ? "the next run" : "the run that chose it");
+        const std::vector<std::string> steps = again
+            ? std::vector<std::string> { "snapshot" }
+            : std::vector<std::string> { mirror, "snapshot" };
+        PictureRun run("2560x1600", GetParam(), "640x480", "smpte", steps, nullptr, config);
+        if (!run.skip().empty()) {
+            GTEST_SKIP() << run.skip();
+        }
+        ASSERT_NE(run.main(), 0u);
+        run.SettledVideoArea();
+        if (!again) {
+            ASSERT_TRUE(run.Step(mirror));
+        }
+        const Rect area = run.SettledVideoArea();
+        ASSERT_EQ(area.width, 640) << Describe(area);
+        const QImage shown = Grab(run.connection(), area);
+        ASSERT_TRUE(run.Step("snapshot"));
+        const QImage still(QString::fromStdString(run.LastSnapshot()));
+        ASSERT_EQ(still.size(), shown.size());
+        EXPECT_FALSE(Blue(still.pixel(4, 10))) << "the snapshot is not mirrored";
+        EXPECT_TRUE(Blue(still.pixel(still.width() - 5, 10)));
+        EXPECT_TRUE(Blue(shown.pixel(4, 10))) << "the preview is mirrored";
+        EXPECT_FALSE(Blue(shown.pixel(shown.width() - 5, 10)));
+        // The bars, above the part of the pattern that is noise.
+        const QRect bars(0, 0, shown.width(), shown.height() * 3 / 5);
+        EXPECT_LT(
+            Rmse(run.Save(shown.copy(bars), "shown.png"),
+                run.Save(
+                    still.mirrored(true, false).convertToFormat(QImage::Format_RGB32).copy(bars),
+                    "mirrored.png")),
+            0.02);
+    }
+    fs::remove_all(config, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, PictureWindowTest, ::testing::ValuesIn(kManagers),

@@ -1,4 +1,8 @@
 // The preview graph of start-up: what the window shows and how each failure is told.
+#include <fstream>
+#include <iterator>
+
+#include "devices/kept_settings.h"
 #include "platform/window/constants.h"
 #include "preview/picture_place.h"
 #include "resources/resource.h"
@@ -222,6 +226,70 @@ TEST_F(PreviewTest, FullScreenFillsTheScreenWithoutTheMenuBarAndEscapeOrTheMenuL
         EXPECT_TRUE(seen[back].visible) << "still running";
     }
     EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+TEST_F(PreviewTest, F11TakesThePictureToFullScreenAndBack) {
+    UseCameras({ Camera("Front", "green", 320, 240) });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<WindowFacts> seen;
+    const auto look = [&] { seen.push_back(platform::testing::GetWindowFacts(dialog.m_hWnd)); };
+    WaitForFrames(user);
+    user.PressF11().Wait(100).Do(look).PressF11().Wait(100).Do(look).PressEscape();
+    RunModal(dialog, user);
+    RECT screen {};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &screen, 0));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GE(seen[0].clientWidth, screen.right - screen.left);
+    EXPECT_GE(seen[0].clientHeight, screen.bottom - screen.top) << "no menu bar above";
+    EXPECT_EQ(seen[1].clientWidth, 320);
+    EXPECT_EQ(seen[1].clientHeight, 240);
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+// View › Mirror is checked while on, kept in the camera's section of the kept settings, and comes
+// back checked for that camera in the next run; turned off, it is forgotten.
+TEST_F(PreviewTest, MirrorIsCheckedAndKeptForTheCameraInTheNextRun) {
+    UseCameras({ Camera("Front", "green", 320, 240) });
+    std::vector<bool> checked;
+    const auto run = [&](int choices) {
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        const auto look
+            = [&] { checked.push_back((MenuState(dialog, ID_VIEW_MIRROR) & MF_CHECKED) != 0); };
+        WaitForFrames(user);
+        user.Do(look);
+        for (int i = 0; i < choices; ++i)
+            user.Command(ID_VIEW_MIRROR).Do(look);
+        user.PressEscape();
+        RunModal(dialog, user);
+    };
+    const auto keptText = [&] {
+        std::ifstream file(takesFolder_ / "config" / "camlark" / "cameras.conf");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    run(1);
+    EXPECT_NE(keptText().find("mirror = yes"), std::string::npos) << keptText();
+    run(1);
+    run(0);
+    EXPECT_EQ(checked, (std::vector<bool> { false, true, true, false, false }));
+    EXPECT_EQ(keptText().find("mirror"), std::string::npos) << keptText();
+}
+
+// The mirror stands beside the camera's mode, is read back as written, and a mirror line that is
+// neither yes nor no makes the file unreadable, as a damaged mode does.
+TEST(KeptMirrorTest, StandsBesideTheModeAndOnlyYesOrNoReads) {
+    const std::map<std::string, KeptMode> modes
+        = { { "a", { "MJPG", 640, 480, 30 } }, { "b", { "YUYV", 320, 240, 15 } } };
+    const std::string text = KeptSettingsText(modes, {}, { { "a", true }, { "b", false } });
+    EXPECT_NE(text.find("[a]\nmode = MJPG 640x480 30\nmirror = yes\n"), std::string::npos) << text;
+    EXPECT_EQ(ParseKeptMirrors(text), std::optional(std::map<std::string, bool> { { "a", true } }));
+    ASSERT_TRUE(ParseKeptSettings(text)) << "the modes read past the mirror";
+    EXPECT_EQ(ParseKeptSettings(text)->size(), 2u);
+    EXPECT_EQ(ParseKeptMirrors("[c]\nmirror = no\n"),
+        std::optional(std::map<std::string, bool> { { "c", false } }));
+    for (const char* damaged : { "[a]\nmirror = maybe\n", "[a]\nmirror =\n", "mirror = yes\n" })
+        EXPECT_FALSE(ParseKeptMirrors(damaged)) << damaged;
 }
 
 TEST(PicturePlaceTest, APictureLargerThanTheWorkAreaIsScaledIntoItsCornerWithItsShape) {

@@ -22,7 +22,8 @@ constexpr HRESULT VFW_E_NOT_STOPPED = MakeHresult(0x80040224);
 // can take no more ends alone (EC_STREAM_ERROR_STOPPED) while the preview runs on; any other
 // failure (the camera's, above all) finishes the recordings, stops the graph and queues
 // EC_ERRORABORTEX with the reason. Each is queued once per run.
-class Graph final : public MediaObject<IGraphBuilder, IMediaControl, IVideoWindow, IMediaEventEx> {
+class Graph final
+    : public MediaObject<IGraphBuilder, IMediaControl, IVideoWindow, IVideoMirror, IMediaEventEx> {
 public:
     // A new, empty graph, or null when GStreamer cannot start.
     static Graph* Create();
@@ -46,6 +47,8 @@ public:
     HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
     HRESULT SetWindowForeground(LONG focus) override;
     HRESULT put_Visible(LONG visible) override;
+    HRESULT put_Mirror(LONG mirror) override;
+    HRESULT get_Mirror(LONG* mirror) override;
 
     HRESULT SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instanceData) override;
     HRESULT GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG timeoutMs) override;

@@ -1,4 +1,4 @@
-// The graph's video window: its renderer's, while it holds one.
+// The graph's video window and its mirror: its renderer's, while it holds one.
 #include "platform/media/gst/graph.h"
 #include "platform/media/gst/video_renderer.h"
 
@@ -15,7 +15,7 @@ VideoRenderer* Graph::Renderer() const {
 }
 
 bool Graph::Offers(REFIID iid) const {
-    return !(iid == IID_IVideoWindow) || Renderer();
+    return !(iid == IID_IVideoWindow || iid == IID_IVideoMirror) || Renderer();
 }
 
 HRESULT Graph::get_Width(LONG* width) {
@@ -51,6 +51,16 @@ HRESULT Graph::SetWindowForeground(LONG focus) {
 HRESULT Graph::put_Visible(LONG visible) {
     VideoRenderer* renderer = Renderer();
     return renderer ? renderer->put_Visible(visible) : E_NOINTERFACE;
+}
+
+HRESULT Graph::put_Mirror(LONG mirror) {
+    VideoRenderer* renderer = Renderer();
+    return renderer ? renderer->put_Mirror(mirror) : E_NOINTERFACE;
+}
+
+HRESULT Graph::get_Mirror(LONG* mirror) {
+    VideoRenderer* renderer = Renderer();
+    return renderer ? renderer->get_Mirror(mirror) : E_NOINTERFACE;
 }
 
 } // namespace platform::media::gst

@@ -10,12 +10,13 @@
 namespace platform::media::gst {
 
 std::u16string_view InterfaceName(REFIID iid) {
-    static const std::array<std::pair<const IID*, std::u16string_view>, 16> names { {
+    static const std::array<std::pair<const IID*, std::u16string_view>, 17> names { {
         { &IID_IUnknown, u"IID_IUnknown" },
         { &IID_IBaseFilter, u"IID_IBaseFilter" },
         { &IID_IGraphBuilder, u"IID_IGraphBuilder" },
         { &IID_IMediaControl, u"IID_IMediaControl" },
         { &IID_IVideoWindow, u"IID_IVideoWindow" },
+        { &IID_IVideoMirror, u"IID_IVideoMirror" },
         { &IID_IMediaEventEx, u"IID_IMediaEventEx" },
         { &IID_ICaptureGraphBuilder2, u"IID_ICaptureGraphBuilder2" },
         { &IID_ISampleGrabber, u"IID_ISampleGrabber" },

@@ -22,28 +22,32 @@ VideoRenderer::~VideoRenderer() {
     DropWindow();
 }
 
-// A converter that passes the grabber's BGRx through untouched, then the sink: a live frame is
-// shown as soon as it arrives, not held back to its clock time. Where the window system has native
-// windows the sink draws into the video window itself, each frame scaled to the window's pixels;
-// elsewhere it hands frames to the window's paint, which scales them, and a frame the window has
-// not taken yet is replaced by a newer one.
+// A converter that passes the grabber's BGRx through untouched, a flip that passes it through too
+// until the picture is mirrored, then the sink: a live frame is shown as soon as it arrives, not
+// held back to its clock time. Where the window system has native windows the sink draws into the
+// video window itself, each frame scaled to the window's pixels; elsewhere it hands frames to the
+// window's paint, which scales them, and a frame the window has not taken yet is replaced by a
+// newer one.
 bool VideoRenderer::Build() {
     bin_
         = ElementHandle::Adopt(static_cast<GstElement*>(gst_object_ref_sink(gst_bin_new(nullptr))));
     ElementHandle converter = MakeElement("videoconvert");
-    if (!converter)
+    flip_ = MakeElement("videoflip");
+    if (!converter || !flip_)
         return false;
     native_ = NativeVideoSink::Create();
     sink_ = native_ ? ElementHandle::Ref(native_->Element()) : MakePaintedSink();
     if (!sink_)
         return false;
-    gst_bin_add_many(GST_BIN(bin_.get()), converter.get(), sink_.get(), nullptr);
+    gst_bin_add_many(GST_BIN(bin_.get()), converter.get(), flip_.get(), sink_.get(), nullptr);
+    if (!gst_element_link(converter.get(), flip_.get()))
+        return false;
     if (native_) {
         gst_bin_add_many(GST_BIN(bin_.get()), native_->Scaler(), native_->ScaledSize(), nullptr);
         if (!gst_element_link_many(
-                converter.get(), native_->Scaler(), native_->ScaledSize(), sink_.get(), nullptr))
+                flip_.get(), native_->Scaler(), native_->ScaledSize(), sink_.get(), nullptr))
             return false;
-    } else if (!gst_element_link(converter.get(), sink_.get())) {
+    } else if (!gst_element_link(flip_.get(), sink_.get())) {
         return false;
     }
     PadHandle input = PadHandle::Adopt(gst_element_get_static_pad(converter.get(), "sink"));
@@ -199,6 +203,22 @@ HRESULT VideoRenderer::put_Visible(LONG visible) {
     visible_ = visible != OAFALSE;
     if (window_)
         window_->SetVisible(visible_);
+    return S_OK;
+}
+
+HRESULT VideoRenderer::put_Mirror(LONG mirror) {
+    if (auto injected = platform::InjectedResult("IVideoMirror::put_Mirror"))
+        return *injected;
+    mirror_ = mirror != OAFALSE;
+    gst_util_set_object_arg(
+        G_OBJECT(flip_.get()), "video-direction", mirror_ ? "horiz" : "identity");
+    return S_OK;
+}
+
+HRESULT VideoRenderer::get_Mirror(LONG* mirror) {
+    if (!mirror)
+        return E_POINTER;
+    *mirror = mirror_ ? OATRUE : OAFALSE;
     return S_OK;
 }
 

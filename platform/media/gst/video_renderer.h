@@ -17,7 +17,7 @@ namespace platform::media::gst {
 
 class NativeVideoSink;
 
-class VideoRenderer final : public MediaObject<GstFilter, IVideoWindow> {
+class VideoRenderer final : public MediaObject<GstFilter, IVideoWindow, IVideoMirror> {
 public:
     // A new renderer, or null when its elements cannot be made.
     static VideoRenderer* Create();
@@ -43,6 +43,9 @@ public:
     HRESULT SetWindowForeground(LONG focus) override;
     HRESULT put_Visible(LONG visible) override;
 
+    HRESULT put_Mirror(LONG mirror) override;
+    HRESULT get_Mirror(LONG* mirror) override;
+
 private:
     VideoRenderer();
     ~VideoRenderer() override;
@@ -60,6 +63,7 @@ private:
 
     ElementHandle bin_;
     ElementHandle sink_;
+    ElementHandle flip_;
     CapsHandle inputTemplate_;
     std::shared_ptr<FrameSlot> frames_; // where the window paints from
     std::unique_ptr<NativeVideoSink> native_; // null where the window paints
@@ -69,6 +73,7 @@ private:
     std::optional<std::array<LONG, 4>> placement_;
     LONG style_ = 0;
     bool visible_ = true;
+    bool mirror_ = false;
 };
 
 } // namespace platform::media::gst

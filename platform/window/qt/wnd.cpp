@@ -293,7 +293,17 @@ UINT CMenu::GetMenuState(UINT id, UINT) const {
     QAction* item = impl_->Find(id);
     if (item == nullptr)
         return static_cast<UINT>(-1);
-    return item->isEnabled() ? MF_ENABLED : MF_GRAYED;
+    return (item->isEnabled() ? MF_ENABLED : MF_GRAYED) | (item->isChecked() ? MF_CHECKED : 0);
+}
+
+DWORD CMenu::CheckMenuItem(UINT id, UINT check) {
+    QAction* item = impl_->Find(id);
+    if (item == nullptr)
+        return static_cast<DWORD>(-1);
+    const DWORD previous = item->isChecked() ? MF_CHECKED : MF_UNCHECKED;
+    item->setCheckable(true);
+    item->setChecked((check & MF_CHECKED) != 0);
+    return previous;
 }
 
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, LPCTSTR text) {
