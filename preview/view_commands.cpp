@@ -27,8 +27,12 @@ void CCaptureDialog::OnViewMirror() {
         return;
     GetMenu()->CheckMenuItem(ID_VIEW_MIRROR, mirrored ? MF_CHECKED : MF_UNCHECKED);
     CKeptSettings& kept = CKeptSettings::Get();
-    if (!kept.KeepMirror(m_cameraKey, mirrored) || !kept.Save())
-        std::fprintf(stderr, "camlark: the mirror could not be kept for the next run\n");
+    if (kept.KeepMirror(m_cameraKey, mirrored) && kept.Save())
+        return;
+    std::fprintf(stderr, "camlark: the mirror could not be kept for the next run\n");
+    const CString problem = kept.TakeProblem();
+    if (!problem.IsEmpty())
+        ShowError(problem);
 }
 
 void CCaptureDialog::ApplyKeptMirror(IBaseFilter* renderer) {
