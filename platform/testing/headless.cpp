@@ -4,6 +4,7 @@
 
 #include "platform/media/gst/gst_runtime.h"
 #include "platform/window/qt/seam_hooks.h"
+#include "platform/window/qt/user_language.h"
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -22,6 +23,8 @@ void StartHeadlessApplication() {
     }
     QApplication::setQuitOnLastWindowClosed(false);
     platform::window::SetApplicationName(u"Camlark");
+    // As the program does at its start: the texts in the language the environment asks for.
+    platform::window::UseUserLanguage();
     platform::media::gst::EnsureGstreamer();
 }
 

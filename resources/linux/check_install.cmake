@@ -64,8 +64,26 @@ foreach(line "Exec=camlark" "Icon=${id}" "Categories=AudioVideo;Video;" "Startup
     fail("${id}.desktop lacks ${line}")
   endif()
 endforeach()
+# The launcher speaks German too: each text of the entry has its German line.
+foreach(key GenericName Comment Keywords)
+  set(lines ${entry})
+  list(FILTER lines INCLUDE REGEX "^${key}\\[de\\]=.")
+  if(NOT lines)
+    fail("${id}.desktop has no German ${key}")
+  endif()
+endforeach()
 set(metainfo ${PREFIX}/share/metainfo/${id}.metainfo.xml)
 file(READ ${metainfo} component)
+# So does the AppStream data: a German summary, and a German line for each paragraph and item.
+foreach(element summary p li)
+  string(REGEX MATCHALL "<${element}>" english "${component}")
+  string(REGEX MATCHALL "<${element} xml:lang=\"de\">" german "${component}")
+  list(LENGTH english english_count)
+  list(LENGTH german german_count)
+  if(NOT english_count EQUAL german_count)
+    fail("the AppStream data has ${english_count} <${element}> and ${german_count} in German")
+  endif()
+endforeach()
 foreach(element "<id>${id}</id>" "<project_license>${LICENSE}</project_license>"
     "<launchable type=\"desktop-id\">${id}.desktop</launchable>" "<icon type=\"stock\">${id}</icon>"
     "<content_rating" "<release version=\"${VERSION}\"")
@@ -114,9 +132,21 @@ endif()
 if(NOT IS_SYMLINK ${PREFIX}/share/man/man1/Camlark.1)
   fail("man1/Camlark.1 is not a link to camlark.1")
 endif()
-foreach(picture screenshot.png screenshot-no-camera.png)
-  if(NOT EXISTS ${PREFIX}/share/doc/camlark/screenshots/${picture})
+# The screenshots show the program at work: the camera's coloured picture, where an empty window
+# is grey (no saturation, hardly any contrast).
+foreach(picture screenshot.png screenshot-format.png)
+  set(shot ${PREFIX}/share/doc/camlark/screenshots/${picture})
+  if(NOT EXISTS ${shot})
     fail("the screenshot ${picture} is not installed")
+    continue()
+  endif()
+  execute_process(COMMAND convert ${shot} -colorspace HSL -channel G -separate +channel
+    -format "%[fx:mean]" info:
+    RESULT_VARIABLE read OUTPUT_VARIABLE saturation ERROR_VARIABLE said)
+  execute_process(COMMAND convert ${shot} -colorspace Gray -format "%[fx:standard_deviation]" info:
+    OUTPUT_VARIABLE contrast ERROR_VARIABLE said)
+  if(NOT read EQUAL 0 OR saturation LESS 0.2 OR contrast LESS 0.1)
+    fail("the screenshot ${picture} shows no picture (saturation ${saturation}, contrast ${contrast})")
   endif()
 endforeach()
 

@@ -39,8 +39,8 @@ camlark_install_packages() {
 
 # What building Camlark needs.
 CAMLARK_BUILD_PACKAGES=(
-    cmake ninja-build g++ pkg-config
-    qt6-base-dev
+    cmake ninja-build g++ pkg-config python3
+    qt6-base-dev qt6-l10n-tools
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libglib2.0-dev libx11-dev libxcb1-dev
     libyuv-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x gstreamer1.0-pipewire
@@ -56,7 +56,7 @@ CAMLARK_BUILD_PACKAGES=(
 # offers.
 CAMLARK_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libxcb1-dev
-    gstreamer1.0-tools ffmpeg imagemagick
+    gstreamer1.0-tools ffmpeg imagemagick qt6-translations-l10n
     xvfb xauth openbox metacity
     weston xwayland
     desktop-file-utils appstream groff-base librsvg2-bin
@@ -71,6 +71,10 @@ CAMLARK_EMULATOR_PACKAGES=(libjpeg-dev)
 
 # What running Camlark on a machine without a display needs: a virtual X server and a screenshot.
 CAMLARK_HEADLESS_PACKAGES=(xvfb imagemagick)
+
+# What scripts/screenshots needs: a virtual X server, a window manager, a hand on its keyboard and
+# ImageMagick to take and check the pictures.
+CAMLARK_SCREENSHOT_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick)
 
 # What the format check needs: the clang-format of Debian 12, whose style the tree follows.
 CAMLARK_FORMAT_PACKAGES=(clang-format)

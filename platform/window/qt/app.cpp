@@ -13,6 +13,7 @@
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/shutdown_requests.h"
 #include "platform/window/qt/toolkit_files.h"
+#include "platform/window/qt/user_language.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ int AfxWinMain(int argc, char** argv) {
     QApplication application(argc, argv);
     displayWatch.reset();
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::window::UseUserLanguage();
     // A signal or a main window destroyed from outside ends the program as its close box does.
     platform::window::ShutdownRequests shutdownRequests;
     if (CWinApp* app = AfxGetApp())

@@ -17,6 +17,7 @@
 
 #include "platform/com/fault_point.h"
 #include "platform/window/app.h"
+#include "platform/window/qt/shown_text.h"
 #include "platform/window/qt/window_impl.h"
 
 namespace platform::window {
@@ -41,11 +42,11 @@ struct WaitState {
 class ProgressWindow : public QDialog {
 public:
     ProgressWindow(QWidget* owner, const std::u16string& text) : QDialog(owner) {
-        setWindowTitle(ToQString(AfxGetAppName() != nullptr ? AfxGetAppName() : u""));
+        setWindowTitle(ShownText(AfxGetAppName()));
         setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::WindowCloseButtonHint, false);
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(ToQString(text), this));
+        layout->addWidget(new QLabel(ShownText(text), this));
         bar_ = new QProgressBar(this);
         bar_->setRange(0, 100);
         layout->addWidget(bar_);

@@ -13,6 +13,7 @@
 
 #include "platform/window/dialog.h"
 #include "platform/window/qt/icons.h"
+#include "platform/window/qt/shown_text.h"
 #include "platform/window/qt/up_down.h"
 
 namespace platform::window {
@@ -22,7 +23,7 @@ namespace {
 // A static's text shows "&" as the mnemonic marker unless SS_NOPREFIX: the marker is dropped and
 // "&&" stands for one "&".
 QString StaticText(const char16_t* text, DWORD style) {
-    QString raw = ToQString(text);
+    QString raw = ShownText(text);
     if ((style & SS_NOPREFIX) != 0)
         return raw;
     QString shown;
@@ -40,7 +41,7 @@ LPARAM HandleOf(CWnd* control) {
 
 QWidget* BuildButton(
     const ControlTemplate& control, QWidget* client, WindowImpl* dialog, CWnd* window) {
-    auto* button = new QPushButton(ToQString(control.text), client);
+    auto* button = new QPushButton(ShownText(control.text), client);
     button->setAutoDefault(false);
     button->setDefault(control.kind == ControlKind::DefPushButton);
     WORD id = static_cast<WORD>(control.id);
@@ -98,7 +99,7 @@ QWidget* BuildSlider(QWidget* client, WindowImpl* dialog, CWnd* window) {
 
 QWidget* BuildCheckBox(
     const ControlTemplate& control, QWidget* client, WindowImpl* dialog, CWnd* window) {
-    auto* box = new QCheckBox(ToQString(control.text), client);
+    auto* box = new QCheckBox(ShownText(control.text), client);
     WORD id = static_cast<WORD>(control.id);
     QObject::connect(box, &QCheckBox::clicked, box, [dialog, window, id] {
         dialog->Send(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), HandleOf(window));
@@ -170,13 +171,13 @@ ControlWindow::ControlWindow(CWnd* owner, QWidget* widget, ControlKind kind, int
     : WindowImpl(owner), widget_(widget), kind_(kind), id_(id) { }
 
 void ControlWindow::SetText(const std::u16string& text) {
-    QString shown = ToQString(text);
+    // What the user types is never translated.
     if (auto* edit = qobject_cast<QLineEdit*>(widget_.data()))
-        edit->setText(shown);
+        edit->setText(ToQString(text));
     else if (auto* label = qobject_cast<QLabel*>(widget_.data()))
-        label->setText(shown);
+        label->setText(ShownText(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(widget_.data()))
-        button->setText(shown);
+        button->setText(ShownText(text));
 }
 
 std::u16string ControlWindow::Text() const {
@@ -230,13 +231,23 @@ std::optional<LRESULT> CheckBoxMessage(QCheckBox* box, UINT message, WPARAM wPar
     }
 }
 
+// A list item shows its text translated and gives back the text as the program wrote it.
+void AddListItem(QListWidget* list, LPCTSTR text) {
+    auto* item = new QListWidgetItem(ShownText(text), list);
+    item->setData(Qt::UserRole, ToQString(text));
+}
+
+std::u16string WrittenText(const QListWidgetItem* item) {
+    return FromQString(item->data(Qt::UserRole).toString());
+}
+
 std::optional<LRESULT> ComboBoxMessage(
     QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam) {
     int count = combo->count();
     int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
     case CB_ADDSTRING:
-        combo->addItem(ToQString(reinterpret_cast<LPCTSTR>(lParam)));
+        combo->addItem(ShownText(reinterpret_cast<LPCTSTR>(lParam)));
         return count;
     case CB_GETCOUNT:
         return count;
@@ -269,7 +280,7 @@ std::optional<LRESULT> ControlWindow::DefaultMessage(UINT message, WPARAM wParam
     bool inRange = index >= 0 && index < count;
     switch (message) {
     case LB_ADDSTRING:
-        list->addItem(ToQString(reinterpret_cast<LPCTSTR>(lParam)));
+        AddListItem(list, reinterpret_cast<LPCTSTR>(lParam));
         return count;
     case LB_GETCOUNT:
         return count;
@@ -291,7 +302,7 @@ std::optional<LRESULT> ControlWindow::DefaultMessage(UINT message, WPARAM wParam
     case LB_GETTEXT: {
         if (!inRange)
             return LB_ERR;
-        std::u16string text = FromQString(list->item(index)->text());
+        std::u16string text = WrittenText(list->item(index));
         if (auto* buffer = reinterpret_cast<LPTSTR>(lParam)) {
             std::copy(text.begin(), text.end(), buffer);
             buffer[text.size()] = 0;

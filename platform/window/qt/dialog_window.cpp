@@ -16,6 +16,7 @@
 #include "platform/window/qt/dialog_font.h"
 #include "platform/window/qt/dialog_frame.h"
 #include "platform/window/qt/icons.h"
+#include "platform/window/qt/shown_text.h"
 #include "platform/window/qt/x11_frame_extents.h"
 
 namespace platform::window {
@@ -94,7 +95,7 @@ DialogWindow::DialogWindow(const DialogTemplate& dialog, CWnd* owner, QWidget* p
     units_ = BaseUnitsOf(font);
     frame_ = new DialogFrame(this, parent, FlagsOf(dialog, parent != nullptr));
     frame_->setFont(font);
-    frame_->setWindowTitle(ToQString(dialog.caption));
+    frame_->setWindowTitle(ShownText(dialog.caption));
     if (dialog.menuId != 0) {
         if (const MenuTemplate* menu = FindMenu(dialog.menuId)) {
             auto* bar = new QMenuBar(frame_);

@@ -9,6 +9,7 @@
 #include "platform/com/utf8.h"
 #include "platform/window/qt/dialog_window.h"
 #include "platform/window/qt/seam_hooks.h"
+#include "platform/window/qt/shown_text.h"
 #include "platform/window/qt/window_impl.h"
 
 namespace {
@@ -102,7 +103,7 @@ std::optional<std::u16string> AskForPath(
     LiteralSaveDialog dialog(owner != nullptr ? owner->window() : nullptr, flags, savedPath);
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     if (!title.IsEmpty())
-        dialog.setWindowTitle(ToQString(title.str()));
+        dialog.setWindowTitle(ShownText(title.str()));
     ShowWhole(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QWidget>
 
+#include "platform/window/qt/shown_text.h"
 #include "platform/window/qt/window_impl.h"
 
 namespace platform::window {
@@ -67,11 +68,11 @@ QAction* MenuImpl::AddAction(QWidget* parent, UINT id, const QString& text) {
 void MenuImpl::AddItems(QWidget* parent, const std::vector<MenuItemTemplate>& items) {
     for (const MenuItemTemplate& item : items) {
         if (item.id == 0 && !item.items.empty()) {
-            auto* popup = new QMenu(ToQString(item.text), parent);
+            auto* popup = new QMenu(ShownText(item.text), parent);
             AddItems(popup, item.items);
             parent->addAction(popup->menuAction());
         } else {
-            AddAction(parent, item.id, ToQString(item.text));
+            AddAction(parent, item.id, ShownText(item.text));
         }
     }
 }
@@ -87,7 +88,7 @@ void MenuImpl::Append(bool separator, UINT id, const std::u16string& text) {
         container_->addAction(action);
         return;
     }
-    AddAction(container_, id, ToQString(text));
+    AddAction(container_, id, ShownText(text));
 }
 
 QAction* MenuImpl::Find(UINT id) const {

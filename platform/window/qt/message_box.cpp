@@ -3,6 +3,7 @@
 
 #include "platform/window/qt/dialog_window.h"
 #include "platform/window/qt/seam_hooks.h"
+#include "platform/window/qt/shown_text.h"
 #include "platform/window/qt/window_impl.h"
 
 namespace {
@@ -42,15 +43,14 @@ QWidget* BoxParent(HWND owner) {
 // Modal to its window where it has one, else to the application; plain text.
 void SetUpBox(QMessageBox& box, const std::u16string& text, const std::u16string& caption) {
     box.setWindowModality(box.parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    box.setWindowTitle(platform::window::ToQString(caption));
+    box.setWindowTitle(platform::window::ShownText(caption));
     box.setTextFormat(Qt::PlainText);
-    box.setText(platform::window::ToQString(text));
+    box.setText(platform::window::ShownText(text));
     platform::window::ShowWhole(&box);
 }
 
 int ShowMessageBox(
     HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
-    using platform::window::ToQString;
     QMessageBox box(BoxParent(owner));
     SetUpBox(box, text, caption);
     box.setIcon(
@@ -61,13 +61,13 @@ int ShowMessageBox(
 
 int ShowQuestion(HWND owner, const std::u16string& text, const std::u16string& caption,
     const std::vector<std::u16string>& buttons) {
-    using platform::window::ToQString;
+    using platform::window::ShownText;
     QMessageBox box(BoxParent(owner));
     SetUpBox(box, text, caption);
-    QPushButton* yes = box.addButton(ToQString(buttons[0]), QMessageBox::AcceptRole);
-    QPushButton* no = box.addButton(ToQString(buttons[1]), QMessageBox::DestructiveRole);
+    QPushButton* yes = box.addButton(ShownText(buttons[0]), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(ShownText(buttons[1]), QMessageBox::DestructiveRole);
     QPushButton* cancel = buttons.size() > 2
-        ? box.addButton(ToQString(buttons[2]), QMessageBox::RejectRole)
+        ? box.addButton(ShownText(buttons[2]), QMessageBox::RejectRole)
         : nullptr;
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel != nullptr ? cancel : yes);

@@ -1,4 +1,5 @@
 #include "platform/window/qt/window_impl.h"
+#include "platform/window/qt/shown_text.h"
 
 namespace platform::window {
 
@@ -10,7 +11,7 @@ LRESULT WindowImpl::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void WindowImpl::SetText(const std::u16string& text) {
     if (QWidget* w = widget())
-        w->setWindowTitle(ToQString(text));
+        w->setWindowTitle(ShownText(text));
 }
 
 std::u16string WindowImpl::Text() const {

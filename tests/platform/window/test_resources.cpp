@@ -4,6 +4,7 @@
 
 #include "platform/window/constants.h"
 #include "platform/window/resources.h"
+#include "platform/window/translations.h"
 
 using namespace platform::window;
 using namespace camlark::test;
@@ -101,4 +102,15 @@ ResourceTable MakeTable() {
 const ResourceTable& platform::window::ApplicationResources() {
     static const ResourceTable table = MakeTable();
     return table;
+}
+
+// The window framework's tests show their texts as written.
+const std::vector<TranslationCatalog>& platform::window::ApplicationTranslations() {
+    static const std::vector<TranslationCatalog> none;
+    return none;
+}
+
+const std::vector<const char*>& platform::window::ComposedTextPatterns() {
+    static const std::vector<const char*> none;
+    return none;
 }
