@@ -101,6 +101,28 @@ TEST_F(German, MenusAreGermanWithTheirCommands) {
     EXPECT_EQ(texts.systemMenu.front().first, u"&Wiederherstellen");
 }
 
+TEST_F(German, DialogsAreGerman) {
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    platform::testing::WindowFacts facts;
+    std::vector<std::u16string> texts;
+    user.Command(ID_INTERVAL_SET)
+        .Do([&] {
+            const HWND shown = ScriptedUser::ActiveWindow()->m_hWnd;
+            facts = platform::testing::GetWindowFacts(shown);
+            for (const platform::testing::ControlFacts& control :
+                platform::testing::DialogControls(shown))
+                texts.push_back(control.text);
+        })
+        .PressEscape()
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(facts.caption, u"Intervall festlegen");
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(std::vector<std::u16string>(texts.begin(), texts.begin() + 3),
+        (std::vector<std::u16string> { u"OK", u"Abbrechen", u"Intervall:" }));
+}
+
 TEST_F(German, ComposedTextsAreGermanAroundWhatTheyHold) {
     for (const auto& [written, german] : kComposedTexts)
         EXPECT_EQ(Shown(written), german);
