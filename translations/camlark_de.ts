@@ -12,6 +12,10 @@
         <translation>Camlark Version 1.0</translation>
     </message>
     <message>
+        <source>%1, %2 License</source>
+        <translation>%1, %2-Lizenz</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

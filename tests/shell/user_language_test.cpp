@@ -72,6 +72,7 @@ const std::vector<std::pair<std::u16string, std::u16string>> kComposedTexts {
         u"Das System kann den Aufnahmeausgang des Ger\u00E4ts nicht mit dem AVI-Multiplexer "
         u"verbinden. Der AVI-Multiplexer kann das Bild, das das Ger\u00E4t liefert, nicht "
         u"aufnehmen." },
+    { u"1.0.0.1, MIT License", u"1.0.0.1, MIT-Lizenz" },
     { u"Front Camera", u"Front Camera" },
     { u"/home/user/Snapshots/10-20-30.bmp", u"/home/user/Snapshots/10-20-30.bmp" },
 };
