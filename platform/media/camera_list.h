@@ -12,7 +12,7 @@ namespace platform::media {
 
 // A camera's delivered mode: the format it sends, its size and its rate.
 struct CaptureMode {
-    std::string format = "YUY2"; // YUY2, RGB24 or MJPEG (other raw V4L2 formats by GStreamer name)
+    std::string format = "YUY2"; // a format's name in the table of pixel_formats.h
     int width = 640;
     int height = 480;
     int fpsNumerator = 30;

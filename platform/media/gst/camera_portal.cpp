@@ -180,6 +180,7 @@ PortalAnswer CameraPortal() {
     if (asking.exchange(true))
         return { PortalAnswer::Kind::Pending };
     PortalAnswer answer;
+    // A call that asked meanwhile may have kept its answer.
     if (const int kind = keptKind.load(); kind >= 0)
         answer.kind = PortalAnswer::Kind(kind);
     else

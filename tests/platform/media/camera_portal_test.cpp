@@ -44,8 +44,8 @@ TEST_F(CameraPortalTest, ARefusalIsKeptByTheEnumeratorWithItsReasonAndNoBoxIsSho
     Ref<ICreateDevEnum> enumerator;
     ASSERT_EQ(Create(CLSID_SystemDeviceEnum, enumerator), S_OK);
     Ref<IEnumMoniker> devices;
-    EXPECT_EQ(enumerator->CreateClassEnumerator(
-                  CLSID_VideoInputDeviceCategory, devices.receive(), 0),
+    EXPECT_EQ(
+        enumerator->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, devices.receive(), 0),
         S_OK);
     ASSERT_TRUE(devices) << "the cameras the portal does not answer for are listed";
     Ref<IMoniker> first;
@@ -71,7 +71,7 @@ TEST_F(CameraPortalTest, CallsWhileTheQuestionWaitsAreNotHeldUp) {
     // The thread outlives the test: the portal's minute for the user is not waited out.
     auto firstEnded = std::make_shared<std::atomic<bool>>(false);
     std::thread([firstEnded] {
-        ForEachPipeWireDevice([](GstDevice*) { });
+        ForEachPipeWireDevice([](GstDevice*) {});
         *firstEnded = true;
     }).detach();
     ASSERT_TRUE(bus_->WaitUntilPortalAsked());
