@@ -1,54 +1,12 @@
 #include "devices/camera_mode_list.h"
 
-#include <array>
 #include <cmath>
-#include <cstring>
 
-#include "platform/media/guids.h"
+#include "platform/media/pixel_formats.h"
 
 namespace {
 
 constexpr double kUnitsPerSecond = 1e7;
-
-struct FourCcName {
-    char fourcc[5];
-    const char16_t* name;
-};
-
-constexpr std::array<FourCcName, 25> kNames = { {
-    { "MJPG", u"MJPEG" },
-    { "JPEG", u"JPEG" },
-    { "YUY2", u"YUYV 4:2:2" },
-    { "YUYV", u"YUYV 4:2:2" },
-    { "UYVY", u"UYVY 4:2:2" },
-    { "YVYU", u"YVYU 4:2:2" },
-    { "NV12", u"NV12" },
-    { "NV21", u"NV21" },
-    { "NV16", u"NV16" },
-    { "YU12", u"YUV 4:2:0" },
-    { "I420", u"YUV 4:2:0" },
-    { "YV12", u"YVU 4:2:0" },
-    { "422P", u"YUV 4:2:2 planar" },
-    { "H264", u"H.264" },
-    { "HEVC", u"H.265" },
-    { "GREY", u"Grey 8-bit" },
-    { "Y16 ", u"Grey 16-bit" },
-    // RGB 24-bit is the blue-first order (BGR3) that bitmaps keep; V4L2's red-first one is RGB3.
-    { "BGR3", u"RGB 24-bit" },
-    { "RGB3", u"RGB 8-8-8" },
-    { "RGBP", u"RGB 5:6:5" },
-    { "XR24", u"BGRX 8-8-8-8" },
-    { "AR24", u"BGRA 8-8-8-8" },
-    { "XB24", u"RGBX 8-8-8-8" },
-    { "AB24", u"RGBA 8-8-8-8" },
-    { "RGB4", u"RGB 32-bit" },
-} };
-
-bool IsFourCcSubtype(const GUID& subtype) {
-    GUID base = subtype;
-    base.Data1 = MEDIASUBTYPE_YUY2.Data1;
-    return base == MEDIASUBTYPE_YUY2;
-}
 
 const VIDEOINFOHEADER* VideoInfoOf(const AM_MEDIA_TYPE& type) {
     if (!(type.formattype == FORMAT_VideoInfo) || !type.pbFormat
@@ -60,19 +18,15 @@ const VIDEOINFOHEADER* VideoInfoOf(const AM_MEDIA_TYPE& type) {
 } // namespace
 
 CString PixelFormatName(const GUID& subtype) {
-    if (subtype == MEDIASUBTYPE_RGB24)
-        return u"RGB 24-bit";
+    using namespace platform::media;
+    if (const PixelFormat* format = PixelFormatOfSubtype(subtype))
+        return format->title;
     if (!IsFourCcSubtype(subtype))
         return u"Unknown format";
-    char fourcc[5] = {};
-    std::memcpy(fourcc, &subtype.Data1, 4);
-    for (const FourCcName& entry : kNames) {
-        if (std::memcmp(entry.fourcc, fourcc, 4) == 0)
-            return entry.name;
-    }
+    const std::string fourcc = FourCcText(subtype.Data1);
     char16_t characters[4];
     for (int i = 0; i < 4; ++i)
-        characters[i] = static_cast<unsigned char>(fourcc[i]);
+        characters[i] = static_cast<unsigned char>(fourcc[size_t(i)]);
     return CString(characters, 4);
 }
 

@@ -1,6 +1,7 @@
 // Reading a device's strings and rebuilding the list of device names.
 #include "platform/com/com.h"
 #include "platform/com/com_ref.h"
+#include "platform/com/error_reason.h"
 #include "shell/capture_dialog.h"
 
 namespace {
@@ -54,7 +55,11 @@ IEnumMoniker* CCaptureDialog::OpenVideoInputDevices() {
     }
     IEnumMoniker* devices = nullptr;
     deviceEnumerator->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &devices, 0);
+    // Cameras the user may not use are left out of the list, and why is told.
+    const CString refused = ErrorReasonOf(deviceEnumerator);
     deviceEnumerator->Release();
+    if (!refused.IsEmpty())
+        ShowError(refused);
     if (!devices)
         return nullptr;
     if (devices->Reset() != S_OK) {

@@ -1,8 +1,5 @@
 #include "devices/device_report.h"
 
-#include <array>
-#include <cstring>
-
 #include "devices/camera_mode_list.h"
 #include "platform/com/com_ref.h"
 #include "shell/capture_dialog.h"
@@ -17,19 +14,6 @@ CString DeviceReportText(
 
 namespace {
 
-struct BayerName {
-    char fourcc[5];
-    const char16_t* name;
-};
-
-// The mosaics of single colour samples some sensors deliver, which no converter here takes.
-constexpr std::array<BayerName, 4> kBayerNames = { {
-    { "BA81", u"Bayer BGGR 8-bit" },
-    { "GBRG", u"Bayer GBRG 8-bit" },
-    { "GRBG", u"Bayer GRBG 8-bit" },
-    { "RGGB", u"Bayer RGGB 8-bit" },
-} };
-
 // Reads the device filter's mode into `type`; it stays empty without one.
 void ReadDeliveredMode(IBaseFilter* deviceFilter, MediaTypeGuard& type) {
     ComRef<IAMStreamConfig> config;
@@ -42,10 +26,6 @@ void ReadDeliveredMode(IBaseFilter* deviceFilter, MediaTypeGuard& type) {
 CString FormatName(const GUID& subtype) {
     if (subtype == GUID_NULL)
         return {};
-    for (const BayerName& entry : kBayerNames) {
-        if (std::memcmp(entry.fourcc, &subtype.Data1, 4) == 0)
-            return entry.name;
-    }
     return PixelFormatName(subtype);
 }
 

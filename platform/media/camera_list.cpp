@@ -27,7 +27,7 @@ CameraLister PipeWireLister() {
 
 // The machine's cameras, each once, through the path CAMLARK_CAMERA_PATH asks for. With v4l2,
 // PipeWire is not asked at all.
-std::vector<CameraDescription> MachineCameras() {
+std::vector<CameraDescription> MachineCameras(std::u16string* refusal) {
     const char* asked = std::getenv("CAMLARK_CAMERA_PATH");
     std::optional<CameraPath> path = ParseCameraPath(asked);
     if (!path) {
@@ -39,7 +39,10 @@ std::vector<CameraDescription> MachineCameras() {
     const CameraLister lister = PipeWireLister();
     if (*path == CameraPath::V4l2 || !lister)
         return v4l2;
-    return MergeCameras(std::move(v4l2), lister(), *path, IsV4l2NodeBusy);
+    ListedCameras listed = lister();
+    if (refusal)
+        *refusal = std::move(listed.refusal);
+    return MergeCameras(std::move(v4l2), std::move(listed.cameras), *path, IsV4l2NodeBusy);
 }
 
 } // namespace
@@ -54,12 +57,14 @@ void SetCameraOverride(std::optional<std::vector<CameraDescription>> cameras) {
     cameraOverride = std::move(cameras);
 }
 
-std::vector<CameraDescription> CurrentCameras() {
+std::vector<CameraDescription> CurrentCameras(std::u16string* refusal) {
+    if (refusal)
+        refusal->clear();
     if (std::optional<std::vector<CameraDescription>> cameras = OverriddenCameras()) {
         ApplyChosenModes(*cameras);
         return std::move(*cameras);
     }
-    std::vector<CameraDescription> cameras = MachineCameras();
+    std::vector<CameraDescription> cameras = MachineCameras(refusal);
     if (const char* entries = std::getenv("CAMLARK_VIRTUAL_CAMERAS")) {
         for (CameraDescription& camera : ParseVirtualCameras(entries, std::cerr))
             cameras.push_back(std::move(camera));

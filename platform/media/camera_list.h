@@ -12,7 +12,7 @@ namespace platform::media {
 
 // A camera's delivered mode: the format it sends, its size and its rate.
 struct CaptureMode {
-    std::string format = "YUY2"; // YUY2, RGB24 or MJPEG (other raw V4L2 formats by GStreamer name)
+    std::string format = "YUY2"; // a format's name in the table of pixel_formats.h
     int width = 640;
     int height = 480;
     int fpsNumerator = 30;
@@ -56,12 +56,11 @@ struct CameraDescription {
 
 // Parses CAMLARK_VIRTUAL_CAMERAS: entries split by ';', fields by ',', each key=value: name
 // (required), description, size (WxH), fps, pattern, format (YUY2, RGB24, MJPEG), modes (a list of
-// FORMAT:WxH@fps split by ',', FORMAT one of MJPG, YUYV or the format names; instead of size, fps
-// and format). A malformed entry
-// is reported on `errors` and skipped, as is an empty entry (silently). Defaults: 640x480, 30 fps,
-// pattern smpte, format YUY2, description "Camlark virtual camera". With <index> the camera's
-// position among those accepted, from 0: DevicePath "virtual:<index>", identity
-// "virtual:<index>:<name>".
+// FORMAT:WxH@fps split by ',', FORMAT a format name or its V4L2 code (MJPG, YUYV); instead of size,
+// fps and format). A malformed entry is reported on `errors` and skipped, as is an empty entry
+// (silently). Defaults: 640x480, 30 fps, pattern smpte, format YUY2, description "Camlark virtual
+// camera". With <index> the camera's position among those accepted, from 0: DevicePath
+// "virtual:<index>", identity "virtual:<index>:<name>".
 std::vector<CameraDescription> ParseVirtualCameras(
     const std::string& entries, std::ostream& errors);
 
@@ -69,9 +68,13 @@ std::vector<CameraDescription> ParseVirtualCameras(
 // machine's cameras and the environment variable.
 void SetCameraOverride(std::optional<std::vector<CameraDescription>> cameras);
 
-// The cameras a media backend finds beyond V4L2 (PipeWire's camera nodes); nothing when no daemon
-// runs.
-using CameraLister = std::vector<CameraDescription> (*)();
+// The cameras a media backend finds beyond V4L2 (PipeWire's camera nodes), none when no daemon
+// runs; and, when they may not be used (the camera portal refused them), why.
+struct ListedCameras {
+    std::vector<CameraDescription> cameras;
+    std::u16string refusal;
+};
+using CameraLister = ListedCameras (*)();
 // The media backend sets the lister of PipeWire's cameras when the program starts.
 void SetPipeWireCameraLister(CameraLister lister);
 
@@ -79,6 +82,7 @@ void SetPipeWireCameraLister(CameraLister lister);
 // PipeWire cameras as CAMLARK_CAMERA_PATH picks their paths (camera_paths.h), followed by those of
 // CAMLARK_VIRTUAL_CAMERAS.
 // Each camera is in the mode last chosen for it (camera_modes.h) when it still offers that mode.
-std::vector<CameraDescription> CurrentCameras();
+// Where `refusal` is given, it receives why a lister's cameras are left out, empty when none are.
+std::vector<CameraDescription> CurrentCameras(std::u16string* refusal = nullptr);
 
 } // namespace platform::media

@@ -7,8 +7,8 @@
 
 #include "platform/com/com.h"
 #include "platform/media/guids.h"
+#include "platform/media/pixel_formats.h"
 #include "platform/media/v4l2/v4l2_mode_list.h"
-#include "platform/media/v4l2/v4l2_modes.h"
 
 namespace platform::media {
 namespace {
@@ -19,54 +19,6 @@ std::mutex chosenLock;
 std::map<std::string, CaptureMode>& ChosenModes() {
     static std::map<std::string, CaptureMode> modes;
     return modes;
-}
-
-WORD BitsPerPixel(const std::string& format) {
-    if (format == "NV12" || format == "NV21" || format == "I420" || format == "YV12")
-        return 12;
-    if (format == "GRAY8")
-        return 8;
-    if (format == "RGB24" || format == "RGB" || format == "MJPEG")
-        return 24;
-    if (format == "BGRx" || format == "BGRA" || format == "RGBx" || format == "RGBA")
-        return 32;
-    return 16;
-}
-
-// Where a media subtype's four characters differ from V4L2's for the same format.
-struct SubtypeName {
-    uint32_t fourcc;
-    const char* format;
-};
-constexpr SubtypeName kSubtypeNames[] = {
-    { FourCc('Y', 'U', 'Y', '2'), "YUY2" },
-    { FourCc('I', '4', '2', '0'), "I420" },
-};
-
-GUID SubtypeOf(const std::string& format) {
-    if (format == "RGB24")
-        return MEDIASUBTYPE_RGB24;
-    GUID subtype = MEDIASUBTYPE_YUY2; // the fourcc subtypes differ only in their first field
-    subtype.Data1 = FourCcOfFormatName(format);
-    for (const SubtypeName& entry : kSubtypeNames) {
-        if (format == entry.format)
-            subtype.Data1 = entry.fourcc;
-    }
-    return subtype;
-}
-
-std::optional<std::string> FormatOfSubtype(const GUID& subtype) {
-    if (subtype == MEDIASUBTYPE_RGB24)
-        return std::string("RGB24");
-    GUID fourccBase = subtype;
-    fourccBase.Data1 = MEDIASUBTYPE_YUY2.Data1;
-    if (!(fourccBase == MEDIASUBTYPE_YUY2))
-        return std::nullopt;
-    for (const SubtypeName& entry : kSubtypeNames) {
-        if (subtype.Data1 == entry.fourcc)
-            return std::string(entry.format);
-    }
-    return FormatNameOfFourCc(subtype.Data1);
 }
 
 } // namespace
@@ -132,13 +84,14 @@ AM_MEDIA_TYPE MediaTypeOfMode(const CaptureMode& mode) {
     header.biWidth = mode.width;
     header.biHeight = mode.height;
     header.biPlanes = 1;
-    header.biBitCount = BitsPerPixel(mode.format);
-    header.biCompression = mode.format == "RGB24" ? BI_RGB : FourCcOfFormatName(mode.format);
+    const PixelFormat* format = PixelFormatNamed(mode.format);
+    header.biBitCount = WORD(format ? format->bitsPerPixel : 16);
+    header.biCompression = !format || format->subtype == MEDIASUBTYPE_RGB24 ? BI_RGB : format->v4l2;
     header.biSizeImage = DWORD(mode.width) * DWORD(mode.height) * header.biBitCount / 8;
     AM_MEDIA_TYPE type {};
     type.majortype = MEDIATYPE_Video;
-    type.subtype = SubtypeOf(mode.format);
-    type.bFixedSizeSamples = mode.format != "MJPEG";
+    type.subtype = format ? format->subtype : FourCcSubtype(0);
+    type.bFixedSizeSamples = !format || !IsCompressed(*format);
     type.lSampleSize = type.bFixedSizeSamples ? header.biSizeImage : 0;
     type.formattype = FORMAT_VideoInfo;
     type.cbFormat = sizeof(VIDEOINFOHEADER);
@@ -153,28 +106,25 @@ std::optional<CaptureMode> ModeOfMediaType(const AM_MEDIA_TYPE& type) {
     if (!(type.majortype == MEDIATYPE_Video) || !(type.formattype == FORMAT_VideoInfo)
         || !type.pbFormat || type.cbFormat < sizeof(VIDEOINFOHEADER))
         return std::nullopt;
-    const std::optional<std::string> format = FormatOfSubtype(type.subtype);
+    const PixelFormat* format = PixelFormatOfSubtype(type.subtype);
     VIDEOINFOHEADER block;
     std::memcpy(&block, type.pbFormat, sizeof block);
-    if (!format || block.bmiHeader.biWidth <= 0 || block.bmiHeader.biHeight == 0
+    if (!format || !format->name || block.bmiHeader.biWidth <= 0 || block.bmiHeader.biHeight == 0
         || block.AvgTimePerFrame <= 0)
         return std::nullopt;
     const int64_t divisor = std::gcd(kUnitsPerSecond, block.AvgTimePerFrame);
     if (block.AvgTimePerFrame / divisor > INT32_MAX)
         return std::nullopt;
-    return CaptureMode { *format, block.bmiHeader.biWidth,
+    return CaptureMode { format->name, block.bmiHeader.biWidth,
         block.bmiHeader.biHeight < 0 ? -block.bmiHeader.biHeight : block.bmiHeader.biHeight,
         int(kUnitsPerSecond / divisor), int(block.AvgTimePerFrame / divisor) };
 }
 
 std::string V4l2NameOfSubtype(const GUID& subtype) {
-    const std::optional<std::string> format = FormatOfSubtype(subtype);
-    const uint32_t fourcc = format ? FourCcOfFormatName(*format) : 0;
-    if (fourcc == 0)
+    const PixelFormat* format = PixelFormatOfSubtype(subtype);
+    if (!format || !format->name)
         return {};
-    char name[4];
-    std::memcpy(name, &fourcc, sizeof name);
-    return std::string(name, sizeof name);
+    return FourCcText(PixelFormatNamed(format->name)->v4l2);
 }
 
 bool IsSameMode(const CaptureMode& a, const CaptureMode& b) {

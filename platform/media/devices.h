@@ -45,7 +45,9 @@ struct ICreateDevEnum : IUnknown {
     static constexpr const IID& iid = IID_ICreateDevEnum;
     // Stores in *enumerator a snapshot of the devices of `category` in a stable order (the
     // machine's V4L2 capture devices by node number, then the virtual cameras). When the category
-    // has no device, stores null and returns S_FALSE.
+    // has no device, stores null and returns S_FALSE. When cameras are left out because the user
+    // may not use them (the camera portal refused them), the others are listed all the same and
+    // the enumerator keeps E_ACCESSDENIED and why for IErrorReason, until its next call.
     virtual HRESULT CreateClassEnumerator(REFCLSID category, IEnumMoniker** enumerator, DWORD flags)
         = 0;
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/media/camera_list.h"
+#include "platform/media/pixel_formats.h"
 
 namespace platform::media {
 namespace {
@@ -19,6 +20,7 @@ constexpr std::array<std::string_view, 26> kPatterns = { "smpte", "snow", "black
     "smpte75", "zone-plate", "gamut", "chroma-zone-plate", "solid-color", "ball", "smpte100", "bar",
     "pinwheel", "spokes", "gradient", "colors", "smpte-rp-219" };
 
+// The formats a virtual camera offers.
 constexpr std::array<std::string_view, 3> kFormats = { "YUY2", "RGB24", "MJPEG" };
 
 std::string_view Trimmed(std::string_view text) {
@@ -55,7 +57,14 @@ bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& name
     return std::find(names.begin(), names.end(), value) != names.end();
 }
 
-// One FORMAT:WxH@fps of a modes list (MJPG and YUYV also name MJPEG and YUY2), or nothing.
+// A format of a modes list: by its name, or by its V4L2 code (MJPG for MJPEG, YUYV for YUY2).
+std::string ModeFormat(std::string_view text) {
+    if (PixelFormatNamed(text))
+        return std::string(text);
+    return FormatNameOfFourCc(FourCcOfText(text)).value_or(std::string(text));
+}
+
+// One FORMAT:WxH@fps of a modes list, or nothing.
 std::optional<CaptureMode> ParseMode(std::string_view text) {
     const size_t colon = text.find(':');
     const size_t cross = text.find('x');
@@ -63,17 +72,13 @@ std::optional<CaptureMode> ParseMode(std::string_view text) {
     if (colon == std::string_view::npos || cross == std::string_view::npos
         || at == std::string_view::npos || !(colon < cross && cross < at))
         return std::nullopt;
-    std::string_view format = text.substr(0, colon);
-    if (format == "MJPG")
-        format = "MJPEG";
-    else if (format == "YUYV")
-        format = "YUY2";
+    const std::string format = ModeFormat(text.substr(0, colon));
     const auto width = PositiveNumber(text.substr(colon + 1, cross - colon - 1), kLargestSide);
     const auto height = PositiveNumber(text.substr(cross + 1, at - cross - 1), kLargestSide);
     const auto fps = PositiveNumber(text.substr(at + 1), kFastestFps);
     if (!IsOneOf(format, kFormats) || !width || !height || !fps)
         return std::nullopt;
-    return CaptureMode { std::string(format), *width, *height, *fps, 1 };
+    return CaptureMode { format, *width, *height, *fps, 1 };
 }
 
 // Applies one key=value field to `camera`; an empty result, or the reason it is malformed.

@@ -502,6 +502,38 @@ TEST_F(PipeWireCameraTest, ARefusalOfTheCameraPortalIsToldWithWhatToDo) {
             u"Capture Device and Refresh." });
 }
 
+// The refusal reaches the main dialog, which tells it in its own box at each listing, the other
+// cameras listed and shown all the same.
+TEST_F(PipeWireCameraTest, ARefusalOfTheCameraPortalIsToldByTheMainDialogAtEachListing) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "green", 640, 480)));
+    ASSERT_TRUE(pipewire_->StartCameraPortal(false));
+    setenv("CAMLARK_VIRTUAL_CAMERAS", "name=Front,size=160x120,pattern=blue", 1);
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<std::u16string> refreshed;
+    WaitForFrames(user);
+    user.Command(ID_DEVICE_SELECT)
+        .Click(IDD_SELECT_DEVICE, IDC_REFRESH_DEVICES)
+        .Do([&] { refreshed = Listed(); })
+        .Click(IDD_SELECT_DEVICE, IDCANCEL)
+        .PressEscape();
+    RunModal(dialog, user);
+    unsetenv("CAMLARK_VIRTUAL_CAMERAS");
+    EXPECT_EQ(refreshed, std::vector<std::u16string> { u"Front" });
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+    // Start-up and the Refresh each list the cameras once.
+    ASSERT_EQ(user.messageBoxes().size(), 2u);
+    for (const platform::testing::MessageBoxRecord& box : user.messageBoxes()) {
+        EXPECT_EQ(box.text,
+            u"Camlark may not use the cameras: the camera access was refused.\nAllow Camlark to "
+            u"use the camera in your desktop's privacy settings (for a Flatpak: flatpak "
+            u"permission-set devices camera <app id> yes), then choose Device \u203A Select "
+            u"Capture Device and Refresh.");
+        EXPECT_NE(box.owner, nullptr);
+        EXPECT_EQ(box.owner, box.mainWindow) << "the main dialog's ShowError tells it";
+    }
+}
+
 // How PipeWire hangs: its daemon stopped, a socket that takes connections and never answers, or a
 // camera portal that takes the request and never answers.
 enum class Hang { StoppedDaemon, SilentSocket, SilentPortal };

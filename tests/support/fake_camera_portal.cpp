@@ -2,7 +2,7 @@
 // answers AccessCamera with a grant and OpenPipeWireRemote with a new connection to the PipeWire
 // socket SOCKET; `refuse` answers AccessCamera with a refusal; `never` takes the request and
 // never answers it, as a portal whose question nobody answers. It creates the file READY once it
-// owns the portal's name.
+// owns the portal's name, and writes "AccessCamera" on standard output for each request it takes.
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <sys/socket.h>
@@ -73,6 +73,8 @@ void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar
         std::string path = std::string(kPath) + "/request/" + name + "/" + token;
         g_variant_unref(options);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
+        std::printf("AccessCamera\n");
+        std::fflush(stdout);
         if (answering)
             g_idle_add(SendResponse, new PendingResponse { bus, sender, path });
         return;

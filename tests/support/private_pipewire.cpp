@@ -336,6 +336,10 @@ bool PrivatePipeWire::StartSilentCameraPortal() {
     return StartPortal("never");
 }
 
+bool PrivatePipeWire::WaitUntilPortalAsked() const {
+    return WaitUntil(5000, [&] { return LogHas("portal.log", "AccessCamera\n"); });
+}
+
 bool PrivatePipeWire::StartPortal(const char* answer) {
     const fs::path ready = runtime_ / "portal.ready";
     pid_t pid

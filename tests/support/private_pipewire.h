@@ -74,6 +74,8 @@ public:
     // Starts a camera portal on this session bus that takes each request for the cameras and
     // never answers it; true once it owns its name.
     bool StartSilentCameraPortal();
+    // Whether the camera portal has taken a request for the cameras, within five seconds.
+    bool WaitUntilPortalAsked() const;
     // Stops the daemon with SIGSTOP: its socket still takes connections, and nothing answers
     // them. It goes on (SIGCONT) when it is ended.
     void StopDaemon();

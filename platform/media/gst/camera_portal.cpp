@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 
 namespace platform::media::gst {
@@ -170,17 +169,25 @@ namespace {
 // A grant, or the absence of a portal, holds for the process; a refusal is asked again next
 // time, so that access the user allowed since is found by a refresh. -1: nothing kept.
 std::atomic<int> keptKind { -1 };
+// Whether a call is waiting for the portal's answer.
+std::atomic<bool> asking { false };
 
 } // namespace
 
 PortalAnswer CameraPortal() {
-    static std::mutex asking;
-    const std::lock_guard<std::mutex> hold(asking);
     if (const int kind = keptKind.load(); kind >= 0)
         return { PortalAnswer::Kind(kind) };
-    const PortalAnswer answer = Ask();
+    if (asking.exchange(true))
+        return { PortalAnswer::Kind::Pending };
+    PortalAnswer answer;
+    // A call that asked meanwhile may have kept its answer.
+    if (const int kind = keptKind.load(); kind >= 0)
+        answer.kind = PortalAnswer::Kind(kind);
+    else
+        answer = Ask();
     if (answer.kind != PortalAnswer::Kind::Refused)
         keptKind.store(int(answer.kind));
+    asking.store(false);
     return answer;
 }
 

@@ -7,13 +7,15 @@
 namespace platform::media::gst {
 
 struct PortalAnswer {
-    enum class Kind { NoPortal, Granted, Refused };
+    // Pending: another call is waiting for the portal's answer, and this one did not wait.
+    enum class Kind { NoPortal, Granted, Refused, Pending };
     Kind kind = Kind::NoPortal;
 };
 
 // Asks the portal on the session bus for the cameras when it is there, waiting for its answer
-// (the portal may ask the user) up to a minute: off the window thread. A grant or no portal is
-// kept for the process; a refusal is asked again at the next call.
+// (the portal may ask the user) up to a minute: off the window thread. One question is out at a
+// time, and no lock is held while it waits: a call meanwhile returns Pending at once. A grant or
+// no portal is kept for the process; a refusal is asked again at the next call.
 PortalAnswer CameraPortal();
 
 // Whether the portal granted the cameras, as kept; asks nothing and waits for nothing.
@@ -23,7 +25,7 @@ bool PortalGranted();
 // of its own), the caller's to close; -1 when it gives none.
 int OpenPortalRemote();
 
-// The text told when the portal refuses, with what to do about it.
+// Why the cameras may not be used when the portal refuses, with what to do about it.
 std::u16string PortalRefusalText();
 
 } // namespace platform::media::gst

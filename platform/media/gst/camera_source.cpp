@@ -5,18 +5,12 @@
 
 #include "platform/media/gst/camera_read_retry.h"
 #include "platform/media/gst/pipewire_cameras.h"
+#include "platform/media/pixel_formats.h"
 #include "platform/media/v4l2/v4l2_cameras.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 
 namespace platform::media::gst {
 namespace {
-
-// The raw format GStreamer names for a camera format; RGB24 frames are BGR in memory.
-const char* RawFormatName(const std::string& format) {
-    if (format == "RGB24")
-        return "BGR";
-    return format.c_str();
-}
 
 bool IsMjpeg(const CameraDescription& camera) {
     return camera.mode.format == "MJPEG";
@@ -106,21 +100,6 @@ bool LinkThroughVirtualControls(
     return gst_element_link_many(source, balance.get(), flip.get(), filter, nullptr);
 }
 
-// V4L2's code for a Bayer order of 8-bit samples as GStreamer names it.
-uint32_t BayerFourCc(const std::string& order) {
-    static const std::array<std::pair<const char*, uint32_t>, 4> codes { {
-        { "bggr", FourCc('B', 'A', '8', '1') },
-        { "gbrg", FourCc('G', 'B', 'R', 'G') },
-        { "grbg", FourCc('G', 'R', 'B', 'G') },
-        { "rggb", FourCc('R', 'G', 'G', 'B') },
-    } };
-    for (const auto& [name, code] : codes) {
-        if (order == name)
-            return code;
-    }
-    return 0;
-}
-
 } // namespace
 
 uint32_t SolidColour(const std::string& pattern) {
@@ -141,9 +120,10 @@ uint32_t SolidColour(const std::string& pattern) {
 CapsHandle DeliveredCaps(const CameraDescription& camera) {
     if (!camera.rgbPath)
         return SizedCaps("video/x-bayer", "bggr", camera.mode);
-    if (IsMjpeg(camera))
-        return SizedCaps("image/jpeg", nullptr, camera.mode);
-    return SizedCaps("video/x-raw", RawFormatName(camera.mode.format), camera.mode);
+    const PixelFormat* format = PixelFormatNamed(camera.mode.format);
+    if (!format)
+        return SizedCaps("video/x-raw", camera.mode.format.c_str(), camera.mode);
+    return SizedCaps(format->mediaType, format->capsFormat, camera.mode);
 }
 
 void DescribeUnshowableFormat(const GstCaps* caps, CameraDescription& camera) {
@@ -152,10 +132,10 @@ void DescribeUnshowableFormat(const GstCaps* caps, CameraDescription& camera) {
         return;
     const GstStructure* structure = gst_caps_get_structure(caps, 0);
     const char* format = gst_structure_get_string(structure, "format");
-    if (format && gst_structure_has_name(structure, "video/x-bayer"))
-        camera.unshowableFourCc = BayerFourCc(format);
-    else if (format && gst_structure_has_name(structure, "video/x-raw"))
-        camera.unshowableFourCc = FourCcOfFormatName(format);
+    const PixelFormat* delivered
+        = format ? PixelFormatOfCaps(gst_structure_get_name(structure), format) : nullptr;
+    if (delivered)
+        camera.unshowableFourCc = delivered->v4l2;
     int width = 0;
     int height = 0;
     if (gst_structure_get_int(structure, "width", &width)

@@ -12,13 +12,21 @@ HRESULT DeviceEnumerator::CreateClassEnumerator(
     if (!enumerator)
         return E_POINTER;
     *enumerator = nullptr;
+    lastError_.Clear();
     if (!(category == CLSID_VideoInputDeviceCategory))
         return S_FALSE;
-    std::vector<CameraDescription> cameras = CurrentCameras();
+    std::u16string refusal;
+    std::vector<CameraDescription> cameras = CurrentCameras(&refusal);
+    if (!refusal.empty())
+        lastError_.Keep(E_ACCESSDENIED, std::move(refusal));
     if (cameras.empty())
         return S_FALSE;
     *enumerator = new CameraEnumeration(std::move(cameras));
     return S_OK;
+}
+
+HRESULT DeviceEnumerator::GetErrorReason(HRESULT* result, BSTR* reason) {
+    return lastError_.Tell(result, reason);
 }
 
 HRESULT CameraEnumeration::Next(ULONG count, IMoniker** monikers, ULONG* fetched) {

@@ -3,21 +3,25 @@
 
 #include <vector>
 
+#include "platform/com/error_reason.h"
 #include "platform/media/camera_list.h"
 #include "platform/media/devices.h"
 #include "platform/media/gst/media_object.h"
 
 namespace platform::media::gst {
 
-class DeviceEnumerator final : public MediaObject<ICreateDevEnum> {
+class DeviceEnumerator final : public MediaObject<ICreateDevEnum, IErrorReason> {
 public:
     DeviceEnumerator() = default;
 
     HRESULT CreateClassEnumerator(
         REFCLSID category, IEnumMoniker** enumerator, DWORD flags) override;
+    HRESULT GetErrorReason(HRESULT* result, BSTR* reason) override;
 
 private:
     ~DeviceEnumerator() override = default;
+
+    ErrorReason lastError_;
 };
 
 // A snapshot of the cameras, taken when the enumeration is made.

@@ -7,6 +7,7 @@
 #include "platform/media/gst/camera_source.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/guids.h"
+#include "platform/media/pixel_formats.h"
 
 namespace platform::media::gst {
 namespace {
@@ -99,10 +100,8 @@ HRESULT DeviceFilter::GetFormat(AM_MEDIA_TYPE** type) {
         return E_OUTOFMEMORY;
     // A camera without an RGB path tells the format it really delivers, by its V4L2 code.
     if (!camera_.rgbPath) {
-        (*type)->subtype = MEDIASUBTYPE_YUY2;
-        (*type)->subtype.Data1 = camera_.unshowableFourCc;
-        if (camera_.unshowableFourCc == 0)
-            (*type)->subtype = GUID_NULL;
+        (*type)->subtype
+            = camera_.unshowableFourCc ? FourCcSubtype(camera_.unshowableFourCc) : GUID_NULL;
     }
     return S_OK;
 }

@@ -33,7 +33,7 @@ void RegisterMediaClasses() {
             return static_cast<ICaptureGraphBuilder2*>(new CaptureGraphBuilder());
         });
     RegisterClass(CLSID_SystemDeviceEnum, u"CLSID_SystemDeviceEnum", CLSCTX_INPROC_SERVER,
-        [] { return new DeviceEnumerator(); });
+        []() -> IUnknown* { return static_cast<ICreateDevEnum*>(new DeviceEnumerator()); });
     RegisterClass(CLSID_VideoRenderer, u"CLSID_VideoRenderer", CLSCTX_INPROC_SERVER,
         WithGstreamer(
             []() -> IUnknown* { return static_cast<IBaseFilter*>(VideoRenderer::Create()); }));

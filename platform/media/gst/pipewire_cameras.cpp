@@ -19,11 +19,10 @@
 #include "platform/media/gst/pipewire_asker.h"
 #include "platform/media/gst/pipewire_connection.h"
 #include "platform/media/gst/pipewire_node_watch.h"
+#include "platform/media/pixel_formats.h"
 #include "platform/media/v4l2/v4l2_by_id.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 #include "platform/media/v4l2/v4l2_ranges.h"
-#include "platform/window/app.h"
-#include "platform/window/wnd.h"
 
 namespace platform::media::gst {
 namespace {
@@ -54,16 +53,12 @@ bool IsSerial(const std::string& text) {
 
 // The format of ours that `structure` (fixed) is, or nothing.
 std::optional<std::string> FormatOf(const GstStructure* structure) {
-    if (gst_structure_has_name(structure, "image/jpeg"))
-        return "MJPEG";
-    if (!gst_structure_has_name(structure, "video/x-raw"))
-        return std::nullopt;
     const char* format = gst_structure_get_string(structure, "format");
-    if (!format)
+    const PixelFormat* known
+        = PixelFormatOfCaps(gst_structure_get_name(structure), format ? format : "");
+    if (!known || !known->name)
         return std::nullopt;
-    if (std::strcmp(format, "BGR") == 0)
-        return "RGB24";
-    return std::string(format);
+    return known->name;
 }
 
 // The node's first format that fixes to a mode of ours, sizes and rates taken nearest to
@@ -189,7 +184,7 @@ std::vector<CaptureMode> ModesOf(const GstCaps* caps) {
     for (guint i = 0; i < gst_caps_get_size(each.get()); ++i) {
         const GstStructure* structure = gst_caps_get_structure(each.get(), i);
         std::optional<std::string> format = FormatOf(structure);
-        if (!format || (*format != "RGB24" && FourCcOfFormatName(*format) == 0))
+        if (!format)
             continue;
         const std::vector<FrameInterval> intervals = IntervalsOf(structure);
         for (const std::pair<int, int>& size : SizesOf(structure)) {
@@ -220,10 +215,10 @@ struct Listing {
 constexpr std::chrono::seconds kAnswerDeadline { 1 };
 
 void List(Listing& listing) {
-    if (CameraPortal().kind == PortalAnswer::Kind::Refused) {
-        listing.refused = true;
+    const PortalAnswer::Kind portal = CameraPortal().kind;
+    listing.refused = portal == PortalAnswer::Kind::Refused;
+    if (listing.refused || portal == PortalAnswer::Kind::Pending)
         return;
-    }
     listing.waitingOn = Listing::Daemon;
     ForEachPipeWireDevice([&](GstDevice* device) {
         GstStructure* properties = gst_device_get_properties(device);
@@ -288,7 +283,7 @@ std::optional<CameraDescription> DescribePipeWireNode(
     return camera;
 }
 
-std::vector<CameraDescription> ListPipeWireCameras() {
+ListedCameras ListPipeWireCameras() {
     if (!EnsureGstreamer())
         return {};
     auto listing = std::make_shared<Listing>();
@@ -298,8 +293,8 @@ std::vector<CameraDescription> ListPipeWireCameras() {
     if (asked != Asked::InTime)
         return {};
     if (listing->refused)
-        MessageBox(nullptr, PortalRefusalText().c_str(), AfxGetAppName(), MB_OK);
-    return std::move(listing->cameras);
+        return { {}, PortalRefusalText() };
+    return { std::move(listing->cameras), {} };
 }
 
 ElementHandle MakePipeWireSource(const CameraDescription& camera) {

@@ -9,10 +9,11 @@
 
 namespace platform::media::gst {
 
-// The camera nodes PipeWire has now, in the order the daemon lists them; nothing when no daemon
-// answers. FriendlyName: the node's description (else its name); Description and DevicePath: its
-// object.path (else its node.name); the mode: the node's first format that fixes to one of ours.
-std::vector<CameraDescription> ListPipeWireCameras();
+// The camera nodes PipeWire has now, in the order the daemon lists them; none when no daemon
+// answers, and none with the portal's reason when it refuses them. FriendlyName: the node's
+// description (else its name); Description and DevicePath: its object.path (else its node.name);
+// the mode: the node's first format that fixes to one of ours.
+ListedCameras ListPipeWireCameras();
 
 // The camera a PipeWire node with `properties` (the device's pipewire-proplist) and formats `caps`
 // stands for, or nothing when the node is no camera.

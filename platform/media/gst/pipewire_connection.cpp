@@ -27,7 +27,7 @@ std::string DaemonSocketPath() {
 
 int ConnectToPipeWire() {
     const PortalAnswer portal = CameraPortal();
-    if (portal.kind == PortalAnswer::Kind::Refused)
+    if (portal.kind == PortalAnswer::Kind::Refused || portal.kind == PortalAnswer::Kind::Pending)
         return -1;
     if (portal.kind == PortalAnswer::Kind::Granted)
         return OpenPortalRemote();

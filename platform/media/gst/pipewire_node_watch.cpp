@@ -66,9 +66,20 @@ private:
 
     // The running provider, started now when it is not yet and a daemon listens.
     Current Started() {
+        {
+            const std::lock_guard<std::mutex> hold(startLock_);
+            if (Running())
+                return { provider_.get(), daemon_ };
+        }
+        // Made without the lock: the camera portal is asked on D-Bus first.
+        const int connection = ConnectToPipeWire();
+        if (connection < 0)
+            return {};
         const std::lock_guard<std::mutex> hold(startLock_);
-        if (provider_ && !HungUp(connection_))
+        if (Running()) {
+            close(connection);
             return { provider_.get(), daemon_ };
+        }
         if (provider_) {
             // The old provider is left as it is rather than stopped, with its connection open:
             // the PipeWire plugin shares one client among the elements given the same
@@ -76,9 +87,6 @@ private:
             ended_.push_back(std::move(provider_));
             connection_ = -1;
         }
-        const int connection = ConnectToPipeWire();
-        if (connection < 0)
-            return {};
         DeviceProviderHandle provider = NewProvider();
         if (!provider) {
             close(connection);
@@ -102,6 +110,9 @@ private:
         WatchConnection(connection, daemon_);
         return { provider_.get(), daemon_ };
     }
+
+    // Whether a provider runs on a daemon that is still there; under startLock_.
+    bool Running() const { return provider_ && !HungUp(connection_); }
 
     // The factory hands out one provider for the whole process, which stays on the connection it
     // was started on: the provider for a daemon started again is a new one of the same type.

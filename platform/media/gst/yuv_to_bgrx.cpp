@@ -1,5 +1,8 @@
 #include "platform/media/gst/yuv_to_bgrx.h"
 
+// The platform's TRUE and FALSE must be declared before GLib defines its macros of those names.
+#include "platform/media/pixel_formats.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -13,7 +16,7 @@
 namespace platform::media::gst {
 namespace {
 
-constexpr std::array kConvertedFormats { "YUY2", "UYVY", "I420", "Y42B", "NV12" };
+const std::vector<const char*> kConvertedFormats = FormatsToBgrx();
 
 struct YuvToBgrx {
     GstVideoFilter parent;

@@ -1,44 +1,13 @@
 #include "platform/media/v4l2/v4l2_modes.h"
 
-#include <array>
 #include <numeric>
 #include <utility>
 
 namespace platform::media {
 namespace {
 
-struct FormatName {
-    uint32_t fourcc;
-    const char* name;
-};
-
-// V4L2 names formats by their bytes in memory; GStreamer's packed RGB names do the same, and RGB24
-// is the bitmap order B, G, R.
-constexpr std::array kFormatNames = {
-    FormatName { FourCc('Y', 'U', 'Y', 'V'), "YUY2" },
-    FormatName { FourCc('M', 'J', 'P', 'G'), "MJPEG" },
-    FormatName { FourCc('J', 'P', 'E', 'G'), "MJPEG" },
-    FormatName { FourCc('B', 'G', 'R', '3'), "RGB24" },
-    FormatName { FourCc('R', 'G', 'B', '3'), "RGB" },
-    FormatName { FourCc('U', 'Y', 'V', 'Y'), "UYVY" },
-    FormatName { FourCc('Y', 'V', 'Y', 'U'), "YVYU" },
-    FormatName { FourCc('N', 'V', '1', '2'), "NV12" },
-    FormatName { FourCc('N', 'V', '2', '1'), "NV21" },
-    FormatName { FourCc('N', 'V', '1', '6'), "NV16" },
-    FormatName { FourCc('Y', 'U', '1', '2'), "I420" },
-    FormatName { FourCc('Y', 'V', '1', '2'), "YV12" },
-    FormatName { FourCc('4', '2', '2', 'P'), "Y42B" },
-    FormatName { FourCc('G', 'R', 'E', 'Y'), "GRAY8" },
-    FormatName { FourCc('Y', '1', '6', ' '), "GRAY16_LE" },
-    FormatName { FourCc('R', 'G', 'B', 'P'), "RGB16" },
-    FormatName { FourCc('X', 'R', '2', '4'), "BGRx" },
-    FormatName { FourCc('A', 'R', '2', '4'), "BGRA" },
-    FormatName { FourCc('X', 'B', '2', '4'), "RGBx" },
-    FormatName { FourCc('A', 'B', '2', '4'), "RGBA" },
-};
-
 bool IsMjpeg(uint32_t fourcc) {
-    return fourcc == FourCc('M', 'J', 'P', 'G') || fourcc == FourCc('J', 'P', 'E', 'G');
+    return FormatNameOfFourCc(fourcc) == "MJPEG";
 }
 
 // True when interval a gives more frames a second than b (a shorter time per frame).
@@ -75,22 +44,6 @@ CaptureMode ModeOf(std::string format, int width, int height, const FrameInterva
 }
 
 } // namespace
-
-std::optional<std::string> FormatNameOfFourCc(uint32_t fourcc) {
-    for (const FormatName& entry : kFormatNames) {
-        if (entry.fourcc == fourcc)
-            return entry.name;
-    }
-    return std::nullopt;
-}
-
-uint32_t FourCcOfFormatName(const std::string& name) {
-    for (const FormatName& entry : kFormatNames) {
-        if (entry.name == name)
-            return entry.fourcc;
-    }
-    return 0;
-}
 
 std::optional<CaptureMode> ChooseModeFromOffers(
     const V4l2Current& current, const std::vector<V4l2Offer>& offers) {

@@ -1,6 +1,5 @@
-// The pure half of reading a V4L2 camera: format names for V4L2 pixel formats, the rule that
-// picks the mode to capture from what the driver offers, and the check that an MJPEG frame came
-// whole. The ioctls live in v4l2_query.cpp.
+// The pure half of reading a V4L2 camera: the rule that picks the mode to capture from what the
+// driver offers, and the check that an MJPEG frame came whole. The ioctls live in v4l2_query.cpp.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +8,9 @@
 #include <vector>
 
 #include "platform/media/camera_list.h"
+#include "platform/media/pixel_formats.h"
 
 namespace platform::media {
-
-constexpr uint32_t FourCc(char a, char b, char c, char d) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(a))
-        | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8
-        | static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16
-        | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
-}
-
-// The name a CaptureMode uses for V4L2 pixel format `fourcc`: YUY2, MJPEG, RGB24 (bytes B, G, R),
-// or the GStreamer name of another raw format; nothing for a format the layer cannot take.
-std::optional<std::string> FormatNameOfFourCc(uint32_t fourcc);
-// The V4L2 pixel format of a CaptureMode's format name (MJPEG as MJPG); 0 for an unknown name.
-uint32_t FourCcOfFormatName(const std::string& name);
 
 // A time per frame as V4L2 gives it: `numerator`/`denominator` seconds.
 struct FrameInterval {

@@ -79,6 +79,29 @@ TEST(PipeWireModesTest, EachFormatSizeAndRateOfTheNodeIsAMode) {
     }
 }
 
+// The mode the camera starts in is the node's first format that is one of ours.
+TEST(PipeWireModesTest, TheStartingModeIsTheFirstFormatOfOurs) {
+    ASSERT_TRUE(platform::media::gst::EnsureGstreamer());
+    const struct {
+        const char* caps;
+        const char* mode;
+    } cases[] = {
+        { "video/x-raw,format=ABGR64_LE,width=640,height=480,framerate=30/1;"
+          "video/x-raw,format=UYVY,width=640,height=480,framerate=30/1",
+            "UYVY 640x480@30/1" },
+        { "video/x-raw,width=320,height=240,framerate=30/1;"
+          "video/x-raw,format=BGR,width=320,height=240,framerate=15/1",
+            "RGB24 320x240@15/1" },
+        { "image/jpeg,width=1280,height=720,framerate=30/1", "MJPEG 1280x720@30/1" },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.caps);
+        const CameraDescription camera = Described(row.caps);
+        EXPECT_TRUE(camera.rgbPath);
+        EXPECT_EQ(Named(camera.mode), row.mode);
+    }
+}
+
 // PipeWire's test source takes any size and rate: the type's limits are no sizes or rates of a
 // camera, and the range is offered from 3840x2160 at 60 frames a second down to its smallest.
 TEST(PipeWireModesTest, ARangeToTheTypesLimitsEndsAtTheCommonValues) {

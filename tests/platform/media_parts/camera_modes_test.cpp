@@ -41,6 +41,22 @@ TEST(VirtualCameraModesTest, AModesListIsOfferedInItsOrderAndTheFirstIsTheStarti
         << "a camera without a list offers its one mode";
 }
 
+TEST(VirtualCameraModesTest, AModesListNamesAFormatByItsNameOrByItsV4l2Code) {
+    std::ostringstream errors;
+    const std::vector<CameraDescription> cameras = ParseVirtualCameras(
+        "name=Desk,modes=MJPEG:640x480@30,JPEG:640x480@15,BGR3:320x240@5,YUY2:320x240@30", errors);
+    EXPECT_EQ(errors.str(), "");
+    ASSERT_EQ(cameras.size(), 1u);
+    EXPECT_EQ(Named(OfferedModes(cameras[0])),
+        (std::vector<std::string> { "MJPEG:640x480@30/1", "MJPEG:640x480@15/1", "RGB24:320x240@5/1",
+            "YUY2:320x240@30/1" }));
+    std::ostringstream refused;
+    EXPECT_TRUE(ParseVirtualCameras("name=A,modes=NV12:640x480@30", refused).empty())
+        << "a virtual camera offers YUY2, RGB24 and MJPEG only";
+    EXPECT_NE(refused.str().find("bad mode \"NV12:640x480@30\""), std::string::npos)
+        << refused.str();
+}
+
 TEST(VirtualCameraModesTest, AMalformedModesListSkipsTheEntryAndSaysWhy) {
     const struct {
         const char* entry;
