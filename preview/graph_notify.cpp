@@ -25,7 +25,7 @@ LRESULT CCaptureDialog::OnGraphNotify(WPARAM, LPARAM) {
 // The take's file is finished and the preview still runs: the spent branch goes, so that no later
 // run writes the file again.
 void CCaptureDialog::OnRecordingStopped(HRESULT result) {
-    if (!m_muxFilter)
+    if (!m_captureFile.IsRecording())
         return;
     if (m_mediaControl->Stop() == S_OK) {
         RemoveRecordingBranch();
@@ -39,8 +39,8 @@ void CCaptureDialog::OnRecordingStopped(HRESULT result) {
 // The graph has stopped, the take finished first.
 void CCaptureDialog::OnGraphAborted(const CString& reason) {
     m_cameraFailed = true;
-    if (m_muxFilter) {
-        RemoveRecordingBranch();
+    RemoveRecordingBranch();
+    if (m_captureFile.IsRecording()) {
         m_captureFile.EndRecording();
         SetRecordingMenu();
     }

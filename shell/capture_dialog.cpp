@@ -38,6 +38,7 @@ ON_COMMAND(ID_DEVICE_SETTINGS, OnDeviceSettings)
 ON_COMMAND(ID_VIEW_FULLSCREEN, OnViewFullScreen)
 ON_COMMAND(ID_VIEW_MIRROR, OnViewMirror)
 ON_MESSAGE(WM_LBUTTONDBLCLK, OnPictureDoubleClick)
+ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -97,6 +98,7 @@ BOOL CCaptureDialog::OnInitDialog() {
     // The program's own start offers what earlier runs left unsaved once the window shows.
     if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this)
         PostMessage(WM_FOUNDTAKES);
+    WatchCameras();
     return BuildPreviewGraph();
 }
 
@@ -176,6 +178,7 @@ void CCaptureDialog::OnCancel() {
 // Releases every reference the dialog still holds and the connected format block. The graph goes
 // last, so that nothing outlives it.
 void CCaptureDialog::ReleaseAllReferences() {
+    StopWatchingCameras();
     m_settingsPanel.reset();
     SafeRelease(&m_sampleGrabber);
     SafeRelease(&m_grabberFilter);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/media/device_change.h"
 #include "platform/media/devices.h"
 #include "platform/media/filters.h"
 #include "platform/window/dialog.h"
@@ -79,6 +80,9 @@ public:
     bool m_cameraFailed = false;
     // The key the shown camera's kept settings are filed under.
     CString m_cameraKey;
+    // The registration for cameras that come and go, and whether one is being shown meanwhile.
+    HDEVNOTIFY m_deviceNotify = nullptr;
+    bool m_cameraReturning = false;
     // The failed interval snapshots told since interval capture started.
     CIntervalFailures m_intervalFailures;
     // Device › Settings, while it is open; it goes with the graph.
@@ -106,6 +110,12 @@ protected:
     void OnIntervalSet();
     LRESULT OnGraphNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnEndSession(WPARAM ending, LPARAM lParam);
+    // A camera came or went (preview/camera_return.cpp).
+    LRESULT OnDeviceChange(WPARAM event, LPARAM change);
+    void WatchCameras();
+    void StopWatchingCameras();
+    // Shows the camera that came: the first camera, or the one shown before it went.
+    void ShowArrivedCamera(bool firstCamera);
     // Offers the takes of earlier runs that were not saved (recording/found_takes.cpp).
     LRESULT OnFoundTakes(WPARAM wParam, LPARAM lParam);
     bool SaveFoundTake(const std::string& take, const CString& title);
@@ -127,6 +137,11 @@ protected:
     // Parts shared by the start-up construction and the device switch.
     bool CreatePreviewObjects();
     bool ConnectPreview(IPropertyBag* propertyBag);
+    // Binds the camera `moniker` names into the graph and runs its picture in the window, with the
+    // kept controls set; false after a reported or quiet failure. `propertyBagFailure` tells a
+    // property store that cannot be bound.
+    bool ShowCamera(IMoniker* moniker, const OLECHAR* propertyBagFailure);
+    bool PlaceVideoWindow();
     // Sets the device filter to the mode kept for its camera, before it is connected.
     void ApplyKeptMode(IPropertyBag* propertyBag);
     // Sets the running camera's controls to those kept for it.

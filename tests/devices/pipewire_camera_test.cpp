@@ -447,10 +447,13 @@ TEST_F(PipeWireCameraTest, ANodeThatWentBeforeOkIsToldAndThePictureShownStays) {
     bool removed = false;
     platform::testing::WindowFacts facts;
     WaitForFrames(user);
+    // The camera goes and OK is pressed before the list can follow it.
     user.Command(ID_DEVICE_SELECT)
-        .Do([&] { removed = pipewire_->RemoveCamera("cam2"); })
         .SelectListItem(IDD_SELECT_DEVICE, IDC_DEVICE_LIST, 1)
-        .Click(IDD_SELECT_DEVICE, IDOK)
+        .Do([&] {
+            removed = pipewire_->RemoveCamera("cam2");
+            ScriptedUser::ActiveWindow()->SendMessage(WM_COMMAND, IDOK);
+        })
         .Do([] { platform::testing::ResetRenderStatistics(); });
     WaitForFrames(user);
     user.Do([&] { facts = platform::testing::GetWindowFacts(dialog.m_hWnd); }).PressEscape();

@@ -29,6 +29,17 @@ struct Watch {
 // process ends: PipeWire 0.3.65's provider, stopped soon after its start, frees memory twice.
 // When the daemon goes (a restart), every node of it has gone with it, and the next listing or
 // watch starts a new provider on a new connection.
+std::mutex& ListenerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Who hears of the cameras that come and go (the device notifications), under ListenerLock.
+std::function<void(bool, const std::string&)>& Listener() {
+    static std::function<void(bool, const std::string&)> listener;
+    return listener;
+}
+
 class Monitor {
 public:
     static Monitor& Get() {
@@ -187,6 +198,7 @@ private:
 
     // Runs on the provider's PipeWire thread.
     static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer data) {
+        TellListener(message);
         if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_DEVICE_REMOVED)
             return GST_BUS_DROP;
         const std::string serial = RemovedSerial(message);
@@ -195,6 +207,31 @@ private:
                 [&](const Watch& watch) { return watch.serial == serial; });
         }
         return GST_BUS_DROP; // the bus drops its reference to the message
+    }
+
+    static void TellListener(GstMessage* message) {
+        const bool arrived = GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_ADDED;
+        if (!arrived && GST_MESSAGE_TYPE(message) != GST_MESSAGE_DEVICE_REMOVED)
+            return;
+        GstDevice* device = nullptr;
+        if (arrived)
+            gst_message_parse_device_added(message, &device);
+        else
+            gst_message_parse_device_removed(message, &device);
+        if (!device)
+            return;
+        GstStructure* properties = gst_device_get_properties(device);
+        const char* path
+            = properties ? gst_structure_get_string(properties, "object.path") : nullptr;
+        if (!path && properties)
+            path = gst_structure_get_string(properties, "node.name");
+        const std::string name = path ? path : "";
+        if (properties)
+            gst_structure_free(properties);
+        gst_object_unref(device);
+        const std::lock_guard<std::mutex> hold(ListenerLock());
+        if (Listener() && !name.empty())
+            Listener()(arrived, name);
     }
 
     static std::string RemovedSerial(GstMessage* message) {
@@ -238,6 +275,11 @@ bool ForEachPipeWireDevice(const std::function<void(GstDevice*)>& use) {
 
 bool WatchPipeWireNode(GstElement* source, const std::string& serial) {
     return Monitor::Get().Add(source, serial);
+}
+
+void SetPipeWireDeviceListener(std::function<void(bool, const std::string&)> listener) {
+    const std::lock_guard<std::mutex> hold(ListenerLock());
+    Listener() = std::move(listener);
 }
 
 } // namespace platform::media::gst

@@ -20,4 +20,8 @@ bool ForEachPipeWireDevice(const std::function<void(GstDevice*)>& use);
 // daemon that is still there; waits for nothing.
 bool WatchPipeWireNode(GstElement* source, const std::string& serial);
 
+// `listener(arrived, path)` is called, on the provider's thread, for each camera node that comes
+// or goes while a provider runs (path: the node's object.path, else its node.name); null stops it.
+void SetPipeWireDeviceListener(std::function<void(bool arrived, const std::string& path)> listener);
+
 } // namespace platform::media::gst

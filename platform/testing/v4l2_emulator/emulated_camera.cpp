@@ -44,8 +44,17 @@ EmulatedCamera::EmulatedCamera(CameraConfig config, int index, std::string state
     }
 }
 
+// A camera plugged in again starts at its controls' defaults, as a new USB device does.
 bool EmulatedCamera::IsPresent() const {
-    return Real().faccessat(AT_FDCWD, unpluggedFile_.c_str(), F_OK, 0) != 0;
+    const bool present = Real().faccessat(AT_FDCWD, unpluggedFile_.c_str(), F_OK, 0) != 0;
+    if (!present) {
+        unpluggedSeen_ = true;
+    } else if (unpluggedSeen_.exchange(false)) {
+        std::lock_guard hold(lock_);
+        for (EmulatedControl& control : controls_)
+            control.value = control.defaultValue;
+    }
+    return present;
 }
 
 CurrentFormat EmulatedCamera::Current() const {

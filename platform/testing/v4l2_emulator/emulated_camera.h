@@ -45,7 +45,8 @@ public:
     int CaptureNumber() const { return index_ * 2; }
     int MetadataNumber() const { return index_ * 2 + 1; }
 
-    // Whether the camera is plugged in now (another process may have unplugged it).
+    // Whether the camera is plugged in now (another process may have unplugged it). A camera seen
+    // unplugged and then plugged in again is back at its controls' defaults.
     bool IsPresent() const;
 
     CurrentFormat Current() const;
@@ -85,7 +86,8 @@ private:
     mutable std::mutex lock_;
     CurrentFormat current_;
     std::atomic<uint32_t> framesMade_ { 0 };
-    std::vector<EmulatedControl> controls_ = UvcControls();
+    mutable std::atomic<bool> unpluggedSeen_ { false };
+    mutable std::vector<EmulatedControl> controls_ = UvcControls();
     PictureSettings framesPicture_; // the picture the frames in frames_ were made with
     std::map<std::tuple<uint32_t, uint32_t, uint32_t>, FrameSet> frames_;
     std::mutex listenersLock_;

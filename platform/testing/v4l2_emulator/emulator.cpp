@@ -127,14 +127,20 @@ std::optional<NodeName> Emulator::LinkAt(const std::string& path) const {
     if (!inById && path.compare(0, byPath.size(), byPath) != 0)
         return std::nullopt;
     const std::string name = path.substr(inById ? byId.size() : byPath.size());
+    // A link two cameras share leads to one that is plugged in, as udev leaves it.
+    std::optional<NodeName> found;
     for (const std::shared_ptr<EmulatedCamera>& camera : cameras_) {
         const std::string& stem = inById ? camera->Config().byId : camera->Config().byPath;
         for (bool metadata : { false, true }) {
-            if (!stem.empty() && name == stem + LinkSuffix(metadata))
+            if (stem.empty() || name != stem + LinkSuffix(metadata))
+                continue;
+            if (camera->IsPresent())
                 return NodeName { camera, metadata };
+            if (!found)
+                found = NodeName { camera, metadata };
         }
     }
-    return std::nullopt;
+    return found;
 }
 
 Listing Emulator::ListingOf(const std::string& path) const {
@@ -244,6 +250,8 @@ void Emulator::Forget(int fd) {
         std::lock_guard hold(lock_);
         openedListings_.erase(fd);
         exported_.erase(fd);
+        if (watches_.erase(fd))
+            --watchCount_;
         auto it = open_.find(fd);
         if (it == open_.end())
             return;

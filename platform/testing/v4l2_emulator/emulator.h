@@ -32,6 +32,14 @@ struct NodeName {
 // The directories the emulator adds entries to.
 enum class Listing { None, Dev, V4l, ByPath, ById };
 
+// The watches of one inotify descriptor on the emulator's folders.
+struct Watches {
+    int stateWatch = -1; // on the state folder, whose changes plug and unplug
+    std::unordered_map<int, std::pair<Listing, uint32_t>> folders; // watch: folder, events asked
+    std::unordered_set<int> madeUp; // watches on stand-ins for folders that exist only here
+    std::string pending; // events translated and not read yet
+};
+
 class Emulator {
 public:
     // The emulator for the environment as it is now, made on first use and again whenever
@@ -62,6 +70,16 @@ public:
     std::optional<int> Stat(const char* path, struct stat* status, bool followLink);
     std::optional<ssize_t> ReadLink(const char* path, char* buffer, size_t size);
 
+    // inotify on /dev and the /dev/v4l folders (node_events.cpp): a camera unplugged through the
+    // state folder takes its nodes and links away, and one plugged in brings them back, as events
+    // of the watches on those folders. What AddWatch gives for `path` (a watch descriptor or a
+    // negative error number), or nothing when the path is not the emulator's.
+    std::optional<int> AddWatch(int inotify, const char* path, uint32_t mask);
+    // What read gives on `inotify` (the events, their bytes, or a negative error number), or
+    // nothing when no watch of the emulator's is on it.
+    std::optional<ssize_t> ReadEvents(int inotify, void* buffer, size_t size);
+    bool HasWatches() const { return watchCount_ > 0; }
+
     // Remembers that `directory` lists the folder opened as `fd` (from fdopendir) or `path`.
     void WatchDirectory(DIR* directory, int fd);
     void WatchDirectory(DIR* directory, const char* path);
@@ -87,6 +105,10 @@ private:
     Listing ListingOf(const std::string& path) const;
     std::vector<Entry> ExtraEntries(Listing listing) const;
     void FakeNodeStatus(const NodeName& node, struct stat* status) const;
+    // The events the kernel and udev would make when the camera of capture node `number` goes
+    // (gone) or comes, for the watches of `inotify`, each as the bytes read gives.
+    std::string NodeEvents(const Watches& watches, int number, bool gone) const;
+    std::string TranslateEvents(Watches& watches, const char* events, size_t length) const;
 
     std::string cameraText_;
     std::string stateText_;
@@ -103,6 +125,8 @@ private:
     std::unordered_map<int, Listing> openedListings_;
     std::unordered_set<int> exported_;
     std::unordered_map<DIR*, DirectoryState> directories_;
+    std::unordered_map<int, Watches> watches_; // by inotify descriptor
+    std::atomic<int> watchCount_ { 0 };
 };
 
 } // namespace v4l2_emulator

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/dma-buf.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 
@@ -259,6 +260,23 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
         }
     }
     return Real().mmap(address, length, protection, flags, fd, offset);
+}
+
+int inotify_add_watch(int inotify, const char* path, uint32_t mask) noexcept {
+    if (Emulator* emulator = EmulatorFor(path)) {
+        if (std::optional<int> watch = emulator->AddWatch(inotify, path, mask))
+            return Returned(*watch);
+    }
+    return Real().inotify_add_watch(inotify, path, mask);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    Emulator* emulator = Emulator::Started();
+    if (emulator && emulator->HasWatches()) {
+        if (std::optional<ssize_t> read = emulator->ReadEvents(fd, buffer, size))
+            return Returned(*read);
+    }
+    return Real().read(fd, buffer, size);
 }
 
 int poll(pollfd* fds, nfds_t count, int timeout) {

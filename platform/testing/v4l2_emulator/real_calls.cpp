@@ -31,6 +31,8 @@ RealCalls LookUp() {
     Find(real.fstatat, "fstatat");
     Find(real.readlink, "readlink");
     Find(real.faccessat, "faccessat");
+    Find(real.read, "read");
+    Find(real.inotify_add_watch, "inotify_add_watch");
     return real;
 }
 

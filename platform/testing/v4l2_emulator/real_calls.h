@@ -2,6 +2,7 @@
 // call and for every descriptor and path that is not an emulated camera's.
 #pragma once
 
+#include <cstdint>
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,6 +32,8 @@ struct RealCalls {
     int (*fstatat)(int, const char*, struct stat*, int);
     ssize_t (*readlink)(const char*, char*, size_t);
     int (*faccessat)(int, const char*, int, int);
+    ssize_t (*read)(int, void*, size_t);
+    int (*inotify_add_watch)(int, const char*, uint32_t);
 };
 
 // Looked up once, on first use.
