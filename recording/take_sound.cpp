@@ -35,8 +35,8 @@ bool CCaptureDialog::AddSoundToTake() {
 }
 
 bool CCaptureDialog::AskToRecordWithoutSound(const CString& microphone, const CString& reason) {
-    return MessageBox(MicrophoneOpenFailureText(microphone, reason), nullptr,
-               MB_YESNO | MB_ICONWARNING)
+    return MessageBox(
+               MicrophoneOpenFailureText(microphone, reason), nullptr, MB_YESNO | MB_ICONWARNING)
         == IDYES;
 }
 

@@ -105,21 +105,20 @@ AudioSourceFilter* AudioSourceFilter::Create(const MicrophoneDescription& mic) {
     return filter;
 }
 
-bool AudioSourceFilter::FailLiveMicrophone(
-    const std::string& identity, const std::string& reason) {
+bool AudioSourceFilter::FailLiveMicrophone(const std::string& identity, const std::string& reason) {
     std::lock_guard guard(liveLock);
     for (AudioSourceFilter* filter : LiveFilters()) {
         if (filter->mic_.identity != identity || !filter->failure_.empty())
             continue;
         filter->failure_ = reason;
-        ElementHandle source = ElementHandle::Adopt(
-            gst_bin_get_by_name(GST_BIN(filter->bin_.get()), "microphone"));
+        ElementHandle source
+            = ElementHandle::Adopt(gst_bin_get_by_name(GST_BIN(filter->bin_.get()), "microphone"));
         PadHandle output = source
             ? PadHandle::Adopt(gst_element_get_static_pad(source.get(), "src"))
             : PadHandle();
         if (output)
-            gst_pad_add_probe(output.get(), GST_PAD_PROBE_TYPE_BUFFER, FailOnNextBuffer, filter,
-                nullptr);
+            gst_pad_add_probe(
+                output.get(), GST_PAD_PROBE_TYPE_BUFFER, FailOnNextBuffer, filter, nullptr);
         return true;
     }
     return false;
@@ -127,12 +126,13 @@ bool AudioSourceFilter::FailLiveMicrophone(
 
 // Runs on the microphone's streaming thread: the first buffer after the failure tells it on the
 // bus, as a sound server does; no buffer passes any more.
-GstPadProbeReturn AudioSourceFilter::FailOnNextBuffer(GstPad* pad, GstPadProbeInfo*, gpointer self) {
+GstPadProbeReturn AudioSourceFilter::FailOnNextBuffer(
+    GstPad* pad, GstPadProbeInfo*, gpointer self) {
     auto* filter = static_cast<AudioSourceFilter*>(self);
     if (!filter->failureTold_.exchange(true)) {
         GstElement* source = GST_ELEMENT(gst_pad_get_parent(pad));
-        GError* error
-            = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, filter->failure_.c_str());
+        GError* error = g_error_new_literal(
+            GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, filter->failure_.c_str());
         gst_element_post_message(
             source, gst_message_new_error(GST_OBJECT(source), error, "failed by the test seam"));
         g_error_free(error);
@@ -172,50 +172,33 @@ bool AudioSourceFilter::Build() {
     bin_ = MakeElement("bin");
     ElementHandle source = MakeMicrophoneSource(mic_);
     ElementHandle queue = MakeElement("queue");
-    ElementHandle micCaps = CapsFilter(mic_);
-    ElementHandle silence = MakeElement("audiotestsrc");
-    ElementHandle silenceCaps = CapsFilter(mic_);
-    ElementHandle mixer = MakeElement("audiomixer");
-    ElementHandle outCaps = CapsFilter(mic_);
-    if (!bin_ || !source || !queue || !micCaps || !silence || !silenceCaps || !mixer || !outCaps)
+    ElementHandle caps = CapsFilter(mic_);
+    if (!bin_ || !source || !queue || !caps)
         return false;
     gst_util_set_object_arg(G_OBJECT(queue.get()), "leaky", "downstream");
     g_object_set(queue.get(), "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
         kQueueTime, nullptr);
-    gst_util_set_object_arg(G_OBJECT(silence.get()), "wave", "silence");
-    g_object_set(silence.get(), "is-live", TRUE, "samplesperbuffer", mic_.rate / 50, nullptr);
-    gst_util_set_object_arg(G_OBJECT(mixer.get()), "start-time-selection", "first");
-    GstBin* bin = GST_BIN(bin_.get());
-    std::vector<GstElement*> chain { source.get(), queue.get() };
-    ElementHandle convert;
-    ElementHandle resample;
+    std::vector<ElementHandle> chain { source, queue };
     if (NeedsConversion(mic_, source.get())) {
-        convert = MakeElement("audioconvert");
-        resample = MakeElement("audioresample");
-        if (!convert || !resample)
-            return false;
-        chain.push_back(convert.get());
-        chain.push_back(resample.get());
+        chain.push_back(MakeElement("audioconvert"));
+        chain.push_back(MakeElement("audioresample"));
     }
-    chain.push_back(micCaps.get());
-    chain.push_back(mixer.get());
-    for (GstElement* element : chain)
-        gst_bin_add(bin, GST_ELEMENT(gst_object_ref(element)));
-    for (GstElement* element : { silence.get(), silenceCaps.get(), outCaps.get() })
-        gst_bin_add(bin, GST_ELEMENT(gst_object_ref(element)));
+    chain.push_back(caps);
+    for (const ElementHandle& element : chain) {
+        if (!element)
+            return false;
+        gst_bin_add(GST_BIN(bin_.get()), GST_ELEMENT(gst_object_ref(element.get())));
+    }
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
-        if (!gst_element_link(chain[i], chain[i + 1]))
+        if (!gst_element_link(chain[i].get(), chain[i + 1].get()))
             return false;
     }
-    if (!gst_element_link_many(silence.get(), silenceCaps.get(), mixer.get(), outCaps.get(),
-            nullptr))
-        return false;
-    PadHandle last = PadHandle::Adopt(gst_element_get_static_pad(outCaps.get(), "src"));
+    PadHandle last = PadHandle::Adopt(gst_element_get_static_pad(caps.get(), "src"));
     output_ = gst_ghost_pad_new("capture", last.get());
     gst_pad_set_active(output_, TRUE);
     gst_element_add_pad(bin_.get(), output_);
     gst_pad_add_probe(output_,
-        GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), DropAfterEnd,
+        GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM), OnOutput,
         this, nullptr);
     return true;
 }
@@ -238,20 +221,64 @@ HRESULT AudioSourceFilter::PrepareToRun() {
     lost_ = false;
     lostAt_ = 0;
     lossReason_.clear();
+    soundEnd_ = 0;
     ended_ = false;
     return S_OK;
 }
 
-// Runs on the mixer's streaming thread: after the end of the take's stream nothing passes.
-GstPadProbeReturn AudioSourceFilter::DropAfterEnd(GstPad*, GstPadProbeInfo*, gpointer self) {
-    return static_cast<AudioSourceFilter*>(self)->ended_ ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+// Runs on the microphone's streaming thread: keeps where its sound has reached; after the end
+// of the take's stream nothing passes, and the source's own end of stream, which follows its
+// failure, is held back, so that the silence after it still goes into the take.
+GstPadProbeReturn AudioSourceFilter::OnOutput(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    auto* filter = static_cast<AudioSourceFilter*>(self);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        if (filter->ended_)
+            return GST_PAD_PROBE_DROP;
+        GstBuffer* samples = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (GST_BUFFER_PTS_IS_VALID(samples) && GST_BUFFER_DURATION_IS_VALID(samples))
+            filter->soundEnd_ = GST_BUFFER_PTS(samples) + GST_BUFFER_DURATION(samples);
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_EOS && !filter->ended_)
+        return GST_PAD_PROBE_DROP;
+    return GST_PAD_PROBE_OK;
 }
 
 bool AudioSourceFilter::EndCaptureOutputs() {
-    if (ended_.exchange(true) || !GST_PAD_PEER(output_))
+    if (ended_ || !GST_PAD_PEER(output_))
         return false;
+    if (lost_)
+        PadWithSilence();
+    ended_ = true;
     gst_pad_push_event(output_, gst_event_new_eos());
     return true;
+}
+
+// Once the microphone has stopped, its streaming thread pushes nothing more: the silence from
+// where its sound ended to now goes from here.
+void AudioSourceFilter::PadWithSilence() {
+    const GstClockTime now = RunningTime();
+    const GstClockTime from = soundEnd_;
+    if (now == GST_CLOCK_TIME_NONE || now <= from)
+        return;
+    const guint64 frames = gst_util_uint64_scale(now - from, guint64(mic_.rate), GST_SECOND);
+    const gsize bytes = gsize(frames) * gsize(mic_.channels) * 2;
+    GstBuffer* silence = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    gst_buffer_memset(silence, 0, 0, bytes);
+    GST_BUFFER_PTS(silence) = from;
+    GST_BUFFER_DURATION(silence) = now - from;
+    gst_pad_push(output_, silence);
+}
+
+GstClockTime AudioSourceFilter::RunningTime() const {
+    GstClock* clock = gst_element_get_clock(bin_.get());
+    if (!clock)
+        return GST_CLOCK_TIME_NONE;
+    const GstClockTime now = gst_clock_get_time(clock);
+    const GstClockTime base = gst_element_get_base_time(bin_.get());
+    gst_object_unref(clock);
+    return now > base ? now - base : 0;
 }
 
 void AudioSourceFilter::ResumeOutputs() {
@@ -263,13 +290,7 @@ void AudioSourceFilter::Lost(const std::string& reason) {
         return;
     lost_ = true;
     lossReason_ = reason;
-    GstClock* clock = gst_element_get_clock(bin_.get());
-    if (clock) {
-        GstClockTime now = gst_clock_get_time(clock);
-        GstClockTime base = gst_element_get_base_time(bin_.get());
-        lostAt_ = now > base ? LONGLONG((now - base) / 100) : 0;
-        gst_object_unref(clock);
-    }
+    lostAt_ = LONGLONG(soundEnd_ / 100);
 }
 
 HRESULT AudioSourceFilter::GetLoss(LONGLONG* at, BSTR* reason) {

@@ -1,7 +1,7 @@
 // The filter of one microphone: its source, a queue and, where its format needs them, a converter
-// and a resampler, mixed with live silence so that the sound runs on the pipeline's clock for the
-// whole take even when the microphone stops. Its one output is a capture output of 16-bit PCM in
-// the microphone's rate and channels (at most two).
+// and a resampler. Its one output is a capture output of 16-bit PCM in the microphone's rate and
+// channels (at most two). A microphone that stops during a take ends neither it nor the picture:
+// the take's sound is made whole with silence up to its end.
 #pragma once
 
 #include <atomic>
@@ -58,13 +58,17 @@ private:
     explicit AudioSourceFilter(const MicrophoneDescription& mic) : mic_(mic) { }
     ~AudioSourceFilter() override;
     bool Build();
-    static GstPadProbeReturn DropAfterEnd(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn OnOutput(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    void PadWithSilence();
+    GstClockTime RunningTime() const;
     static GstPadProbeReturn FailOnNextBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
     MicrophoneDescription mic_;
     ElementHandle bin_;
     GstPad* output_ = nullptr; // the bin's ghost pad; the bin owns it
     std::atomic<bool> ended_ { false };
+    // Where the sound of this run has reached, in running time; written by the streaming thread.
+    std::atomic<GstClockTime> soundEnd_ { 0 };
     bool lost_ = false;
     LONGLONG lostAt_ = 0;
     std::string lossReason_;

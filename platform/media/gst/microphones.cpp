@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/media/gst/gst_runtime.h"
+#include "platform/media/gst/tick_wave.h"
 
 namespace platform::media::gst {
 namespace {
@@ -52,8 +53,8 @@ std::string IdentityOf(GstDevice* device, const GstStructure* properties) {
 // The rate and channels of the first structure of the device's caps, where they are fixed.
 void ReadFormat(GstDevice* device, MicrophoneDescription& mic) {
     GstCaps* caps = gst_device_get_caps(device);
-    const GstStructure* first = caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0)
-                                                                  : nullptr;
+    const GstStructure* first
+        = caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
     int rate = 0;
     int channels = 0;
     if (first && gst_structure_get_int(first, "rate", &rate) && rate > 0)
@@ -95,8 +96,8 @@ std::vector<MicrophoneDescription> ListMachineMicrophones() {
         return {};
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
-    GList* devices = gst_device_monitor_start(monitor) ? gst_device_monitor_get_devices(monitor)
-                                                       : nullptr;
+    GList* devices
+        = gst_device_monitor_start(monitor) ? gst_device_monitor_get_devices(monitor) : nullptr;
     gst_device_monitor_stop(monitor);
     gst_object_unref(monitor);
     int best = 3;
@@ -134,10 +135,12 @@ ElementHandle MakeMicrophoneSource(const MicrophoneDescription& mic) {
         ElementHandle source = MakeElement("audiotestsrc", "microphone");
         if (!source)
             return {};
-        gst_util_set_object_arg(G_OBJECT(source.get()), "wave", mic.wave.c_str());
-        // A whole number of buffers to a second keeps a tick at the start of a buffer.
         g_object_set(source.get(), "is-live", TRUE, "freq", mic.freq, "samplesperbuffer",
             mic.rate / 50, nullptr);
+        if (mic.wave == "ticks")
+            AddTicks(source.get(), mic.rate, mic.channels, mic.freq);
+        else
+            gst_util_set_object_arg(G_OBJECT(source.get()), "wave", mic.wave.c_str());
         return source;
     }
     std::lock_guard guard(devicesLock);
