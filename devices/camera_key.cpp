@@ -37,3 +37,7 @@ CString CameraKeyOf(IPropertyBag* propertyBag) {
         return u"virtual " + name;
     return u"v4l2 " + StringProperty(propertyBag, u"Description") + u" " + name;
 }
+
+CString CameraPathOf(IPropertyBag* propertyBag) {
+    return StringProperty(propertyBag, u"DevicePath");
+}

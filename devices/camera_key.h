@@ -9,3 +9,5 @@
 #include "platform/media/devices.h"
 
 CString CameraKeyOf(IPropertyBag* propertyBag);
+// The camera's "DevicePath".
+CString CameraPathOf(IPropertyBag* propertyBag);

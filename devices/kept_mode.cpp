@@ -20,6 +20,7 @@ void TellSkipped(const CString& cameraKey, const KeptMode& mode, const char* why
 
 void CCaptureDialog::ApplyKeptMode(IPropertyBag* propertyBag) {
     m_cameraKey = CameraKeyOf(propertyBag);
+    m_cameraPath = CameraPathOf(propertyBag);
     CKeptSettings& kept = CKeptSettings::Get();
     const CString problem = kept.TakeProblem();
     if (!problem.IsEmpty())

@@ -21,6 +21,7 @@ void CCaptureDialog::ReleaseGraphReferences() {
     SafeRelease(&m_deviceFilter);
     SafeRelease(&m_captureBuilder);
     SafeRelease(&m_muxFilter);
+    SafeRelease(&m_soundFilter);
     SafeRelease(&m_fileSink);
     m_graphCamera.Empty();
     m_cameraFailed = false;

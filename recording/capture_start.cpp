@@ -75,6 +75,10 @@ void CCaptureDialog::OnCaptureStart() {
         ShowError(RenderStreamErrorText(result));
         return;
     }
+    if (!AddSoundToTake()) {
+        UndoCaptureStart();
+        return;
+    }
     if (RunGraph()) {
         m_captureFile.StartRecording();
         SetRecordingMenu();

@@ -19,6 +19,7 @@ void CCaptureDialog::RemoveRecordingBranch() {
     }
     if (m_graph && m_muxFilter)
         m_graph->RemoveFilter(m_muxFilter);
+    RemoveSoundFromTake();
     SafeRelease(&m_muxFilter);
     SafeRelease(&m_fileSink);
     SafeRelease(&m_captureBuilder);
@@ -37,6 +38,7 @@ bool CCaptureDialog::StopAndSave() {
         ShowError(u"The system can not stop all the filters in the graph.");
         return false;
     }
+    TellSoundLoss();
     RemoveRecordingBranch();
     m_captureFile.EndRecording();
     SaveTake();

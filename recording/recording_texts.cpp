@@ -1,5 +1,10 @@
 #include "recording/recording_texts.h"
 
+#include <cstdio>
+
+#include "platform/com/utf8.h"
+#include "shell/fault_texts.h"
+
 const TCHAR* RecordingFiltergraphErrorText(HRESULT code) {
     switch (code) {
     case E_POINTER:
@@ -46,4 +51,19 @@ CString CopyCaptureFileErrorText(HRESULT code, const CString& reason) {
 CString TakeFolderFailureText(const CString& folder, const CString& reason) {
     return CString(u"The system can not make the recording's temporary file in \"" + folder.str()
         + u"\": " + reason.str() + u".");
+}
+
+CString MicrophoneOpenFailureText(const CString& microphone, const CString& reason) {
+    return WithReason(u"The microphone \"" + microphone + u"\" can not be opened.", reason)
+        + u"\n\nRecord without sound?";
+}
+
+CString SoundStoppedText(const CString& microphone, LONGLONG at, const CString& reason) {
+    const long long seconds = at / 10000000;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%02lld:%02lld", seconds / 60, seconds % 60);
+    return WithReason(u"The sound of the microphone \"" + microphone + u"\" stopped at "
+            + CString(platform::Utf8ToUtf16(clock))
+            + u" into the recording; the rest of the recording is silent.",
+        reason);
 }

@@ -16,3 +16,11 @@ constexpr const TCHAR* kNoPictureToRecordText = u"There is no picture to record.
 constexpr const TCHAR* kUnsavedTakeQuestion = u"Save the recording you have not saved yet?";
 // A Start that can make no take in `folder`; `reason` is Linux's (strerror).
 CString TakeFolderFailureText(const CString& folder, const CString& reason);
+
+// The name the microphone's filter has in the graph.
+constexpr const TCHAR* kSoundFilterName = u"Audio Capture";
+// A microphone that cannot be opened at Start: its name and the sound server's or Linux's
+// reason, then the question whether to record without it.
+CString MicrophoneOpenFailureText(const CString& microphone, const CString& reason);
+// A microphone that stopped `at` (100-nanosecond units) into the take, and why.
+CString SoundStoppedText(const CString& microphone, LONGLONG at, const CString& reason);

@@ -188,6 +188,7 @@ void CCaptureDialog::ReleaseAllReferences() {
     SafeRelease(&m_videoWindow);
     SafeRelease(&m_fileSink);
     SafeRelease(&m_muxFilter);
+    SafeRelease(&m_soundFilter);
     SafeRelease(&m_captureBuilder);
     SafeRelease(&m_deviceFilter);
     SafeRelease(&m_graph);

@@ -85,6 +85,11 @@ public:
     bool m_cameraReturning = false;
     // The failed interval snapshots told since interval capture started.
     CIntervalFailures m_intervalFailures;
+    // The path the shown camera's property store gives, which its own microphone is matched by.
+    CString m_cameraPath;
+    // The take's microphone, while a recording branch has one, and its name.
+    IBaseFilter* m_soundFilter = nullptr;
+    CString m_soundName;
     // Device › Settings, while it is open; it goes with the graph.
     std::unique_ptr<CCameraSettingsPanel> m_settingsPanel;
 
@@ -168,4 +173,11 @@ protected:
     void SaveTake();
     void RemoveRecordingBranch();
     void ReleaseAllReferences();
+    // The take's sound (recording/take_sound.cpp): false when the user would rather not record
+    // without a microphone that cannot be opened.
+    bool AddSoundToTake();
+    bool AskToRecordWithoutSound(const CString& microphone, const CString& reason);
+    void RemoveSoundFromTake();
+    // Tells once, at Stop, that the microphone stopped during the take.
+    void TellSoundLoss();
 };

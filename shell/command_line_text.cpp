@@ -14,6 +14,9 @@ platform::window::CommandLineText CamlarkCommandLineText() {
             { "CAMLARK_VIRTUAL_CAMERAS",
                 "virtual cameras listed after the V4L2 ones: "
                 "'name=N,size=WxH,fps=F,pattern=P;...'" },
+            { "CAMLARK_VIRTUAL_MICROPHONES",
+                "virtual microphones listed after the machine's: "
+                "'name=N,rate=R,channels=C,wave=sine|ticks|silence,freq=F;...'" },
             { "CAMLARK_CAMERA_PATH",
                 "how a camera there both through V4L2 and PipeWire is read: auto, pipewire, v4l2" },
             { "TMPDIR", "where a recording's take folder is made (else /var/tmp)" },

@@ -15,10 +15,10 @@ constexpr int kLargestSide = 16384;
 constexpr int kFastestFps = 1000;
 
 // The test patterns videotestsrc draws.
-constexpr std::array<std::string_view, 26> kPatterns = { "smpte", "snow", "black", "white", "red",
+constexpr std::array<std::string_view, 27> kPatterns = { "smpte", "snow", "black", "white", "red",
     "green", "blue", "checkers-1", "checkers-2", "checkers-4", "checkers-8", "circular", "blink",
     "smpte75", "zone-plate", "gamut", "chroma-zone-plate", "solid-color", "ball", "smpte100", "bar",
-    "pinwheel", "spokes", "gradient", "colors", "smpte-rp-219" };
+    "pinwheel", "spokes", "gradient", "colors", "smpte-rp-219", "flash" };
 
 // The formats a virtual camera offers.
 constexpr std::array<std::string_view, 3> kFormats = { "YUY2", "RGB24", "MJPEG" };

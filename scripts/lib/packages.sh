@@ -44,6 +44,7 @@ CAMLARK_BUILD_PACKAGES=(
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libglib2.0-dev libx11-dev libxcb1-dev
     libyuv-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x gstreamer1.0-pipewire
+    gstreamer1.0-alsa gstreamer1.0-pulseaudio
     fonts-dejavu-core
 )
 

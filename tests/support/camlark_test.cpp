@@ -34,6 +34,8 @@ void CamlarkTest::SetUp() {
     platform::testing::StartHeadlessApplication();
     platform::testing::ClearFaults();
     platform::testing::SetVirtualCameras({});
+    // No microphone unless a test gives one: the machine's would make its takes differ.
+    platform::testing::SetVirtualMicrophones({});
     platform::testing::ResetRenderStatistics();
     platform::testing::ResetTimesDefaultProcessed();
 }
@@ -44,6 +46,7 @@ void CamlarkTest::TearDown() {
     std::filesystem::remove_all(takesFolder_);
     platform::testing::ClearFaults();
     platform::testing::ResetCameras();
+    platform::testing::ResetMicrophones();
     while (CoIsInitialized())
         CoUninitialize();
 }

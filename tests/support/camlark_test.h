@@ -13,6 +13,7 @@
 #include "platform/testing/faults.h"
 #include "platform/testing/scripted_user.h"
 #include "platform/testing/virtual_cameras.h"
+#include "platform/testing/virtual_microphones.h"
 #include "shell/capture_app.h"
 #include "shell/capture_dialog.h"
 #include "tests/support/temp_folders.h"

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/media/gst/camera_read_retry.h"
+#include "platform/media/gst/flash_pattern.h"
 #include "platform/media/gst/pipewire_cameras.h"
 #include "platform/media/pixel_formats.h"
 #include "platform/media/v4l2/v4l2_cameras.h"
@@ -75,6 +76,10 @@ ElementHandle MakeSourceElement(const CameraDescription& camera) {
     if (!source)
         return source;
     g_object_set(source.get(), "is-live", TRUE, nullptr);
+    if (camera.pattern == "flash") {
+        AddFlashes(source.get());
+        return source;
+    }
     if (uint32_t colour = SolidColour(camera.pattern)) {
         gst_util_set_object_arg(G_OBJECT(source.get()), "pattern", "solid-color");
         g_object_set(source.get(), "foreground-color", colour, nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/com/fault_point.h"
 #include "platform/com/utf8.h"
+#include "platform/media/gst/audio_source_filter.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/file_writer.h"
 #include "platform/media/gst/graph.h"
@@ -51,6 +52,8 @@ HRESULT CaptureGraphBuilder::RenderStream(const GUID* category, const GUID* type
     bool preview = *category == PIN_CATEGORY_PREVIEW;
     if (type || (!preview && !(*category == PIN_CATEGORY_CAPTURE)))
         return E_INVALIDARG;
+    if (auto* microphone = dynamic_cast<AudioSourceFilter*>(source))
+        return RenderSound(preview, microphone, intermediate, sink);
     auto* device = dynamic_cast<DeviceFilter*>(source);
     GstFilter* middle = intermediate ? AsGstFilter(intermediate) : nullptr;
     GstFilter* last = AsGstFilter(sink);
@@ -72,6 +75,22 @@ HRESULT CaptureGraphBuilder::RenderStream(const GUID* category, const GUID* type
         return VFW_E_CANNOT_CONNECT;
     }
     return S_OK;
+}
+
+// A microphone has a capture output only, straight into the multiplexer: the preview plays no
+// sound.
+HRESULT CaptureGraphBuilder::RenderSound(
+    bool preview, AudioSourceFilter* microphone, IBaseFilter* intermediate, IBaseFilter* sink) {
+    GstFilter* last = AsGstFilter(sink);
+    if (preview || intermediate)
+        return E_INVALIDARG;
+    if (!graph_->Holds(microphone) || !graph_->Holds(last))
+        return E_INVALIDARG;
+    if (!last->Accepts(microphone->OutputCaps().get()))
+        return VFW_E_CANNOT_CONNECT;
+    if (GST_PAD_PEER(microphone->Output()))
+        return VFW_E_CANNOT_CONNECT;
+    return graph_->Link(microphone, microphone->Output(), last, {}) ? S_OK : VFW_E_CANNOT_CONNECT;
 }
 
 HRESULT CaptureGraphBuilder::SetOutputFileName(

@@ -9,6 +9,7 @@
 
 namespace platform::media::gst {
 
+class AudioSourceFilter;
 class Graph;
 
 class CaptureGraphBuilder final : public MediaObject<ICaptureGraphBuilder2, IErrorReason> {
@@ -30,6 +31,8 @@ public:
 
 private:
     ~CaptureGraphBuilder() override = default;
+    HRESULT RenderSound(
+        bool preview, AudioSourceFilter* microphone, IBaseFilter* intermediate, IBaseFilter* sink);
 
     ComRef<Graph> graph_;
     ErrorReason lastError_;

@@ -1,7 +1,10 @@
 #include "platform/media/gst/device_enumerator.h"
 
 #include "platform/com/fault_point.h"
+#include "platform/media/audio_capture.h"
+#include "platform/media/gst/microphone_moniker.h"
 #include "platform/media/gst/moniker.h"
+#include "platform/media/microphone_list.h"
 
 namespace platform::media::gst {
 
@@ -13,6 +16,13 @@ HRESULT DeviceEnumerator::CreateClassEnumerator(
         return E_POINTER;
     *enumerator = nullptr;
     lastError_.Clear();
+    if (category == CLSID_AudioInputDeviceCategory) {
+        std::vector<MicrophoneDescription> microphones = CurrentMicrophones();
+        if (microphones.empty())
+            return S_FALSE;
+        *enumerator = new MicrophoneEnumeration(std::move(microphones));
+        return S_OK;
+    }
     if (!(category == CLSID_VideoInputDeviceCategory))
         return S_FALSE;
     std::u16string refusal;

@@ -31,6 +31,12 @@ public:
     virtual bool Accepts(GstCaps*) const { return false; }
     // A free input pad (a new request pad where the element makes them), or null.
     virtual GstPad* AcquireInput() { return nullptr; }
+    // A free input for what `upstream` sends (a multiplexer has one kind for pictures and one for
+    // sound).
+    virtual GstPad* AcquireInputFor(GstPad* upstream) {
+        (void)upstream;
+        return AcquireInput();
+    }
     // Gives back an unlinked pad from AcquireInput.
     virtual void ReleaseInput(GstPad*) { }
     // The output pad and the caps it sends when its input gets `input`; null for a sink.

@@ -5,6 +5,7 @@
 #include "platform/media/gst/camera_read_retry.h"
 #include "platform/media/gst/filter_roles.h"
 #include "platform/media/gst/graph.h"
+#include "platform/media/gst/sound_source_role.h"
 
 namespace platform::media::gst {
 
@@ -19,6 +20,10 @@ void Graph::OnNotice(const BusNotice& notice) {
     }
     if (aborted_ || GST_STATE_TARGET(pipeline_.get()) != GST_STATE_PLAYING)
         return; // a failure of this run was handled already, or the graph was stopped since
+    if (auto sound = RoleOf<ISoundSource>(MemberHolding(notice.source.get()))) {
+        sound->Lost(notice.text);
+        return;
+    }
     if (notice.kind == BusNotice::Kind::CameraReadFailed) {
         if (!RetryCameraRead(notice.source.get()))
             AbortAfterFailure(notice);

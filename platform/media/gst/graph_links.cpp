@@ -8,7 +8,7 @@ namespace platform::media::gst {
 
 bool Graph::Link(
     GstFilter* upstream, GstPad* output, GstFilter* downstream, const StreamFormat& format) {
-    PadHandle input = PadHandle::Adopt(downstream->AcquireInput());
+    PadHandle input = PadHandle::Adopt(downstream->AcquireInputFor(output));
     if (!input)
         return false;
     if (gst_pad_link(output, input.get()) != GST_PAD_LINK_OK) {

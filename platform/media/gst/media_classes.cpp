@@ -7,6 +7,7 @@
 #include "platform/media/gst/device_enumerator.h"
 #include "platform/media/gst/graph.h"
 #include "platform/media/gst/gst_runtime.h"
+#include "platform/media/gst/microphones.h"
 #include "platform/media/gst/pipewire_cameras.h"
 #include "platform/media/gst/sample_grabber.h"
 #include "platform/media/gst/video_renderer.h"
@@ -38,6 +39,7 @@ void RegisterMediaClasses() {
         WithGstreamer(
             []() -> IUnknown* { return static_cast<IBaseFilter*>(VideoRenderer::Create()); }));
     platform::media::SetPipeWireCameraLister(ListPipeWireCameras);
+    platform::media::SetMicrophoneLister(ListMachineMicrophones);
 }
 
 const bool registered = (RegisterMediaClasses(), true);

@@ -3,6 +3,24 @@
 #include "platform/media/gst/bus_error_relay.h"
 
 namespace platform::media::gst {
+namespace {
+
+// The element's request input for raw sound, or null when it takes none.
+GstPadTemplate* SoundInputOf(GstElement* mux) {
+    CapsHandle sound = CapsHandle::Adopt(gst_caps_from_string("audio/x-raw"));
+    for (GList* item = gst_element_class_get_pad_template_list(GST_ELEMENT_GET_CLASS(mux)); item;
+         item = item->next) {
+        auto* input = GST_PAD_TEMPLATE(item->data);
+        if (GST_PAD_TEMPLATE_DIRECTION(input) == GST_PAD_SINK
+            && GST_PAD_TEMPLATE_PRESENCE(input) == GST_PAD_REQUEST
+            && gst_caps_can_intersect(GST_PAD_TEMPLATE_CAPS(input), sound.get()))
+            return input;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 MultiplexerFilter* MultiplexerFilter::Create(const RecordingFormat& format) {
     auto* filter = new MultiplexerFilter(format);
     filter->mux_ = MakeElement(format.element);
@@ -13,6 +31,9 @@ MultiplexerFilter* MultiplexerFilter::Create(const RecordingFormat& format) {
     format.configure(filter->mux_.get());
     GstPadTemplate* video = gst_element_get_pad_template(filter->mux_.get(), format.videoInput);
     filter->videoTemplate_ = CapsHandle::Adopt(gst_pad_template_get_caps(video));
+    filter->soundInput_ = SoundInputOf(filter->mux_.get());
+    if (filter->soundInput_)
+        filter->soundTemplate_ = CapsHandle::Adopt(gst_pad_template_get_caps(filter->soundInput_));
     return filter;
 }
 
@@ -22,11 +43,27 @@ MultiplexerFilter::~MultiplexerFilter() {
 }
 
 bool MultiplexerFilter::Accepts(GstCaps* caps) const {
-    return gst_caps_can_intersect(caps, videoTemplate_.get());
+    return gst_caps_can_intersect(caps, videoTemplate_.get())
+        || (soundTemplate_ && gst_caps_can_intersect(caps, soundTemplate_.get()));
 }
 
 GstPad* MultiplexerFilter::AcquireInput() {
     GstPad* input = gst_element_request_pad_simple(mux_.get(), format_.videoInput);
+    if (input)
+        gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_BUFFER, OnFrame, this, nullptr);
+    return input;
+}
+
+GstPad* MultiplexerFilter::AcquireInputFor(GstPad* upstream) {
+    CapsHandle sent = CapsHandle::Adopt(gst_pad_query_caps(upstream, nullptr));
+    if (!soundTemplate_ || !gst_caps_can_intersect(sent.get(), soundTemplate_.get())
+        || gst_caps_can_intersect(sent.get(), videoTemplate_.get()))
+        return AcquireInput();
+    return RequestInput(soundInput_);
+}
+
+GstPad* MultiplexerFilter::RequestInput(GstPadTemplate* kind) {
+    GstPad* input = gst_element_request_pad(mux_.get(), kind, nullptr, nullptr);
     if (input)
         gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_BUFFER, OnFrame, this, nullptr);
     return input;

@@ -23,6 +23,8 @@ public:
     GstElement* Element() const override { return mux_.get(); }
     bool Accepts(GstCaps* caps) const override;
     GstPad* AcquireInput() override;
+    // A sound input for a sound stream, else a picture input.
+    GstPad* AcquireInputFor(GstPad* upstream) override;
     void ReleaseInput(GstPad* pad) override;
     GstPad* Output() override;
     HRESULT PrepareToRun() override;
@@ -36,6 +38,7 @@ public:
 private:
     explicit MultiplexerFilter(const RecordingFormat& format) : format_(format) { }
     ~MultiplexerFilter() override;
+    GstPad* RequestInput(GstPadTemplate* kind);
     static GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     bool Fits(GstBuffer* frame, HRESULT* limitedBy) const;
     void EndForLackOfRoom(GstPad* input, HRESULT limitedBy);
@@ -43,6 +46,8 @@ private:
     const RecordingFormat& format_;
     ElementHandle mux_;
     CapsHandle videoTemplate_;
+    GstPadTemplate* soundInput_ = nullptr; // the element's class keeps it
+    CapsHandle soundTemplate_;
     std::shared_ptr<FileRoom> room_;
     // Written by the streaming thread of the input; reset before each run.
     std::atomic<uint64_t> frames_ { 0 };

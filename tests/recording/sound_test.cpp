@@ -1,0 +1,236 @@
+// The take's sound: the camera's microphone recorded with the picture into the AVI file, read
+// back by ffprobe and ffmpeg.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/com/utf8.h"
+#include "resources/resource.h"
+#include "tests/support/avi_probe.h"
+#include "tests/support/camlark_test.h"
+
+namespace camlark::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::FailLiveMicrophone;
+using platform::testing::VirtualMicrophone;
+
+constexpr const char* kCameraPath = "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:2:1.0-video-index0";
+constexpr const char* kCameraUsbInterface = "pci-0000:00:14.0-usb-0:2:1.3";
+
+// What ffprobe reads of a file's sound stream; rate 0 when it has none.
+struct ProbedSound {
+    std::string codec;
+    int rate = 0;
+    int channels = 0;
+    double seconds = 0; // the samples ffmpeg decodes, in seconds
+};
+
+ProbedSound ProbeSound(const fs::path& file) {
+    std::istringstream fields(CommandOutput("ffprobe -v error -select_streams a:0 -show_entries "
+                                            "stream=codec_name,sample_rate,channels -of "
+                                            "default=nw=1 '"
+        + file.string() + "'"));
+    ProbedSound sound;
+    for (std::string line; std::getline(fields, line);) {
+        const size_t equals = line.find('=');
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "codec_name")
+            sound.codec = value;
+        else if (key == "sample_rate")
+            sound.rate = std::atoi(value.c_str());
+        else if (key == "channels")
+            sound.channels = std::atoi(value.c_str());
+    }
+    if (sound.rate && sound.channels) {
+        const std::string samples = CommandOutput(
+            "ffmpeg -v error -i '" + file.string() + "' -map 0:a -f s16le -acodec pcm_s16le -");
+        sound.seconds = double(samples.size()) / (2.0 * sound.channels * sound.rate);
+    }
+    return sound;
+}
+
+// How long the picture of `file` lasts, from the frames ffprobe counts.
+double PictureSeconds(const fs::path& file, int fps) {
+    return double(platform::testing::ProbeVideo(file).frames) / fps;
+}
+
+VirtualMicrophone Microphone(const std::string& name, int rate, int channels) {
+    VirtualMicrophone mic;
+    mic.name = name;
+    mic.rate = rate;
+    mic.channels = channels;
+    return mic;
+}
+
+class SoundTest : public CamlarkTest {
+protected:
+    // Records `ms` of the one camera `camera` with `microphones` present; the file's path.
+    fs::path Record(VirtualCamera camera, std::vector<VirtualMicrophone> microphones, int ms,
+        ScriptedUser& user, const std::string& name = "take") {
+        UseCameras({ std::move(camera) });
+        platform::testing::SetVirtualMicrophones(std::move(microphones));
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        user.Command(ID_CAPTURE_START).Wait(ms).AnswerSaveDialog(PathOf(name));
+        user.Command(ID_CAPTURE_STOP).PressEscape();
+        RunModal(dialog, user);
+        return folder_ / (name + ".avi");
+    }
+};
+
+TEST_F(SoundTest, RecordsTheCamerasOwnMicrophoneElseTheDesktopsDefaultElseNone) {
+    VirtualMicrophone own = Microphone("Webcam Microphone", 32000, 1);
+    own.bus = kCameraUsbInterface;
+    VirtualMicrophone desk = Microphone("Desk Microphone", 44100, 2);
+    desk.isDefault = true;
+    VirtualMicrophone other = Microphone("Other Microphone", 16000, 1);
+    other.bus = "pci-0000:00:14.0-usb-0:3:1.0";
+    struct Case {
+        const char* what;
+        std::vector<VirtualMicrophone> microphones;
+        int rate;
+        int channels;
+    } cases[] = {
+        { "own beside the default", { desk, other, own }, 32000, 1 },
+        { "the default without an own", { other, desk }, 44100, 2 },
+        { "neither", { other }, 0, 0 },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        VirtualCamera camera = Camera("Webcam", "blue");
+        camera.devicePath = kCameraPath;
+        ScriptedUser user;
+        fs::path file = Record(camera, row.microphones, 1500, user, row.what);
+        EXPECT_TRUE(Texts(user).empty());
+        ProbedSound sound = ProbeSound(file);
+        EXPECT_EQ(sound.rate, row.rate);
+        EXPECT_EQ(sound.channels, row.channels);
+        if (row.rate) {
+            EXPECT_EQ(sound.codec, "pcm_s16le");
+            EXPECT_NEAR(sound.seconds, PictureSeconds(file, 30), 0.25);
+        }
+    }
+}
+
+TEST_F(SoundTest, AMicrophoneThatCannotBeOpenedIsToldAndTheUserChoosesWhetherToRecord) {
+    VirtualMicrophone broken = Microphone("Desk Microphone", 48000, 2);
+    broken.isDefault = true;
+    broken.openFailure = "Device or resource busy";
+    const std::u16string told = u"The microphone \"Desk Microphone\" can not be opened. Device or "
+                                u"resource busy.\n\nRecord without sound?";
+    {
+        SCOPED_TRACE("Yes: the picture alone");
+        ScriptedUser user;
+        user.AnswerQuestion(IDYES);
+        fs::path file = Record(Camera("Front"), { broken }, 1000, user, "yes");
+        ASSERT_EQ(Texts(user).size(), 1u);
+        EXPECT_EQ(Texts(user)[0], told);
+        EXPECT_EQ(user.messageBoxes()[0].type & MB_TYPEMASK, MB_YESNO);
+        EXPECT_GT(platform::testing::ProbeVideo(file).frames, 10);
+        EXPECT_EQ(ProbeSound(file).rate, 0);
+    }
+    {
+        SCOPED_TRACE("No: nothing is recorded and the preview goes on");
+        UseCameras({ Camera("Front") });
+        platform::testing::SetVirtualMicrophones({ broken });
+        ScriptedUser user;
+        user.AnswerQuestion(IDNO);
+        CCaptureDialog dialog;
+        WaitForFrames(user);
+        UINT start = 0;
+        UINT stop = 0;
+        user.Command(ID_CAPTURE_START).Do([&] {
+            start = MenuState(dialog, ID_CAPTURE_START);
+            stop = MenuState(dialog, ID_CAPTURE_STOP);
+            platform::testing::ResetRenderStatistics();
+        });
+        WaitForFrames(user);
+        user.PressEscape();
+        RunModal(dialog, user);
+        ASSERT_EQ(Texts(user).size(), 1u);
+        EXPECT_EQ(Texts(user)[0], told);
+        EXPECT_EQ(start, MF_ENABLED);
+        EXPECT_EQ(stop, MF_GRAYED);
+    }
+}
+
+TEST_F(SoundTest, AMicrophoneLostDuringATakeLeavesThePictureWholeAndTheSoundPaddedAndIsToldAtStop) {
+    VirtualMicrophone mic = Microphone("Desk Microphone", 48000, 2);
+    mic.isDefault = true;
+    UseCameras({ Camera("Front") });
+    platform::testing::SetVirtualMicrophones({ mic });
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    WaitForFrames(user);
+    bool failed = false;
+    user.Command(ID_CAPTURE_START)
+        .Wait(1300)
+        .Do([&] { failed = FailLiveMicrophone("Desk Microphone", "The device was unplugged"); })
+        .Wait(1700)
+        .AnswerSaveDialog(PathOf("lost"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(Texts(user).size(), 1u);
+    EXPECT_EQ(Texts(user)[0],
+        u"The sound of the microphone \"Desk Microphone\" stopped at 00:01 into the recording; "
+        u"the rest of the recording is silent. The device was unplugged.");
+    fs::path file = folder_ / "lost.avi";
+    const double picture = PictureSeconds(file, 30);
+    EXPECT_GT(picture, 2.5);
+    EXPECT_NEAR(ProbeSound(file).seconds, picture, 0.25);
+    EXPECT_TRUE(platform::testing::DecodesCleanly(file));
+}
+
+// The virtual camera flashes white and the virtual microphone clicks at the start of each second,
+// both from the one pipeline's clock; in the saved file each flash and its click are within one
+// frame of each other, at the start and at the end of a minute.
+TEST_F(SoundTest, EachFlashAndItsClickAreWithinOneFrameAtTheStartAndTheEndOfAMinute) {
+    constexpr int kFps = 30;
+    VirtualCamera camera = Camera("Flash", "flash");
+    camera.fps = kFps;
+    VirtualMicrophone mic = Microphone("Clicks", 48000, 1);
+    mic.wave = "ticks";
+    mic.freq = 1000;
+    mic.isDefault = true;
+    ScriptedUser user;
+    user.SetWatchdog(120000);
+    fs::path file = Record(camera, { mic }, 60500, user, "sync");
+    const std::string brightness = CommandOutput("ffmpeg -v error -i '" + file.string()
+        + "' -map 0:v -vf scale=1:1,format=gray -f rawvideo -");
+    const std::string samples = CommandOutput(
+        "ffmpeg -v error -i '" + file.string() + "' -map 0:a -ac 1 -f s16le -acodec pcm_s16le -");
+    std::vector<double> flashes;
+    for (size_t frame = 0; frame < brightness.size(); ++frame) {
+        if (uint8_t(brightness[frame]) > 128)
+            flashes.push_back(double(frame) / kFps);
+    }
+    std::vector<double> clicks;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        const int16_t value = int16_t(uint8_t(samples[i]) | (uint8_t(samples[i + 1]) << 8));
+        const double at = double(i / 2) / 48000;
+        if (std::abs(value) > 2000 && (clicks.empty() || at - clicks.back() > 0.5))
+            clicks.push_back(at);
+    }
+    ASSERT_GE(flashes.size(), 59u);
+    ASSERT_GE(clicks.size(), 59u);
+    auto offset = [&](double flash) {
+        double nearest = clicks.front();
+        for (double click : clicks) {
+            if (std::abs(click - flash) < std::abs(nearest - flash))
+                nearest = click;
+        }
+        return nearest - flash;
+    };
+    EXPECT_LE(std::abs(offset(flashes.front())), 1.0 / kFps);
+    EXPECT_LE(std::abs(offset(flashes.back())), 1.0 / kFps);
+    EXPECT_GT(flashes.back(), 58.0);
+}
+
+} // namespace
+} // namespace camlark::test
