@@ -22,6 +22,7 @@ void CCaptureDialog::ReleaseGraphReferences() {
     SafeRelease(&m_grabberFilter);
     SafeRelease(&m_deviceFilter);
     SafeRelease(&m_captureBuilder);
+    SafeRelease(&m_compressor);
     SafeRelease(&m_muxFilter);
     SafeRelease(&m_fileSink);
     m_graphCamera.Empty();

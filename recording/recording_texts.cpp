@@ -47,3 +47,10 @@ CString TakeFolderFailureText(const CString& folder, const CString& reason) {
     return CString(u"The system can not make the recording's temporary file in \"" + folder.str()
         + u"\": " + reason.str() + u".");
 }
+
+CString RemuxErrorText(const CString& reason) {
+    CString text = u"The system can not write the MP4 file from the recording.";
+    if (!reason.IsEmpty())
+        text += u"  " + reason;
+    return text;
+}

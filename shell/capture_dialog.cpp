@@ -38,6 +38,7 @@ ON_COMMAND(ID_DEVICE_SETTINGS, OnDeviceSettings)
 ON_COMMAND(ID_VIEW_FULLSCREEN, OnViewFullScreen)
 ON_COMMAND(ID_VIEW_MIRROR, OnViewMirror)
 ON_MESSAGE(WM_LBUTTONDBLCLK, OnPictureDoubleClick)
+ON_COMMAND(ID_CAPTURE_FORMATS, OnCaptureFormats)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -60,6 +61,7 @@ CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, paren
     m_selectedDevice = 0;
     m_intervalMs = 500;
     CKeptSettings::Get().Load();
+    m_formats = ReadKeptFormats();
 }
 
 // Enter ends the dialog without the shutdown of OnCancel; whatever is still held goes here, so that
@@ -184,6 +186,7 @@ void CCaptureDialog::ReleaseAllReferences() {
     SafeRelease(&m_previewBuilder);
     SafeRelease(&m_videoWindow);
     SafeRelease(&m_fileSink);
+    SafeRelease(&m_compressor);
     SafeRelease(&m_muxFilter);
     SafeRelease(&m_captureBuilder);
     SafeRelease(&m_deviceFilter);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "devices/kept_formats.h"
 #include "platform/media/devices.h"
 #include "platform/media/filters.h"
 #include "platform/window/dialog.h"
@@ -42,7 +43,8 @@ public:
     bool RunGraph();
     // Replaces the whole graph by one for the device at m_selectedDevice.
     void RebuildPreviewGraph();
-    // Writes the newest frame as a bitmap file to `path`; an empty path asks the user for a name.
+    // Writes the newest frame as a picture file (BMP, PNG or JPEG, as Capture › Formats chose) to
+    // `path`; an empty path asks the user for a name and type.
     void SaveSnapshot(CString path);
     // Tells `text` when an interval snapshot fails, once for each `cause` and start of interval
     // capture; the ticks go on meanwhile.
@@ -66,6 +68,8 @@ public:
     IBaseFilter* m_deviceFilter;
     ICaptureGraphBuilder2* m_captureBuilder;
     IBaseFilter* m_muxFilter;
+    // The H.264 compressor between the camera and the multiplexer, while an H.264 take records.
+    IBaseFilter* m_compressor = nullptr;
     UINT m_timerId;
     // The take, its name reserved at each Start.
     CTake m_captureFile;
@@ -83,6 +87,8 @@ public:
     CIntervalFailures m_intervalFailures;
     // Device › Settings, while it is open; it goes with the graph.
     std::unique_ptr<CCameraSettingsPanel> m_settingsPanel;
+    // What recordings and pictures are saved as (Capture › Formats), kept for the program.
+    KeptFormats m_formats;
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
@@ -110,6 +116,7 @@ protected:
     LRESULT OnFoundTakes(WPARAM wParam, LPARAM lParam);
     bool SaveFoundTake(const std::string& take, const CString& title);
     void OnDeviceFormat();
+    void OnCaptureFormats();
     void OnDeviceSettings();
     // View › Full Screen, also a double click on the picture (preview/view_commands.cpp).
     void OnViewFullScreen();
@@ -152,5 +159,9 @@ protected:
     // Stop's save: asks for a name and copies the take there.
     void SaveTake();
     void RemoveRecordingBranch();
+    // Adds the H.264 compressor at the quality chosen in Capture › Formats; false when it cannot.
+    bool AddCompressor();
+    // Stop's save of an H.264 take into `target`: a remux for MP4, a copy for MKV.
+    HRESULT SaveH264Take(const CString& target, CString& failure);
     void ReleaseAllReferences();
 };
