@@ -20,6 +20,7 @@ void CCaptureDialog::ReleaseGraphReferences() {
     SafeRelease(&m_grabberFilter);
     SafeRelease(&m_deviceFilter);
     SafeRelease(&m_captureBuilder);
+    SafeRelease(&m_compressor);
     SafeRelease(&m_muxFilter);
     SafeRelease(&m_soundFilter);
     SafeRelease(&m_fileSink);

@@ -2,6 +2,7 @@
 // that waits to be saved is never overwritten: the user says first what becomes of it. A Start
 // that fails leaves the graph as it found it: the branch goes again and the preview runs.
 #include "platform/com/com.h"
+#include "platform/com/com_ref.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
@@ -9,15 +10,18 @@
 
 namespace {
 
-CString RenderStreamErrorText(HRESULT code) {
+CString RenderStreamErrorText(HRESULT code, const TCHAR* formatName) {
     CString text = u"The system can not connect the capture output of the device to the "
-        + CString(kRecordingFormatName) + u" multiplexer.";
+        + CString(formatName) + u" multiplexer.";
     if (code == VFW_E_CANNOT_CONNECT)
         return WithReason(text,
-            u"The " + CString(kRecordingFormatName)
+            u"The " + CString(formatName)
                 + u" multiplexer can not take the picture the device delivers.");
     return text;
 }
+
+constexpr const TCHAR* kNoCompressorText
+    = u"The system can not make the H.264 encoder: no H.264 encoder works on this machine.";
 
 } // namespace
 
@@ -61,18 +65,25 @@ void CCaptureDialog::OnCaptureStart() {
         ShowError(RecordingFiltergraphErrorText(result));
         return;
     }
-    if (m_captureBuilder->SetOutputFileName(
-            &kRecordingSubtype, m_captureFile.Path(), &m_muxFilter, &m_fileSink)
+    const bool h264 = m_formats.recording == RecordingKind::H264;
+    m_captureFile.SetKind(m_formats.recording);
+    if (h264 && !AddCompressor()) {
+        UndoCaptureStart();
+        ShowError(kNoCompressorText);
+        return;
+    }
+    if (m_captureBuilder->SetOutputFileName(h264 ? &kH264TakeSubtype : &kRecordingSubtype,
+            m_captureFile.Path(), &m_muxFilter, &m_fileSink)
         != S_OK) {
         UndoCaptureStart();
         ShowError(CString());
         return;
     }
     result = m_captureBuilder->RenderStream(
-        &PIN_CATEGORY_CAPTURE, nullptr, m_deviceFilter, nullptr, m_muxFilter);
+        &PIN_CATEGORY_CAPTURE, nullptr, m_deviceFilter, m_compressor, m_muxFilter);
     if (result != S_OK) {
         UndoCaptureStart();
-        ShowError(RenderStreamErrorText(result));
+        ShowError(RenderStreamErrorText(result, h264 ? kH264TakeFormatName : kRecordingFormatName));
         return;
     }
     if (!AddSoundToTake()) {
@@ -88,6 +99,17 @@ void CCaptureDialog::OnCaptureStart() {
     // from running).
     m_mediaControl->Stop();
     UndoCaptureStart();
+}
+
+bool CCaptureDialog::AddCompressor() {
+    if (CoCreateInstance(CLSID_H264Compressor, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+            reinterpret_cast<void**>(&m_compressor))
+        != S_OK)
+        return false;
+    ComRef<IAMVideoCompression> compression;
+    if (m_compressor->QueryInterface(IID_IAMVideoCompression, compression.receiveVoid()) == S_OK)
+        compression->put_Quality(CompressionQualityOf(m_formats.quality));
+    return m_graph->AddFilter(m_compressor, u"H.264 Compressor") == S_OK;
 }
 
 void CCaptureDialog::UndoCaptureStart() {

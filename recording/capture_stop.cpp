@@ -3,6 +3,7 @@
 #include "platform/com/com_ref.h"
 #include "platform/com/error_reason.h"
 #include "platform/window/file_dialog.h"
+#include "recording/h264_names.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
@@ -19,10 +20,33 @@ void CCaptureDialog::RemoveRecordingBranch() {
     }
     if (m_graph && m_muxFilter)
         m_graph->RemoveFilter(m_muxFilter);
+    if (m_graph && m_compressor)
+        m_graph->RemoveFilter(m_compressor);
+    SafeRelease(&m_compressor);
     RemoveSoundFromTake();
     SafeRelease(&m_muxFilter);
     SafeRelease(&m_fileSink);
     SafeRelease(&m_captureBuilder);
+}
+
+HRESULT CCaptureDialog::SaveH264Take(const CString& target, CString& failure) {
+    CString take = m_captureFile.Path();
+    LPOLESTR from = const_cast<LPOLESTR>(static_cast<LPCOLESTR>(take));
+    LPOLESTR to = const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target));
+    if (IsMp4Path(target)) {
+        ComRef<ICaptureFileRemux> remux;
+        HRESULT result
+            = m_previewBuilder->QueryInterface(IID_ICaptureFileRemux, remux.receiveVoid());
+        if (result == S_OK)
+            result = remux->RemuxCaptureFile(from, to, &MEDIASUBTYPE_MP4);
+        if (result != S_OK)
+            failure = RemuxErrorText(ErrorReasonOf(remux.get()));
+        return result;
+    }
+    const HRESULT copied = m_previewBuilder->CopyCaptureFile(from, to, FALSE, nullptr);
+    if (copied != S_OK)
+        failure = CopyCaptureFileErrorText(copied, ErrorReasonOf(m_previewBuilder));
+    return copied;
 }
 
 void CCaptureDialog::OnCaptureStop() {
@@ -48,12 +72,27 @@ bool CCaptureDialog::StopAndSave() {
 }
 
 void CCaptureDialog::SaveTake() {
-    CFileDialog saveDialog(
-        FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
-    SaveAsType(saveDialog, kRecordingExtension);
+    const bool h264 = m_captureFile.Kind() == RecordingKind::H264;
+    CFileDialog saveDialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+        h264 ? kH264SaveFilter : nullptr, this);
+    if (h264)
+        saveDialog.SetSavedPath([&saveDialog](const CString& chosen) {
+            return H264SavedPath(chosen, saveDialog.GetFilterIndex());
+        });
+    else
+        SaveAsType(saveDialog, kRecordingExtension);
     if (saveDialog.DoModal() != IDOK)
         return;
     CString target = saveDialog.GetPathName();
+    if (h264) {
+        CString failure;
+        if (SaveH264Take(target, failure) != S_OK) {
+            ShowError(failure);
+            return;
+        }
+        m_captureFile.MarkSaved();
+        return;
+    }
     CString take = m_captureFile.Path();
     HRESULT copied
         = m_previewBuilder->CopyCaptureFile(const_cast<LPOLESTR>(static_cast<LPCOLESTR>(take)),

@@ -67,3 +67,10 @@ CString SoundStoppedText(const CString& microphone, LONGLONG at, const CString& 
             + u" into the recording; the rest of the recording is silent.",
         reason);
 }
+
+CString RemuxErrorText(const CString& reason) {
+    CString text = u"The system can not write the MP4 file from the recording.";
+    if (!reason.IsEmpty())
+        text += u"  " + reason;
+    return text;
+}

@@ -10,6 +10,10 @@ const TCHAR* RecordingFiltergraphErrorText(HRESULT code);
 // why where that is known, follows it.
 CString CopyCaptureFileErrorText(HRESULT code, const CString& reason = CString());
 
+// The text for a failed remux of an H.264 take into the user's MP4 file; `reason` is the
+// element's or Linux's.
+CString RemuxErrorText(const CString& reason);
+
 constexpr const TCHAR* kNoPictureToRecordText = u"There is no picture to record.";
 
 // The question a Start asks first while a take is unsaved.

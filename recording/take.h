@@ -2,6 +2,7 @@
 // save that copies it into the user's file, or the answer that discards it.
 #pragma once
 
+#include "devices/kept_formats.h"
 #include "platform/com/cstring.h"
 
 class CWnd;
@@ -45,6 +46,9 @@ public:
     TakeState State() const { return state_; }
     bool IsRecording() const { return state_ == TakeState::Recording; }
     bool IsUnsaved() const { return state_ == TakeState::Unsaved; }
+    // What the recording writes into the take: the camera's own frames (AVI), or H.264 (Matroska).
+    void SetKind(RecordingKind kind) { kind_ = kind; }
+    RecordingKind Kind() const { return kind_; }
     // The take's path: the name reserved last; empty before the first Start.
     const CString& Path() const { return path_; }
 
@@ -59,4 +63,5 @@ private:
     CString path_;
     CString folder_;
     TakeState state_ = TakeState::None;
+    RecordingKind kind_ = RecordingKind::CameraFrames;
 };

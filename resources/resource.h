@@ -49,3 +49,12 @@
 #define IDC_FOUND_TAKE_DISCARD 1042
 
 #define IDM_ABOUTBOX 0x0010
+
+// Capture › Formats: what recordings and pictures are saved as.
+#define IDD_FORMATS 160
+#define IDC_RECORDINGS_LIST 1070
+#define IDC_RECORDING_QUALITY 1071
+#define IDC_H264_REASON 1072
+#define IDC_PICTURES_LIST 1073
+#define IDC_JPEG_QUALITY 1074
+#define ID_CAPTURE_FORMATS 32787

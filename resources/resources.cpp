@@ -89,6 +89,27 @@ DialogTemplate FoundTakesDialog() {
         } };
 }
 
+// The recordings' choice comes first, so that it has the focus when the dialog opens.
+DialogTemplate FormatsDialog() {
+    return { IDD_FORMATS, 262, 150, u"Formats", 0, 8, kDialogFont, kSmallDialogStyle, 0,
+        {
+            { ControlKind::ListBox, IDC_RECORDINGS_LIST, nullptr, 7, 18, 188, 24,
+                WS_BORDER | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT },
+            { ControlKind::Static, -1, u"Recordings:", 7, 7, 188, 8, 0 },
+            { ControlKind::Static, -1, u"Quality:", 7, 48, 50, 8, 0 },
+            { ControlKind::ComboBox, IDC_RECORDING_QUALITY, nullptr, 60, 46, 80, 60, WS_TABSTOP },
+            { ControlKind::Static, IDC_H264_REASON, u"", 7, 62, 188, 16, SS_NOPREFIX },
+            { ControlKind::Static, -1, u"Pictures:", 7, 82, 188, 8, 0 },
+            { ControlKind::ListBox, IDC_PICTURES_LIST, nullptr, 7, 93, 188, 32,
+                WS_BORDER | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT },
+            { ControlKind::Static, -1, u"JPEG quality:", 7, 132, 50, 8, 0 },
+            { ControlKind::Edit, IDC_JPEG_QUALITY, nullptr, 60, 130, 30, 14,
+                WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL },
+            { ControlKind::DefPushButton, IDOK, u"OK", 203, 7, 52, 14, WS_TABSTOP },
+            { ControlKind::PushButton, IDCANCEL, u"Cancel", 203, 24, 52, 14, WS_TABSTOP },
+        } };
+}
+
 MenuTemplate MainMenu() {
     return { IDR_MENU,
         {
@@ -104,6 +125,7 @@ MenuTemplate MainMenu() {
                             { u"S&top", ID_INTERVAL_STOP, {} },
                             { u"Set &Interval", ID_INTERVAL_SET, {} },
                         } },
+                    { u"F&ormats...", ID_CAPTURE_FORMATS, {} },
                 } },
             { u"&Device", 0,
                 {
@@ -124,7 +146,7 @@ MenuTemplate MainMenu() {
 const ResourceTable& ApplicationResources() {
     static const ResourceTable table {
         { AboutBox(), MainDialog(), SelectDeviceDialog(), SetIntervalDialog(), FormatDialog(),
-            FoundTakesDialog() },
+            FoundTakesDialog(), FormatsDialog() },
         { MainMenu() },
         { { IDS_ABOUTBOX, u"&About Camlark..." } },
         { { IDR_MAINFRAME, kCamlarkIcon, kCamlarkIconSize } },

@@ -39,6 +39,7 @@ ON_COMMAND(ID_VIEW_FULLSCREEN, OnViewFullScreen)
 ON_COMMAND(ID_VIEW_MIRROR, OnViewMirror)
 ON_MESSAGE(WM_LBUTTONDBLCLK, OnPictureDoubleClick)
 ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
+ON_COMMAND(ID_CAPTURE_FORMATS, OnCaptureFormats)
 END_MESSAGE_MAP()
 
 CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, parent) {
@@ -61,6 +62,7 @@ CCaptureDialog::CCaptureDialog(CWnd* parent) : CDialog(IDD_CAPTURE_DIALOG, paren
     m_selectedDevice = 0;
     m_intervalMs = 500;
     CKeptSettings::Get().Load();
+    m_formats = ReadKeptFormats();
 }
 
 // Enter ends the dialog without the shutdown of OnCancel; whatever is still held goes here, so that
@@ -187,6 +189,7 @@ void CCaptureDialog::ReleaseAllReferences() {
     SafeRelease(&m_previewBuilder);
     SafeRelease(&m_videoWindow);
     SafeRelease(&m_fileSink);
+    SafeRelease(&m_compressor);
     SafeRelease(&m_muxFilter);
     SafeRelease(&m_soundFilter);
     SafeRelease(&m_captureBuilder);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "devices/kept_formats.h"
 #include "platform/media/device_change.h"
 #include "platform/media/devices.h"
 #include "platform/media/filters.h"
@@ -43,7 +44,8 @@ public:
     bool RunGraph();
     // Replaces the whole graph by one for the device at m_selectedDevice.
     void RebuildPreviewGraph();
-    // Writes the newest frame as a bitmap file to `path`; an empty path asks the user for a name.
+    // Writes the newest frame as a picture file (BMP, PNG or JPEG, as Capture › Formats chose) to
+    // `path`; an empty path asks the user for a name and type.
     void SaveSnapshot(CString path);
     // Tells `text` when an interval snapshot fails, once for each `cause` and start of interval
     // capture; the ticks go on meanwhile.
@@ -67,6 +69,8 @@ public:
     IBaseFilter* m_deviceFilter;
     ICaptureGraphBuilder2* m_captureBuilder;
     IBaseFilter* m_muxFilter;
+    // The H.264 compressor between the camera and the multiplexer, while an H.264 take records.
+    IBaseFilter* m_compressor = nullptr;
     UINT m_timerId;
     // The take, its name reserved at each Start.
     CTake m_captureFile;
@@ -92,6 +96,8 @@ public:
     CString m_soundName;
     // Device › Settings, while it is open; it goes with the graph.
     std::unique_ptr<CCameraSettingsPanel> m_settingsPanel;
+    // What recordings and pictures are saved as (Capture › Formats), kept for the program.
+    KeptFormats m_formats;
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
@@ -125,6 +131,7 @@ protected:
     LRESULT OnFoundTakes(WPARAM wParam, LPARAM lParam);
     bool SaveFoundTake(const std::string& take, const CString& title);
     void OnDeviceFormat();
+    void OnCaptureFormats();
     void OnDeviceSettings();
     // View › Full Screen, also a double click on the picture (preview/view_commands.cpp).
     void OnViewFullScreen();
@@ -172,6 +179,10 @@ protected:
     // Stop's save: asks for a name and copies the take there.
     void SaveTake();
     void RemoveRecordingBranch();
+    // Adds the H.264 compressor at the quality chosen in Capture › Formats; false when it cannot.
+    bool AddCompressor();
+    // Stop's save of an H.264 take into `target`: a remux for MP4, a copy for MKV.
+    HRESULT SaveH264Take(const CString& target, CString& failure);
     void ReleaseAllReferences();
     // The take's sound (recording/take_sound.cpp): false when the user would rather not record
     // without a microphone that cannot be opened.

@@ -48,6 +48,6 @@ void CCaptureDialog::TellIntervalFailure(const CString& cause, const CString& te
 void CCaptureDialog::OnTimer(UINT_PTR) {
     struct tm local { };
     LocalTime(CurrentTime(), &local);
-    SaveSnapshot(IntervalSnapshotPath(m_snapshotFolder, local));
+    SaveSnapshot(IntervalSnapshotPath(m_snapshotFolder, local, m_formats.picture));
     Default();
 }

@@ -6,10 +6,10 @@
 #include "platform/system/path.h"
 #include "stills/still_format.h"
 
-CString IntervalSnapshotPath(const CString& folder, const struct tm& local) {
+CString IntervalSnapshotPath(const CString& folder, const struct tm& local, PictureType type) {
     CString timeOfDay;
     timeOfDay.Format(u"%02d-%02d-%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return folder + kPathSeparatorText + timeOfDay + kStillExtension;
+    return folder + kPathSeparatorText + timeOfDay + StillExtension(type);
 }
 
 CString DirectoryErrorText(int errorNumber, const CString& folder) {

@@ -137,6 +137,26 @@ struct ICaptureGraphBuilder2 : IUnknown {
         = 0;
 };
 
+// A compressor filter's settings (CLSID_H264Compressor), set before the graph runs.
+struct IAMVideoCompression : IUnknown {
+    static constexpr const IID& iid = IID_IAMVideoCompression;
+    // 0 (the smallest file) to 1 (the best picture); 0.5 until set. E_INVALIDARG outside that.
+    virtual HRESULT put_Quality(double quality) = 0;
+    // E_POINTER for a null argument.
+    virtual HRESULT get_Quality(double* quality) = 0;
+};
+
+// Writes a finished take into a file of another container without encoding it again; the capture
+// graph builder answers it. Why it failed is told through IErrorReason.
+struct ICaptureFileRemux : IUnknown {
+    static constexpr const IID& iid = IID_ICaptureFileRemux;
+    // Writes the streams of the Matroska take `oldFile` into `newFile` (replaced only when
+    // complete) as the container `subtype` (MEDIASUBTYPE_MP4: its index at the front), with the
+    // progress window of a long copy. S_OK when done, E_POINTER for a null argument, E_INVALIDARG
+    // for a subtype it cannot write, E_FAIL when it cannot complete (the target is left as it was).
+    virtual HRESULT RemuxCaptureFile(LPOLESTR oldFile, LPOLESTR newFile, const GUID* subtype) = 0;
+};
+
 // The Sample Grabber: converts to the media type it is given and keeps a copy of the newest frame.
 struct ISampleGrabber : IUnknown {
     static constexpr const IID& iid = IID_ISampleGrabber;

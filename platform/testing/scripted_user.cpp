@@ -146,6 +146,12 @@ ScriptedUser& ScriptedUser::PressEscape() {
     }));
 }
 
+ScriptedUser& ScriptedUser::PressDown() {
+    return Add("Down", OnActiveWindow(state_, "Down", [](CWnd&, DialogWindow& dialog) {
+        SendKey(dialog, Qt::Key_Down);
+    }));
+}
+
 ScriptedUser& ScriptedUser::PressF11() {
     return Add("F11", OnActiveWindow(state_, "F11", [](CWnd&, DialogWindow& dialog) {
         SendShortcutKey(dialog, Qt::Key_F11);
@@ -345,8 +351,8 @@ ScriptedUser& ScriptedUser::Do(std::function<void()> action) {
     });
 }
 
-ScriptedUser& ScriptedUser::AnswerSaveDialog(const std::u16string& path) {
-    state_->saveAnswers.emplace_back(path);
+ScriptedUser& ScriptedUser::AnswerSaveDialog(const std::u16string& path, int filterIndex) {
+    state_->saveAnswers.emplace_back(std::make_pair(path, filterIndex));
     return *this;
 }
 

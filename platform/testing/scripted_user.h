@@ -33,6 +33,7 @@ struct SaveDialogRecord {
     bool open;
     DWORD flags;
     std::u16string title = {}; // empty for the platform's own
+    std::vector<std::u16string> filters = {}; // the labels of the types offered, in order
 };
 
 class ScriptedUser {
@@ -49,6 +50,7 @@ public:
     ScriptedUser& SystemCommand(UINT id); // a system-menu choice
     ScriptedUser& PressEnter();
     ScriptedUser& PressEscape();
+    ScriptedUser& PressDown(); // the down arrow, to the control with the focus
     ScriptedUser& PressF11(); // offered to the menus' shortcuts first, as a real key press is
     ScriptedUser& CloseBox(); // the title bar's close button
     ScriptedUser& Minimise();
@@ -78,7 +80,8 @@ public:
 
     // Answers for the save dialogs to come, used in order. With none left a save dialog is
     // cancelled and the shortage recorded in failures().
-    ScriptedUser& AnswerSaveDialog(const std::u16string& path);
+    // `filterIndex` is the type chosen in the dialog's filter, 1 for the first.
+    ScriptedUser& AnswerSaveDialog(const std::u16string& path, int filterIndex = 1);
     ScriptedUser& CancelSaveDialog();
     // The answer to the save dialog's overwrite question (IDYES by default).
     ScriptedUser& AnswerOverwriteWith(int answer);

@@ -131,16 +131,19 @@ int ScriptedUser::State::AnswerQuestion(HWND owner, const std::u16string& text,
 }
 
 std::optional<std::u16string> ScriptedUser::State::AnswerSaveDialog(HWND owner, bool open,
-    DWORD flags, const std::u16string& title,
-    const std::function<std::u16string(const std::u16string&)>& savedPath) {
-    saves.push_back({ owner, open, flags, title });
+    DWORD flags, const std::u16string& title, const std::vector<std::u16string>& filters,
+    int* filterIndex, const std::function<std::u16string(const std::u16string&)>& savedPath) {
+    saves.push_back({ owner, open, flags, title, filters });
     if (release)
         HoldUntilReleased();
     while (!saveAnswers.empty()) {
-        std::optional<std::u16string> answer = saveAnswers.front();
+        const std::optional<std::pair<std::u16string, int>> chosen = saveAnswers.front();
         saveAnswers.pop_front();
-        if (!answer)
+        if (!chosen)
             return std::nullopt;
+        const std::optional<std::u16string> answer = chosen->first;
+        if (filterIndex != nullptr)
+            *filterIndex = chosen->second;
         // Only an existing file is a name to replace; a folder's name is taken as it is. The
         // question is about the file the caller writes.
         const std::u16string saved = savedPath(*answer);

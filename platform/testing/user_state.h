@@ -37,7 +37,7 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     int AnswerQuestion(HWND owner, const std::u16string& text, const std::u16string& caption,
         const std::vector<std::u16string>& buttons) override;
     std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags,
-        const std::u16string& title,
+        const std::u16string& title, const std::vector<std::u16string>& filters, int* filterIndex,
         const std::function<std::u16string(const std::u16string&)>& savedPath) override;
     int RecordMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
         UINT type, int answer, const std::vector<std::u16string>& buttons = {});
@@ -48,7 +48,8 @@ struct ScriptedUser::State : platform::window::UserStandIn {
     std::vector<MessageBoxRecord> boxes;
     std::vector<SaveDialogRecord> saves;
     std::vector<std::string> failures;
-    std::deque<std::optional<std::u16string>> saveAnswers;
+    // A path and the filter chosen with it (1 for the first); nothing for a cancel.
+    std::deque<std::optional<std::pair<std::u16string, int>>> saveAnswers;
     std::deque<int> questionAnswers;
     int overwriteAnswer = IDYES;
     int holdMs = 0;

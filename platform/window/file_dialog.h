@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/window/wnd.h"
 
@@ -21,7 +22,9 @@ constexpr const TCHAR* kPathTooLongText = u"The path is too long: a path can hav
 class CFileDialog {
 public:
     // The dialog is always a save dialog; `openFileDialog` is only kept for isOpen().
-    // `defaultExtension`, `fileName` and `filter` may be null (none); `flags` takes
+    // `defaultExtension`, `fileName` and `filter` may be null (none); `filter` lists the types
+    // offered as label and pattern pairs, each ended by "|", the list by another
+    // ("PNG picture (*.png)|*.png|BMP picture (*.bmp)|*.bmp||"). `flags` takes
     // OFN_HIDEREADONLY, OFN_OVERWRITEPROMPT (a chosen name of an existing file is confirmed by a
     // yes/no question) and OFN_ALLOWFOLDER. `parent` owns the dialog.
     CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension = nullptr, LPCTSTR fileName = nullptr,
@@ -46,13 +49,18 @@ public:
         savedPath_ = std::move(savedPath);
     }
 
+    // The type the user chose in the filter: 1 for the first, as before the dialog is shown.
+    int GetFilterIndex() const { return filterIndex_; }
+    // The labels of the filter's types, in order.
+    const std::vector<std::u16string>& filterLabels() const { return filterLabels_; }
+
     BOOL isOpen() const { return open_; }
     DWORD flags() const { return flags_; }
     CWnd* parent() const { return parent_; }
 
 private:
     // One answer of the dialog, or of the test's stand-in for the user; none when cancelled.
-    std::optional<std::u16string> Ask() const;
+    std::optional<std::u16string> Ask();
     // The path written for the chosen path `chosen`.
     std::u16string SavedPathOf(const std::u16string& chosen) const;
 
@@ -62,4 +70,6 @@ private:
     CString path_;
     CString title_;
     std::function<CString(const CString&)> savedPath_;
+    std::vector<std::u16string> filterLabels_;
+    int filterIndex_ = 1;
 };

@@ -42,9 +42,9 @@ CAMLARK_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config python3
     qt6-base-dev qt6-l10n-tools
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libglib2.0-dev libx11-dev libxcb1-dev
-    libyuv-dev
+    libyuv-dev libpng-dev libjpeg-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x gstreamer1.0-pipewire
-    gstreamer1.0-alsa gstreamer1.0-pulseaudio
+    gstreamer1.0-alsa gstreamer1.0-pulseaudio gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
     fonts-dejavu-core
 )
 

@@ -12,7 +12,8 @@ namespace platform::media::gst {
 class AudioSourceFilter;
 class Graph;
 
-class CaptureGraphBuilder final : public MediaObject<ICaptureGraphBuilder2, IErrorReason> {
+class CaptureGraphBuilder final
+    : public MediaObject<ICaptureGraphBuilder2, IErrorReason, ICaptureFileRemux> {
 public:
     CaptureGraphBuilder() = default;
 
@@ -25,8 +26,10 @@ public:
         IFileSinkFilter** sink) override;
     HRESULT CopyCaptureFile(LPOLESTR oldFile, LPOLESTR newFile, int allowEscAbort,
         IAMCopyCaptureFileProgress* progress) override;
-    // Why the last CopyCaptureFile failed: the disk is full, say, and the file with Linux's words
-    // for the error.
+    // Its progress window is the copy's (capture_file_remux.cpp).
+    HRESULT RemuxCaptureFile(LPOLESTR oldFile, LPOLESTR newFile, const GUID* subtype) override;
+    // Why the last CopyCaptureFile or RemuxCaptureFile failed: the disk is full, say, and the file
+    // with Linux's words for the error.
     HRESULT GetErrorReason(HRESULT* result, BSTR* reason) override;
 
 private:

@@ -10,7 +10,7 @@
 namespace platform::media::gst {
 
 std::u16string_view InterfaceName(REFIID iid) {
-    static const std::array<std::pair<const IID*, std::u16string_view>, 17> names { {
+    static const std::array<std::pair<const IID*, std::u16string_view>, 19> names { {
         { &IID_IUnknown, u"IID_IUnknown" },
         { &IID_IBaseFilter, u"IID_IBaseFilter" },
         { &IID_IGraphBuilder, u"IID_IGraphBuilder" },
@@ -28,6 +28,8 @@ std::u16string_view InterfaceName(REFIID iid) {
         { &IID_IMoniker, u"IID_IMoniker" },
         { &IID_IPropertyBag, u"IID_IPropertyBag" },
         { &IID_IAMCopyCaptureFileProgress, u"IID_IAMCopyCaptureFileProgress" },
+        { &IID_IAMVideoCompression, u"IID_IAMVideoCompression" },
+        { &IID_ICaptureFileRemux, u"IID_ICaptureFileRemux" },
     } };
     for (const auto& [known, name] : names) {
         if (*known == iid)

@@ -10,6 +10,7 @@
 #include "platform/media/gst/microphones.h"
 #include "platform/media/gst/pipewire_cameras.h"
 #include "platform/media/gst/sample_grabber.h"
+#include "platform/media/gst/video_compressor.h"
 #include "platform/media/gst/video_renderer.h"
 
 namespace platform::com {
@@ -38,6 +39,9 @@ void RegisterMediaClasses() {
     RegisterClass(CLSID_VideoRenderer, u"CLSID_VideoRenderer", CLSCTX_INPROC_SERVER,
         WithGstreamer(
             []() -> IUnknown* { return static_cast<IBaseFilter*>(VideoRenderer::Create()); }));
+    RegisterClass(CLSID_H264Compressor, u"CLSID_H264Compressor", CLSCTX_INPROC_SERVER,
+        WithGstreamer(
+            []() -> IUnknown* { return static_cast<IBaseFilter*>(VideoCompressor::Create()); }));
     platform::media::SetPipeWireCameraLister(ListPipeWireCameras);
     platform::media::SetMicrophoneLister(ListMachineMicrophones);
 }

@@ -41,11 +41,17 @@ using SavedPathRule = std::function<std::u16string(const std::u16string& chosen)
 // writes for that name.
 class LiteralSaveDialog : public QFileDialog {
 public:
-    LiteralSaveDialog(QWidget* owner, DWORD flags, SavedPathRule savedPath)
-        : QFileDialog(owner), flags_(flags), savedPath_(std::move(savedPath)) {
+    LiteralSaveDialog(QWidget* owner, DWORD flags, const std::vector<std::u16string>& filters,
+        int* filterIndex, SavedPathRule savedPath)
+        : QFileDialog(owner), flags_(flags), filterIndex_(filterIndex),
+          savedPath_(std::move(savedPath)) {
         setOption(QFileDialog::DontUseNativeDialog, true);
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
+        for (const std::u16string& filter : filters)
+            filters_ << platform::window::ToQString(filter);
+        if (!filters_.isEmpty())
+            setNameFilters(filters_);
     }
 
     const QString& chosen() const { return chosen_; }
@@ -68,6 +74,8 @@ protected:
             edit->clear();
             return;
         }
+        if (!filters_.isEmpty())
+            *filterIndex_ = static_cast<int>(filters_.indexOf(selectedNameFilter())) + 1;
         const QFileInfo written(platform::window::ToQString(
             savedPath_(platform::window::FromQString(QDir::toNativeSeparators(path)))));
         if (!written.isDir() && written.exists() && (flags_ & OFN_OVERWRITEPROMPT) != 0
@@ -91,16 +99,19 @@ private:
     }
 
     DWORD flags_;
+    QStringList filters_;
+    int* filterIndex_;
     SavedPathRule savedPath_;
     QString chosen_;
 };
 
-std::optional<std::u16string> AskForPath(
-    CWnd* parent, DWORD flags, const CString& title, const SavedPathRule& savedPath) {
+std::optional<std::u16string> AskForPath(CWnd* parent, DWORD flags, const CString& title,
+    const std::vector<std::u16string>& filters, int* filterIndex, const SavedPathRule& savedPath) {
     using namespace platform::window;
     QWidget* owner
         = parent != nullptr && parent->impl() != nullptr ? parent->impl()->widget() : nullptr;
-    LiteralSaveDialog dialog(owner != nullptr ? owner->window() : nullptr, flags, savedPath);
+    LiteralSaveDialog dialog(
+        owner != nullptr ? owner->window() : nullptr, flags, filters, filterIndex, savedPath);
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     if (!title.IsEmpty())
         dialog.setWindowTitle(ShownText(title.str()));
@@ -112,20 +123,33 @@ std::optional<std::u16string> AskForPath(
 
 } // namespace
 
-CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPCTSTR, CWnd* parent)
-    : open_(openFileDialog), flags_(flags), parent_(parent) { }
+CFileDialog::CFileDialog(
+    BOOL openFileDialog, LPCTSTR, LPCTSTR, DWORD flags, LPCTSTR filter, CWnd* parent)
+    : open_(openFileDialog), flags_(flags), parent_(parent) {
+    std::u16string rest = filter != nullptr ? filter : u"";
+    for (;;) {
+        const size_t labelEnd = rest.find(u'|');
+        const size_t patternEnd
+            = labelEnd == std::u16string::npos ? labelEnd : rest.find(u'|', labelEnd + 1);
+        if (labelEnd == 0 || patternEnd == std::u16string::npos)
+            break;
+        filterLabels_.push_back(rest.substr(0, labelEnd));
+        rest.erase(0, patternEnd + 1);
+    }
+}
 
 std::u16string CFileDialog::SavedPathOf(const std::u16string& chosen) const {
     return savedPath_ ? savedPath_(CString(chosen)).str() : chosen;
 }
 
-std::optional<std::u16string> CFileDialog::Ask() const {
+std::optional<std::u16string> CFileDialog::Ask() {
+    filterIndex_ = 1;
     const SavedPathRule savedPath
         = [this](const std::u16string& chosen) { return SavedPathOf(chosen); };
     if (platform::window::UserStandIn* standIn = platform::window::CurrentUserStandIn())
         return standIn->AnswerSaveDialog(parent_ != nullptr ? parent_->m_hWnd : nullptr,
-            open_ != FALSE, flags_, title_.str(), savedPath);
-    return AskForPath(parent_, flags_, title_, savedPath);
+            open_ != FALSE, flags_, title_.str(), filterLabels_, &filterIndex_, savedPath);
+    return AskForPath(parent_, flags_, title_, filterLabels_, &filterIndex_, savedPath);
 }
 
 INT_PTR CFileDialog::DoModal() {

@@ -27,9 +27,10 @@ public:
         = 0;
     // Answers a save dialog titled `title` (empty: the platform's title): the chosen path, or
     // nothing when cancelled. `savedPath` gives the path the caller writes for a chosen one: the
-    // replace question asks about that file.
+    // replace question asks about that file. `filters` are the labels of the dialog's types, and
+    // `filterIndex` the one chosen (1 for the first), set before `savedPath` is asked.
     virtual std::optional<std::u16string> AnswerSaveDialog(HWND owner, bool open, DWORD flags,
-        const std::u16string& title,
+        const std::u16string& title, const std::vector<std::u16string>& filters, int* filterIndex,
         const std::function<std::u16string(const std::u16string& chosen)>& savedPath)
         = 0;
 };
