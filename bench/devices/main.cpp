@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
     const Side bare = Measure(seconds, false);
     const Side watched = Measure(seconds, true);
     std::printf("%-22s %12s %12s\n", "", "no watch", "watch");
-    std::printf("%-22s %12ld %12ld\n", "wake-ups, process", bare.wakeups.process,
-        watched.wakeups.process);
+    std::printf(
+        "%-22s %12ld %12ld\n", "wake-ups, process", bare.wakeups.process, watched.wakeups.process);
     std::printf("%-22s %12s %12ld\n", "wake-ups, watch", "-", watched.wakeups.watch);
     std::printf("%-22s %12.6f %12.6f\n", "CPU seconds", bare.cpuSeconds, watched.cpuSeconds);
     return 0;

@@ -1,7 +1,8 @@
 // Devices that arrive and leave, told to windows as the original platform tells them: a window that
-// registers for an interface class is sent WM_DEVICECHANGE on its own thread, with DBT_DEVICEARRIVAL
-// or DBT_DEVICEREMOVECOMPLETE and the device's interface class and name. Cameras are watched only
-// while a window is registered, and the watch wakes only when a camera node comes or goes.
+// registers for an interface class is sent WM_DEVICECHANGE on its own thread, with
+// DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE and the device's interface class and name. Cameras
+// are watched only while a window is registered, and the watch wakes only when a camera node comes
+// or goes.
 #pragma once
 
 #include "platform/com/guid.h"

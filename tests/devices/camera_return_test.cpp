@@ -220,8 +220,8 @@ TEST_F(CameraReturnTest, SelectCaptureDevicesListFollowsTheCamerasPluggedInAndOu
     RunModal(dialog, user);
     EXPECT_TRUE(user.messageBoxes().empty());
     EXPECT_EQ(before, std::vector<std::u16string> { u"Camlark Front Webcam" });
-    EXPECT_EQ(plugged,
-        (std::vector<std::u16string> { u"Camlark Side Webcam", u"Camlark Front Webcam" }));
+    EXPECT_EQ(
+        plugged, (std::vector<std::u16string> { u"Camlark Side Webcam", u"Camlark Front Webcam" }));
     EXPECT_EQ(selectedAfterPlug, 1) << "the Front Webcam's line stays selected";
     EXPECT_EQ(unplugged, std::vector<std::u16string> { u"Camlark Front Webcam" });
     EXPECT_EQ(captionMeanwhile, u"Camlark Front Webcam");

@@ -465,6 +465,32 @@ TEST_F(PipeWireCameraTest, ANodeThatWentBeforeOkIsToldAndThePictureShownStays) {
     EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
 }
 
+// A camera node that goes and comes back under its name is shown again by itself, known by the
+// node's name as its kept settings are.
+TEST_F(PipeWireCameraTest, ACameraNodeThatComesBackIsShownAgain) {
+    ASSERT_TRUE(pipewire_->AddCamera(Node("cam1", "Test Camera", "blue", 640, 480)));
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    bool removed = false, added = false;
+    WaitForFrames(user);
+    user.Do([&] { removed = pipewire_->RemoveCamera("cam1"); })
+        .WaitUntil([&] { return !user.messageBoxes().empty(); }, 10000)
+        .Do([&] {
+            platform::testing::ResetRenderStatistics();
+            added = pipewire_->AddCamera(Node("cam1", "Test Camera", "blue", 640, 480));
+        });
+    WaitForFrames(user);
+    user.PressEscape();
+    RunModal(dialog, user);
+    ASSERT_TRUE(removed);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(Texts(user),
+        std::vector<std::u16string> { u"The camera \"Test Camera\" has stopped working. The "
+                                      u"PipeWire camera went away." });
+    EXPECT_GE(platform::testing::GetRenderStatistics().framesPainted, 3);
+    EXPECT_PRED2(ColoursNear, PaintedCentreColour(), 0x0000FF);
+}
+
 // PipeWire describes a picture of 16 bits a colour without a format: no reader can take it.
 TEST_F(PipeWireCameraTest, ANodeInAFormatCamlarkCannotShowIsListedAndTold) {
     PipeWireCameraNode odd = Node("odd", "Odd Camera", "blue", 320, 240);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/testing/v4l2_emulator/emulator.h"
@@ -26,8 +26,8 @@ std::string EventBytes(int watch, uint32_t mask, const std::string& name) {
     inotify_event header {};
     header.wd = watch;
     header.mask = mask;
-    const size_t padded = (name.size() + 1 + alignof(inotify_event) - 1)
-        / alignof(inotify_event) * alignof(inotify_event);
+    const size_t padded = (name.size() + 1 + alignof(inotify_event) - 1) / alignof(inotify_event)
+        * alignof(inotify_event);
     header.len = uint32_t(padded);
     std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
     bytes += name;
@@ -69,7 +69,8 @@ std::optional<int> Emulator::AddWatch(int inotify, const char* rawPath, uint32_t
     const std::string standIn = stateFolder_ + "/watched-" + std::to_string(int(listing));
     if (!real)
         mkdir(standIn.c_str(), 0700);
-    const int watch = Real().inotify_add_watch(inotify, real ? path.c_str() : standIn.c_str(), mask);
+    const int watch
+        = Real().inotify_add_watch(inotify, real ? path.c_str() : standIn.c_str(), mask);
     if (watch < 0)
         return -errno;
     const int stateWatch = Real().inotify_add_watch(inotify, stateFolder_.c_str(), kStateEvents);
