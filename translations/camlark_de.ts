@@ -681,5 +681,43 @@ Die bisherige Aufnahme bleibt erhalten: Wählen Sie Aufnahme › Stoppen, um sie
         <source>Save the recording you have not saved yet?</source>
         <translation>Die noch nicht gespeicherte Aufnahme speichern?</translation>
     </message>
+    <message>
+        <source>Save the recording of %1</source>
+        <translation>Die Aufnahme vom %1 speichern</translation>
+    </message>
+    <message>
+        <source>Save %1</source>
+        <translation>%1 speichern</translation>
+    </message>
+    <message>
+        <source>%1, 1 second</source>
+        <translation>%1, 1 Sekunde</translation>
+    </message>
+    <message>
+        <source>%1, %2 seconds</source>
+        <translation>%1, %2 Sekunden</translation>
+    </message>
+    <message>
+        <source>%1, 1 second, %2 MB</source>
+        <translation>%1, 1 Sekunde, %2 MB</translation>
+    </message>
+    <message>
+        <source>%1, %2 seconds, %3 MB</source>
+        <translation>%1, %2 Sekunden, %3 MB</translation>
+    </message>
+    <message>
+        <source>%1, %2 MB, not a recording Camlark can read</source>
+        <translation>%1, %2 MB, keine Aufnahme, die Camlark lesen kann</translation>
+    </message>
+    <message>
+        <source>%1, could not be repaired: %2</source>
+        <translation>%1, konnte nicht repariert werden: %2</translation>
+    </message>
+    <message>
+        <source>%1
+%2</source>
+        <translation>%1
+%2</translation>
+    </message>
 </context>
 </TS>

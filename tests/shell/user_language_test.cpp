@@ -73,6 +73,10 @@ const std::vector<std::pair<std::u16string, std::u16string>> kComposedTexts {
         u"verbinden. Der AVI-Multiplexer kann das Bild, das das Ger\u00E4t liefert, nicht "
         u"aufnehmen." },
     { u"1.0.0.1, MIT License", u"1.0.0.1, MIT-Lizenz" },
+    { u"Camlark found recordings that were not saved.\n\n2026-12-18 10:20:30, 5 seconds, 1.2 "
+      u"MB\n/var/tmp/TFR1.tmp, 0.1 MB, not a recording Camlark can read",
+        u"Camlark hat Aufnahmen gefunden, die nicht gespeichert wurden.\n\n2026-12-18 10:20:30, 5 "
+        u"Sekunden, 1.2 MB\n/var/tmp/TFR1.tmp, 0.1 MB, keine Aufnahme, die Camlark lesen kann" },
     { u"Front Camera", u"Front Camera" },
     { u"/home/user/Snapshots/10-20-30.bmp", u"/home/user/Snapshots/10-20-30.bmp" },
 };
