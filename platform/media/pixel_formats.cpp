@@ -35,8 +35,8 @@ constexpr std::array kFormats = {
     Format("MJPEG", FourCc('J', 'P', 'E', 'G'), FourCc('J', 'P', 'E', 'G'), kJpeg, nullptr, 24,
         u"JPEG"),
     // The bitmap order, with a subtype of its own; V4L2's red-first order is RGB3.
-    PixelFormat { "RGB24", FourCc('B', 'G', 'R', '3'), MEDIASUBTYPE_RGB24, kRaw, "BGR", 24,
-        u"RGB 24-bit" },
+    PixelFormat {
+        "RGB24", FourCc('B', 'G', 'R', '3'), MEDIASUBTYPE_RGB24, kRaw, "BGR", 24, u"RGB 24-bit" },
     Raw("RGB", FourCc('R', 'G', 'B', '3'), 24, u"RGB 8-8-8"),
     ToBgrx(Raw("UYVY", FourCc('U', 'Y', 'V', 'Y'), 16, u"UYVY 4:2:2")),
     Raw("YVYU", FourCc('Y', 'V', 'Y', 'U'), 16, u"YVYU 4:2:2"),
@@ -56,10 +56,10 @@ constexpr std::array kFormats = {
     Raw("RGBA", FourCc('A', 'B', '2', '4'), 32, u"RGBA 8-8-8-8"),
     // Named for the user only: compressed streams, and the mosaics of single colour samples some
     // sensors deliver, which no converter here takes.
-    Format(nullptr, FourCc('H', '2', '6', '4'), FourCc('H', '2', '6', '4'), "video/x-h264",
-        nullptr, 0, u"H.264"),
-    Format(nullptr, FourCc('H', 'E', 'V', 'C'), FourCc('H', 'E', 'V', 'C'), "video/x-h265",
-        nullptr, 0, u"H.265"),
+    Format(nullptr, FourCc('H', '2', '6', '4'), FourCc('H', '2', '6', '4'), "video/x-h264", nullptr,
+        0, u"H.264"),
+    Format(nullptr, FourCc('H', 'E', 'V', 'C'), FourCc('H', 'E', 'V', 'C'), "video/x-h265", nullptr,
+        0, u"H.265"),
     Format(nullptr, FourCc('R', 'G', 'B', '4'), FourCc('R', 'G', 'B', '4'), nullptr, nullptr, 32,
         u"RGB 32-bit"),
     Format(nullptr, FourCc('B', 'A', '8', '1'), FourCc('B', 'A', '8', '1'), kBayer, "bggr", 8,
