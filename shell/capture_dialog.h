@@ -161,7 +161,5 @@ protected:
     void RemoveRecordingBranch();
     // Adds the H.264 compressor at the quality chosen in Capture › Formats; false when it cannot.
     bool AddCompressor();
-    // Stop's save of an H.264 take into `target`: a remux for MP4, a copy for MKV.
-    HRESULT SaveH264Take(const CString& target, CString& failure);
     void ReleaseAllReferences();
 };
