@@ -145,5 +145,32 @@ TEST_F(H264RecordingTest, AnMkvIsTheTakeCopiedAndATypedExtensionChoosesTheType) 
     EXPECT_TRUE(platform::testing::DecodesCleanly(mp4));
 }
 
+TEST_F(H264RecordingTest, AnMp4ThatCannotBeWrittenIsToldWithTheReasonAndTheTakeStaysUnsaved) {
+    UseCameras({ Camera("Front", "ball", 160, 120) });
+    KeepH264();
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    UINT stopAfterFailure = 0;
+    WaitForFrames(user);
+    user.Command(ID_CAPTURE_START)
+        .Wait(1000)
+        .AnswerSaveDialog(PathOf("missing/talk.mp4"))
+        .Command(ID_CAPTURE_STOP)
+        .Do([&] { stopAfterFailure = MenuState(dialog, ID_CAPTURE_STOP); })
+        .AnswerSaveDialog(PathOf("talk"))
+        .Command(ID_CAPTURE_STOP)
+        .PressEscape();
+    RunModal(dialog, user);
+    ASSERT_EQ(ErrorTexts(user).size(), 1u);
+    const std::u16string told = ErrorTexts(user)[0];
+    EXPECT_EQ(told.rfind(u"The system can not write the MP4 file from the recording.  ", 0), 0u)
+        << CString(told).ToUtf8();
+    EXPECT_NE(told.find(u"No such file or directory"), std::u16string::npos)
+        << CString(told).ToUtf8();
+    EXPECT_EQ(stopAfterFailure, MF_ENABLED);
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+    EXPECT_EQ(ProbeVideo(folder_ / "talk.mp4").codec, "h264");
+}
+
 } // namespace
 } // namespace camlark::test
