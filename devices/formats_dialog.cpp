@@ -39,8 +39,8 @@ void CFormatsDialog::OnOK() {
     if (!UpdateData(TRUE))
         return;
     if (m_h264Unavailable.IsEmpty())
-        m_formats.recording = RecordingKind(
-            Selected(IDC_RECORDINGS_LIST, LB_GETCURSEL, int(shown.recording)));
+        m_formats.recording
+            = RecordingKind(Selected(IDC_RECORDINGS_LIST, LB_GETCURSEL, int(shown.recording)));
     m_formats.quality
         = H264Quality(Selected(IDC_RECORDING_QUALITY, CB_GETCURSEL, int(shown.quality)));
     m_formats.picture = PictureType(Selected(IDC_PICTURES_LIST, LB_GETCURSEL, int(shown.picture)));

@@ -147,7 +147,8 @@ bool KeepFormats(const KeptFormats& formats, CString& problem) {
             return true;
     }
     problem = u"The formats could not be kept in " + Utf16(path) + u": "
-        + Utf16(error == EWOULDBLOCK ? "another program keeps the file locked" : std::strerror(error))
+        + Utf16(
+            error == EWOULDBLOCK ? "another program keeps the file locked" : std::strerror(error))
         + u".";
     return false;
 }

@@ -3,7 +3,7 @@
 #include "platform/com/com_ref.h"
 #include "platform/com/error_reason.h"
 #include "platform/window/file_dialog.h"
-#include "recording/h264_names.h"
+#include "recording/h264_save.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
@@ -27,26 +27,6 @@ void CCaptureDialog::RemoveRecordingBranch() {
     SafeRelease(&m_muxFilter);
     SafeRelease(&m_fileSink);
     SafeRelease(&m_captureBuilder);
-}
-
-HRESULT CCaptureDialog::SaveH264Take(const CString& target, CString& failure) {
-    CString take = m_captureFile.Path();
-    LPOLESTR from = const_cast<LPOLESTR>(static_cast<LPCOLESTR>(take));
-    LPOLESTR to = const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target));
-    if (IsMp4Path(target)) {
-        ComRef<ICaptureFileRemux> remux;
-        HRESULT result
-            = m_previewBuilder->QueryInterface(IID_ICaptureFileRemux, remux.receiveVoid());
-        if (result == S_OK)
-            result = remux->RemuxCaptureFile(from, to, &MEDIASUBTYPE_MP4);
-        if (result != S_OK)
-            failure = RemuxErrorText(ErrorReasonOf(remux.get()));
-        return result;
-    }
-    const HRESULT copied = m_previewBuilder->CopyCaptureFile(from, to, FALSE, nullptr);
-    if (copied != S_OK)
-        failure = CopyCaptureFileErrorText(copied, ErrorReasonOf(m_previewBuilder));
-    return copied;
 }
 
 void CCaptureDialog::OnCaptureStop() {
@@ -76,9 +56,7 @@ void CCaptureDialog::SaveTake() {
     CFileDialog saveDialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
         h264 ? kH264SaveFilter : nullptr, this);
     if (h264)
-        saveDialog.SetSavedPath([&saveDialog](const CString& chosen) {
-            return H264SavedPath(chosen, saveDialog.GetFilterIndex());
-        });
+        SaveAsH264(saveDialog);
     else
         SaveAsType(saveDialog, kRecordingExtension);
     if (saveDialog.DoModal() != IDOK)
@@ -86,7 +64,7 @@ void CCaptureDialog::SaveTake() {
     CString target = saveDialog.GetPathName();
     if (h264) {
         CString failure;
-        if (SaveH264Take(target, failure) != S_OK) {
+        if (SaveH264File(m_previewBuilder, m_captureFile.Path(), target, failure) != S_OK) {
             ShowError(failure);
             return;
         }

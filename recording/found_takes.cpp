@@ -11,12 +11,14 @@
 #include "platform/com/com.h"
 #include "platform/com/com_ref.h"
 #include "platform/com/error_reason.h"
+#include "platform/media/matroska_take.h"
 #include "platform/system/clock.h"
 #include "platform/system/take_folders.h"
 #include "platform/window/app.h"
 #include "platform/window/background_work.h"
 #include "platform/window/file_dialog.h"
 #include "recording/found_takes_dialog.h"
+#include "recording/h264_save.h"
 #include "recording/recording_format.h"
 #include "recording/recording_texts.h"
 #include "shell/capture_dialog.h"
@@ -107,7 +109,10 @@ void RepairTakesOf(size_t index, FoundTakes& found) {
     for (const std::string& take : takes) {
         FoundTake offered { take, {} };
         std::string why;
-        switch (platform::media::RepairTake(take, &offered.facts, &why)) {
+        const TakeRepair repair = platform::media::IsMatroskaTake(take)
+            ? platform::media::RepairMatroskaTake(take, &offered.facts, &why)
+            : platform::media::RepairTake(take, &offered.facts, &why);
+        switch (repair) {
         case TakeRepair::Finished:
         case TakeRepair::Repaired:
             break;
@@ -176,9 +181,13 @@ CString FoundTakesText(const std::vector<FoundTake>& takes) {
 // Saves one found take as Capture › Stop saves the take: into a name the user chooses, with the
 // extension added, replaced only when complete, and told when it fails. True once it is saved.
 bool CCaptureDialog::SaveFoundTake(const std::string& take, const CString& title) {
-    CFileDialog saveDialog(
-        FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
-    SaveAsType(saveDialog, kRecordingExtension);
+    const bool h264 = platform::media::IsMatroskaTake(take);
+    CFileDialog saveDialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+        h264 ? kH264SaveFilter : nullptr, this);
+    if (h264)
+        SaveAsH264(saveDialog);
+    else
+        SaveAsType(saveDialog, kRecordingExtension);
     saveDialog.SetTitle(title);
     if (saveDialog.DoModal() != IDOK)
         return false;
@@ -192,6 +201,13 @@ bool CCaptureDialog::SaveFoundTake(const std::string& take, const CString& title
         return false;
     }
     CString source = CString::FromUtf8(take);
+    if (h264) {
+        CString failure;
+        if (SaveH264File(builder.get(), source, target, failure) == S_OK)
+            return true;
+        ShowError(failure);
+        return false;
+    }
     HRESULT copied = builder->CopyCaptureFile(const_cast<LPOLESTR>(static_cast<LPCOLESTR>(source)),
         const_cast<LPOLESTR>(static_cast<LPCOLESTR>(target)), FALSE, nullptr);
     if (copied != S_OK) {

@@ -181,8 +181,6 @@ protected:
     void RemoveRecordingBranch();
     // Adds the H.264 compressor at the quality chosen in Capture › Formats; false when it cannot.
     bool AddCompressor();
-    // Stop's save of an H.264 take into `target`: a remux for MP4, a copy for MKV.
-    HRESULT SaveH264Take(const CString& target, CString& failure);
     void ReleaseAllReferences();
     // The take's sound (recording/take_sound.cpp): false when the user would rather not record
     // without a microphone that cannot be opened.

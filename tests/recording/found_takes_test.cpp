@@ -41,9 +41,12 @@ struct Start {
 };
 
 Start StartAndAnswer(const fs::path& tmpdir, const std::string& answer,
-    const std::string& saveTo = "", double recordSeconds = 0) {
-    FaultChildRun child({ "found-takes", answer, saveTo, std::to_string(recordSeconds) },
-        { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.string() } });
+    const std::string& saveTo = "", double recordSeconds = 0,
+    std::map<std::string, std::string> environment = {}) {
+    environment["QT_QPA_PLATFORM"] = "offscreen";
+    environment["TMPDIR"] = tmpdir.string();
+    FaultChildRun child(
+        { "found-takes", answer, saveTo, std::to_string(recordSeconds) }, environment);
     Start start;
     start.take = child.WaitFor("take", 20000);
     start.exitCode = child.Finish(60000);
@@ -73,9 +76,11 @@ std::string ContentOf(const fs::path& file) {
 }
 
 // A recording killed as a power cut ends it, after `seconds` of recording.
-fs::path KilledRecording(const fs::path& tmpdir, double seconds) {
-    FaultChildRun child(
-        { "until-ended" }, { { "QT_QPA_PLATFORM", "offscreen" }, { "TMPDIR", tmpdir.string() } });
+fs::path KilledRecording(
+    const fs::path& tmpdir, double seconds, std::map<std::string, std::string> environment = {}) {
+    environment["QT_QPA_PLATFORM"] = "offscreen";
+    environment["TMPDIR"] = tmpdir.string();
+    FaultChildRun child({ "until-ended" }, environment);
     const fs::path take = child.WaitUntilRecording();
     if (take.empty())
         return {};
@@ -110,6 +115,37 @@ TEST(FoundTakesTest, ATakeKilledWhileRecordingIsOfferedOnceAndSavedWithEveryFram
         const Start next = StartAndAnswer(tmpdir.path(), "later");
         EXPECT_TRUE(next.messages.empty()) << "a saved take is offered again";
     }
+}
+
+// An H.264 recording (chosen in Capture › Formats) killed: its Matroska take is repaired and saved
+// as MP4 with every whole frame it holds.
+TEST(FoundTakesTest, AKilledH264TakeIsRepairedAndSavedAsMp4WithEveryWholeFrame) {
+    ScratchFolder tmpdir;
+    ScratchFolder saved;
+    ScratchFolder config;
+    fs::create_directories(config / "camlark");
+    std::ofstream(fs::path(config / "camlark") / "formats.conf")
+        << "[formats]\nrecordings = h264\n";
+    const std::map<std::string, std::string> h264 { { "XDG_CONFIG_HOME", config.path().string() } };
+    const fs::path take = KilledRecording(tmpdir.path(), 4.0, h264);
+    ASSERT_FALSE(take.empty());
+    ASSERT_EQ(ContentOf(take).substr(0, 4), "\x1A\x45\xDF\xA3") << "the take is no Matroska file";
+    const ProbedVideo killed = ProbeVideo(take);
+    ASSERT_EQ(killed.codec, "h264");
+    ASSERT_GE(killed.frames, int(2.5 * 30));
+
+    const Start start = StartAndAnswer(tmpdir.path(), "save", saved / "clip", 0, h264);
+    EXPECT_EQ(start.exitCode, 0);
+    ASSERT_EQ(start.messages.size(), 1u);
+    const std::smatch line = TakeLine(start.messages[0]);
+    ASSERT_FALSE(line.empty()) << start.messages[0];
+    EXPECT_NEAR(std::stod(line[1]), 4.0, 1.5);
+    const fs::path mp4 = saved / "clip.mp4";
+    const ProbedVideo video = ProbeVideo(mp4);
+    EXPECT_EQ(video.codec, "h264");
+    EXPECT_EQ(video.frames, killed.frames);
+    EXPECT_TRUE(platform::testing::DecodesCleanly(mp4));
+    EXPECT_FALSE(fs::exists(take.parent_path())) << "the saved take's folder is left";
 }
 
 TEST(FoundTakesTest, EachTakeIsListedWithItsLengthInWholeSecondsAndItsSize) {

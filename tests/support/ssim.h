@@ -12,8 +12,9 @@ namespace camlark::test {
 // `extra` given to ffmpeg before the second input; -1 when ffmpeg cannot compare them.
 inline double Ssim(
     const std::filesystem::path& a, const std::filesystem::path& b, const std::string& extra = "") {
-    const std::string said = platform::testing::CommandOutput("ffmpeg -v info -nostats -i '"
-        + a.string() + "' " + extra + " -i '" + b.string() + "' -lavfi ssim -f null - 2>&1");
+    const std::string said
+        = platform::testing::CommandOutput("ffmpeg -v info -nostats -i '" + a.string() + "' "
+            + extra + " -i '" + b.string() + "' -lavfi ssim=shortest=1 -f null - 2>&1");
     const size_t all = said.rfind("All:");
     return all == std::string::npos ? -1 : std::stod(said.substr(all + 4));
 }

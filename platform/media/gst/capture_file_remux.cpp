@@ -87,13 +87,12 @@ HRESULT CaptureGraphBuilder::RemuxCaptureFile(
             ? errno
             : target.errorNumber();
         lastError_.Keep(E_FAIL,
-            platform::Utf8ToUtf16(
-                platform::system::WriteFailureText(target.failure(), error, to)));
+            platform::Utf8ToUtf16(platform::system::WriteFailureText(target.failure(), error, to)));
         return E_FAIL;
     }
     GError* parseError = nullptr;
-    ElementHandle pipeline = ElementHandle::Adopt(
-        static_cast<GstElement*>(gst_object_ref_sink(gst_parse_launch(kRemuxPipeline, &parseError))));
+    ElementHandle pipeline = ElementHandle::Adopt(static_cast<GstElement*>(
+        gst_object_ref_sink(gst_parse_launch(kRemuxPipeline, &parseError))));
     g_clear_error(&parseError);
     GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline.get()), "take");
     GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline.get()), "mux");

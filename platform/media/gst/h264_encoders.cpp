@@ -26,8 +26,8 @@ void ConfigureX264(GstElement* encoder, double quality) {
     gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", "superfast");
     gst_util_set_object_arg(G_OBJECT(encoder), "tune", "zerolatency");
     gst_util_set_object_arg(G_OBJECT(encoder), "pass", "qual");
-    g_object_set(encoder, "quantizer", static_cast<guint>(QuantizerOf(quality)), "key-int-max",
-        30u, nullptr);
+    g_object_set(encoder, "quantizer", static_cast<guint>(QuantizerOf(quality)), "key-int-max", 30u,
+        nullptr);
 }
 
 constexpr std::array kEncoders {
@@ -47,8 +47,8 @@ bool Works(const H264Encoder& candidate) {
     CapsHandle raw = CapsHandle::Adopt(gst_caps_from_string("video/x-raw,format=I420"));
     CapsHandle taken = CapsHandle::Adopt(gst_pad_query_caps(input.get(), nullptr));
     const bool takes = gst_caps_can_intersect(raw.get(), taken.get());
-    const bool opens
-        = takes && gst_element_set_state(encoder.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
+    const bool opens = takes
+        && gst_element_set_state(encoder.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
     gst_element_set_state(encoder.get(), GST_STATE_NULL);
     return opens;
 }

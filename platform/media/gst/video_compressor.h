@@ -13,8 +13,7 @@
 
 namespace platform::media::gst {
 
-class VideoCompressor final
-    : public MediaObject<GstFilter, IAMVideoCompression, IRecordingPart> {
+class VideoCompressor final : public MediaObject<GstFilter, IAMVideoCompression, IRecordingPart> {
 public:
     // A new compressor, or null when no H.264 encoder works on this machine.
     static VideoCompressor* Create();
