@@ -719,5 +719,117 @@ Die bisherige Aufnahme bleibt erhalten: Wählen Sie Aufnahme › Stoppen, um sie
         <translation>%1
 %2</translation>
     </message>
+    <message>
+        <source>Formats</source>
+        <translation>Formate</translation>
+    </message>
+    <message>
+        <source>Recordings:</source>
+        <translation>Aufnahmen:</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualität:</translation>
+    </message>
+    <message>
+        <source>Pictures:</source>
+        <translation>Bilder:</translation>
+    </message>
+    <message>
+        <source>JPEG quality:</source>
+        <translation>JPEG-Qualität:</translation>
+    </message>
+    <message>
+        <source>F&amp;ormats...</source>
+        <translation>F&amp;ormate...</translation>
+    </message>
+    <message>
+        <source>No H.264 encoder works on this machine (x264 comes with gstreamer1.0-plugins-ugly, the H.264 parser with gstreamer1.0-plugins-bad).</source>
+        <translation>Auf diesem Rechner funktioniert kein H.264-Encoder (x264 kommt mit gstreamer1.0-plugins-ugly, der H.264-Parser mit gstreamer1.0-plugins-bad).</translation>
+    </message>
+    <message>
+        <source>The camera's own frames (AVI)</source>
+        <translation>Die eigenen Bilder der Kamera (AVI)</translation>
+    </message>
+    <message>
+        <source>H.264 (MP4 or MKV)</source>
+        <translation>H.264 (MP4 oder MKV)</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Gut</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>Smallest</source>
+        <translation>Am kleinsten</translation>
+    </message>
+    <message>
+        <source>BMP</source>
+        <translation>BMP</translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>The formats cannot be kept: neither XDG_CONFIG_HOME nor HOME names a folder.</source>
+        <translation>Die Formate können nicht gespeichert werden: Weder XDG_CONFIG_HOME noch HOME nennt einen Ordner.</translation>
+    </message>
+    <message>
+        <source>The formats could not be kept in %1: %2.</source>
+        <translation>Die Formate konnten nicht in %1 gespeichert werden: %2.</translation>
+    </message>
+    <message>
+        <source>The snapshot could not be saved: the picture for %1 could not be encoded: %2.</source>
+        <translation>Der Schnappschuss konnte nicht gespeichert werden: Das Bild für %1 konnte nicht kodiert werden: %2.</translation>
+    </message>
+    <message>
+        <source>BMP picture (*.bmp)</source>
+        <translation>BMP-Bild (*.bmp)</translation>
+    </message>
+    <message>
+        <source>PNG picture (*.png)</source>
+        <translation>PNG-Bild (*.png)</translation>
+    </message>
+    <message>
+        <source>JPEG picture (*.jpg *.jpeg)</source>
+        <translation>JPEG-Bild (*.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>MP4 video (*.mp4)</source>
+        <translation>MP4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Matroska video (*.mkv)</source>
+        <translation>Matroska-Video (*.mkv)</translation>
+    </message>
+    <message>
+        <source>The system can not make the H.264 encoder: no H.264 encoder works on this machine.</source>
+        <translation>Das System kann den H.264-Encoder nicht erstellen: Auf diesem Rechner funktioniert kein H.264-Encoder.</translation>
+    </message>
+    <message>
+        <source>The system can not connect the capture output of the device to the Matroska multiplexer.</source>
+        <translation>Das System kann den Aufnahmeausgang des Geräts nicht mit dem Matroska-Multiplexer verbinden.</translation>
+    </message>
+    <message>
+        <source>The system can not connect the capture output of the device to the Matroska multiplexer. %1</source>
+        <translation>Das System kann den Aufnahmeausgang des Geräts nicht mit dem Matroska-Multiplexer verbinden. %1</translation>
+    </message>
+    <message>
+        <source>The Matroska multiplexer can not take the picture the device delivers.</source>
+        <translation>Der Matroska-Multiplexer kann das Bild, das das Gerät liefert, nicht aufnehmen.</translation>
+    </message>
+    <message>
+        <source>The system can not write the MP4 file from the recording.</source>
+        <translation>Das System kann die MP4-Datei nicht aus der Aufnahme schreiben.</translation>
+    </message>
+    <message>
+        <source>The system can not write the MP4 file from the recording.  %1</source>
+        <translation>Das System kann die MP4-Datei nicht aus der Aufnahme schreiben.  %1</translation>
+    </message>
 </context>
 </TS>
