@@ -1,32 +1,37 @@
-// What every video renderer of the process counted: frames that arrived, were painted or were
-// replaced before their paint, the time of the first paint, capture-to-paint latency and the colour
-// at the centre of the last painted frame. Renderers count from their streaming and window threads;
-// tests and benchmarks read the figures.
+// A probe on the frames the renderers show, for the tests and the benchmarks: what arrived, what
+// was painted, how old it was, and its pixels where they are asked for. Without a probe, as in the
+// program itself, a renderer does none of this work.
 #pragma once
+
+#include <cstdint>
 
 namespace platform::media {
 
-struct RenderStatistics {
-    long framesArrived = 0; // frames that reached the renderer
-    long framesPainted = 0; // frames the window painted
-    long framesReplaced = 0; // frames replaced by a newer one before they were painted
-    double firstPaintSeconds = -1; // from process start to the first painted frame
-    double meanLatencyMs = 0; // from a frame's capture to its paint
-    double maxLatencyMs = 0;
-    // The colour at the centre of the last painted frame, 0xRRGGBB, or -1.
-    long centreColour = -1;
+// A painted frame's pixels: 32-bit (B, G, R, unused in memory), top row first.
+struct PaintedPicture {
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
 };
 
-// A frame reached a renderer; `replacedUnpainted`: it replaced one that was never painted.
-void CountFrameArrived(bool replacedUnpainted);
-// A renderer painted a frame `latencyMs` after its capture, `centreColour` 0xRRGGBB at its centre.
-void CountFramePainted(double latencyMs, long centreColour);
+class FrameProbe {
+public:
+    virtual ~FrameProbe() = default;
+    // A frame reached a renderer; `replacedUnpainted`: it replaced one that was never painted.
+    // On the renderer's streaming thread.
+    virtual void Arrived(bool replacedUnpainted) = 0;
+    // Whether Painted wants the pixels where a renderer would have to map the frame for them.
+    virtual bool WantsPixels() const = 0;
+    // A renderer painted a frame `ageMs` after its capture; `picture` is null when its pixels were
+    // not asked for or cannot be read. On the thread that painted it.
+    virtual void Painted(double ageMs, const PaintedPicture* picture) = 0;
+};
 
-// The colour 0xRRGGBB at the centre of a picture of 32-bit pixels (B, G, R, unused in memory).
-long CentreColourOf(const unsigned char* pixels, int width, int height, int stride);
-
-// The figures counted since the last clear.
-RenderStatistics CurrentRenderStatistics();
-void ClearRenderStatistics();
+// Installs `probe` for every renderer of the process from now on; null takes it away. The probe
+// must stay alive as long as a renderer may call it: the seam's never goes.
+void InstallFrameProbe(FrameProbe* probe);
+// The probe installed, or null. Any thread.
+FrameProbe* InstalledFrameProbe();
 
 } // namespace platform::media
