@@ -32,8 +32,7 @@ public:
             statistics_.firstPaintSeconds = now;
         ++statistics_.framesPainted;
         latencySumMs_ += ageMs;
-        statistics_.meanLatencyMs
-            = latencySumMs_ / static_cast<double>(statistics_.framesPainted);
+        statistics_.meanLatencyMs = latencySumMs_ / static_cast<double>(statistics_.framesPainted);
         statistics_.maxLatencyMs = std::max(statistics_.maxLatencyMs, ageMs);
         statistics_.centreColour = centre;
     }
