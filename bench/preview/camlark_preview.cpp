@@ -34,6 +34,11 @@ int RunCamlarkPreview(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 10);
     StartCamlark({ CameraOf("Bench Camera", mode) });
+    // The frames are counted; reading their pixels would be the seam's work, not the program's.
+    // --read-centres: read each one's centre as the tests' figures do (the program did it for
+    // every frame before the seam's probe).
+    if (!options.Has("--read-centres"))
+        platform::testing::CountFramesOnly();
     // --startup: the cameras as the program finds them, with the virtual camera of
     // CAMLARK_VIRTUAL_CAMERAS after the machine's.
     if (UsesEmulatedV4l2Camera() || !PipeWireCameraNode().empty() || options.Has("--startup"))

@@ -11,6 +11,8 @@
 //   bench_preview --x11 --window-manager [...]   the same with openbox managing the screen
 //   bench_preview --x11 --window-scale F [...]    Camlark's video area resized to F of the
 //                                                 picture's size (0.7: 70 %)
+//   bench_preview --read-centres [...]            Camlark's renderer tells the seam each frame's
+//                                                 pixels, which read its centre colour
 //   bench_preview --startup [--starts N]          Camlark's start to its first painted frame
 //                                                 with no PipeWire daemon, against the same with
 //                                                 CAMLARK_CAMERA_PATH=v4l2

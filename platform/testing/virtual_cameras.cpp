@@ -5,7 +5,6 @@
 #include "platform/media/camera_list.h"
 #include "platform/media/gst/device_filter.h"
 #include "platform/media/gst/device_hold.h"
-#include "platform/media/render_statistics.h"
 #include "platform/media/v4l2/v4l2_modes.h"
 
 namespace platform::testing {
@@ -72,14 +71,6 @@ bool FailCamera(const std::string& name, const std::string& reason) {
             return true;
     }
     return false;
-}
-
-RenderStatistics GetRenderStatistics() {
-    return platform::media::CurrentRenderStatistics();
-}
-
-void ResetRenderStatistics() {
-    platform::media::ClearRenderStatistics();
 }
 
 } // namespace platform::testing

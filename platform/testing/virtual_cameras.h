@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/render_statistics.h"
+#include "platform/testing/render_statistics.h"
 
 namespace platform::testing {
 
@@ -42,10 +42,5 @@ bool IsCameraHeld(const std::string& name);
 // error saying `reason` on the graph's bus and delivers no frame any more. False when no filter
 // of that camera is alive.
 bool FailCamera(const std::string& name, const std::string& reason);
-
-// What the renderers painted since the last reset.
-using platform::media::RenderStatistics;
-RenderStatistics GetRenderStatistics();
-void ResetRenderStatistics();
 
 } // namespace platform::testing

@@ -26,6 +26,11 @@
 //                                            camera busy or unplugged, frees or plugs it and
 //                                            chooses it in Select Capture Device
 //   fault_child paint <camera width>x<camera height> <snapshot path>
+//   fault_child frame-maps                   previews a red camera, first without asking for
+//                                            the renderers' figures, then asking for them; prints
+//                                            the frames mapped meanwhile (drawn: by the camera,
+//                                            then maps-unasked and maps-asked: BGRx frames read)
+//                                            and the painted centre colour (centre, 0xRRGGBB)
 //
 // paint shows a still pattern of colours, saves a snapshot, and then waits in each state for a
 // SIGUSR1: running (phase=running), the recording stopped with Stop's save dialog up
@@ -82,6 +87,7 @@
 #include "recording/found_takes.h"
 #include "resources/resource.h"
 #include "shell/capture_dialog.h"
+#include "tests/support/frame_maps.h"
 
 namespace {
 
@@ -140,6 +146,10 @@ public:
     BOOL InitInstance() override {
         if (mode_ == "camera-later") {
             CameraLater();
+            return FALSE;
+        }
+        if (mode_ == "frame-maps") {
+            FrameMaps();
             return FALSE;
         }
         platform::testing::VirtualCamera camera;
@@ -455,6 +465,33 @@ private:
                 Print("window", std::to_string(dialog.impl()->widget()->windowHandle()->winId()));
             })
             .Wait(3000) // the test reads the picture off the screen meanwhile
+            .PressEscape();
+        RunToTheEnd(user, dialog);
+    }
+
+    // No figure is asked for until the camera has drawn 30 frames.
+    void FrameMaps() {
+        platform::testing::VirtualCamera camera;
+        camera.name = "Front";
+        camera.pattern = "red";
+        platform::testing::SetVirtualCameras({ camera });
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        m_pMainWnd = &dialog;
+        user.WaitUntil([] { return camlark::test::Yuy2FramesMapped() >= 30; }, 20000).Do([] {
+            Print("drawn", std::to_string(camlark::test::Yuy2FramesMapped()));
+            Print("maps-unasked", std::to_string(camlark::test::BgrxFramesRead()));
+            camlark::test::ResetFrameMaps();
+            platform::testing::ResetRenderStatistics();
+        });
+        WaitForFrames(user, 3);
+        user.Do([] {
+                Print("maps-asked", std::to_string(camlark::test::BgrxFramesRead()));
+                char centre[16];
+                std::snprintf(centre, sizeof centre, "%06lx",
+                    platform::testing::GetRenderStatistics().centreColour & 0xFFFFFF);
+                Print("centre", centre);
+            })
             .PressEscape();
         RunToTheEnd(user, dialog);
     }

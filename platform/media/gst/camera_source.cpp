@@ -6,6 +6,7 @@
 #include "platform/media/gst/camera_read_retry.h"
 #include "platform/media/gst/flash_pattern.h"
 #include "platform/media/gst/pipewire_cameras.h"
+#include "platform/media/gst/video_flip.h"
 #include "platform/media/pixel_formats.h"
 #include "platform/media/v4l2/v4l2_cameras.h"
 #include "platform/media/v4l2/v4l2_modes.h"
@@ -101,6 +102,7 @@ bool LinkThroughVirtualControls(
         return false;
     gst_object_set_name(GST_OBJECT(balance.get()), "balance");
     gst_object_set_name(GST_OBJECT(flip.get()), "flip");
+    SetHorizontalFlip(flip.get(), false);
     gst_bin_add_many(bin, balance.get(), flip.get(), nullptr);
     return gst_element_link_many(source, balance.get(), flip.get(), filter, nullptr);
 }

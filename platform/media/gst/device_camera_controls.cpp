@@ -9,6 +9,7 @@
 
 #include "platform/com/utf8.h"
 #include "platform/media/gst/device_filter.h"
+#include "platform/media/gst/video_flip.h"
 #include "platform/window/wnd.h"
 
 namespace platform::media::gst {
@@ -92,10 +93,8 @@ std::string DeviceFilter::SetVirtualControl(uint32_t id, int64_t value) {
                 double(VirtualValue(V4L2_CID_CONTRAST)) / 100, "saturation",
                 grey ? 0.0 : double(VirtualValue(V4L2_CID_SATURATION)) / 100, nullptr);
         }
-        if (flip) {
-            gst_util_set_object_arg(G_OBJECT(flip.get()), "method",
-                VirtualValue(V4L2_CID_HFLIP) ? "horizontal-flip" : "none");
-        }
+        if (flip)
+            SetHorizontalFlip(flip.get(), VirtualValue(V4L2_CID_HFLIP) != 0);
         return {};
     }
     return std::strerror(EINVAL);

@@ -1,7 +1,7 @@
 #include "platform/media/gst/frame_slot.h"
 
+#include "platform/media/frame_probe.h"
 #include "platform/media/gst/frame_age.h"
-#include "platform/media/render_statistics.h"
 
 namespace platform::media::gst {
 namespace {
@@ -33,7 +33,8 @@ void FrameSlot::Offer(Frame frame) {
     bool replaced = static_cast<bool>(pending_.sample);
     dropped = std::move(pending_);
     pending_ = std::move(frame);
-    CountFrameArrived(replaced);
+    if (platform::media::FrameProbe* probe = platform::media::InstalledFrameProbe())
+        probe->Arrived(replaced);
     if (!paintRequested_ && request_) {
         paintRequested_ = true;
         request_();
@@ -64,9 +65,12 @@ bool FrameSlot::BeginPaint(platform::window::VideoPicture* picture) {
 void FrameSlot::EndPaint() {
     if (!isMapped_)
         return;
-    if (shownIsFresh_)
-        CountFramePainted(AgeMs(shown_),
-            CentreColourOf(picture_.pixels, picture_.width, picture_.height, picture_.stride));
+    platform::media::FrameProbe* probe = platform::media::InstalledFrameProbe();
+    if (shownIsFresh_ && probe) {
+        const platform::media::PaintedPicture painted { picture_.pixels, picture_.width,
+            picture_.height, picture_.stride };
+        probe->Painted(AgeMs(shown_), &painted);
+    }
     gst_video_frame_unmap(&mapped_);
     isMapped_ = false;
 }

@@ -1,7 +1,7 @@
 // The hand-over of frames from the renderer's streaming thread to the window thread. The streaming
 // thread offers each frame and never waits; a frame not yet painted when a newer one comes is
 // replaced. At most one paint request is outstanding at a time. The window's video surface paints
-// from it, and each fresh frame painted is counted with its age.
+// from it, and a frame probe, where one is installed, is told of each fresh frame painted.
 #pragma once
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "platform/media/gst/native_video_sink.h"
 
+#include "platform/media/frame_probe.h"
 #include "platform/media/gst/frame_age.h"
 #include "platform/media/gst/x11_errors.h"
-#include "platform/media/render_statistics.h"
 #include "platform/window/video_surface.h"
 
 namespace platform::media::gst {
@@ -91,7 +91,8 @@ GstPadProbeReturn NativeVideoSink::OnData(GstPad* pad, GstPadProbeInfo* info, gp
     auto* sink = static_cast<NativeVideoSink*>(self);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        sink->Count(pad, buffer);
+        if (platform::media::FrameProbe* probe = platform::media::InstalledFrameProbe())
+            sink->Tell(probe, pad, buffer);
         sink->Keep(buffer);
         return GST_PAD_PROBE_OK;
     }
@@ -114,8 +115,8 @@ void NativeVideoSink::Keep(GstBuffer* buffer) {
 }
 
 // Runs on the streaming thread, just before the sink hands the frame to the X server.
-void NativeVideoSink::Count(GstPad* pad, GstBuffer* buffer) {
-    CountFrameArrived(false);
+void NativeVideoSink::Tell(platform::media::FrameProbe* probe, GstPad* pad, GstBuffer* buffer) {
+    probe->Arrived(false);
     ClockHandle clock = ClockHandle::Adopt(gst_element_get_clock(sink_.get()));
     GstEvent* segmentEvent = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
     const GstSegment* segment = nullptr;
@@ -124,17 +125,20 @@ void NativeVideoSink::Count(GstPad* pad, GstBuffer* buffer) {
     double age = FrameAgeMs(clock.get(), gst_element_get_base_time(sink_.get()), segment, buffer);
     if (segmentEvent)
         gst_event_unref(segmentEvent);
-    long centre = -1;
     GstVideoFrame frame;
-    if (hasLayout_ && GST_VIDEO_INFO_FORMAT(&layout_) == GST_VIDEO_FORMAT_BGRx
-        && gst_video_frame_map(&frame, &layout_, buffer, GST_MAP_READ)) {
-        centre = CentreColourOf(
-            static_cast<const unsigned char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-            GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-            GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0));
-        gst_video_frame_unmap(&frame);
+    if (!probe->WantsPixels() || !hasLayout_
+        || GST_VIDEO_INFO_FORMAT(&layout_) != GST_VIDEO_FORMAT_BGRx
+        || !gst_video_frame_map(&frame, &layout_, buffer, GST_MAP_READ)) {
+        probe->Painted(age, nullptr);
+        return;
     }
-    CountFramePainted(age, centre);
+    platform::media::PaintedPicture picture;
+    picture.pixels = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    picture.width = GST_VIDEO_FRAME_WIDTH(&frame);
+    picture.height = GST_VIDEO_FRAME_HEIGHT(&frame);
+    picture.stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    probe->Painted(age, &picture);
+    gst_video_frame_unmap(&frame);
 }
 
 } // namespace platform::media::gst

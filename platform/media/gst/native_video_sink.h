@@ -1,8 +1,9 @@
 // The renderer's sink where the window system has native windows: each frame goes from the
 // streaming thread straight into the video surface's window through X shared memory
-// (ximagesink), with no copy for the window framework and no hop to its thread. Every frame that
-// reaches the sink is counted as painted. The sink draws each frame as it comes, unscaled: a
-// scaler before it gives the frames the window's size in the window system's pixels.
+// (ximagesink), with no copy for the window framework and no hop to its thread. A frame probe,
+// where one is installed, is told of every frame that reaches the sink as painted. The sink draws
+// each frame as it comes, unscaled: a scaler before it gives the frames the window's size in the
+// window system's pixels.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/media/frame_probe.h"
 #include "platform/media/gst/gst_handles.h"
 #include "platform/window/video_surface.h"
 
@@ -48,7 +50,7 @@ public:
 private:
     NativeVideoSink() = default;
     static GstPadProbeReturn OnData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
-    void Count(GstPad* pad, GstBuffer* buffer);
+    void Tell(platform::media::FrameProbe* probe, GstPad* pad, GstBuffer* buffer);
     void Keep(GstBuffer* buffer);
 
     ElementHandle scaler_;

@@ -2,6 +2,7 @@
 
 #include "platform/com/fault_point.h"
 #include "platform/media/gst/native_video_sink.h"
+#include "platform/media/gst/video_flip.h"
 
 namespace platform::media::gst {
 
@@ -35,6 +36,7 @@ bool VideoRenderer::Build() {
     flip_ = MakeElement("videoflip");
     if (!converter || !flip_)
         return false;
+    SetHorizontalFlip(flip_.get(), false);
     native_ = NativeVideoSink::Create();
     sink_ = native_ ? ElementHandle::Ref(native_->Element()) : MakePaintedSink();
     if (!sink_)
@@ -210,8 +212,7 @@ HRESULT VideoRenderer::put_Mirror(LONG mirror) {
     if (auto injected = platform::InjectedResult("IVideoMirror::put_Mirror"))
         return *injected;
     mirror_ = mirror != OAFALSE;
-    gst_util_set_object_arg(
-        G_OBJECT(flip_.get()), "video-direction", mirror_ ? "horiz" : "identity");
+    SetHorizontalFlip(flip_.get(), mirror_);
     return S_OK;
 }
 

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 #include <gst/video/gstvideofilter.h>
 #include <gst/video/video.h>
@@ -21,8 +20,6 @@ const std::vector<const char*> kConvertedFormats = FormatsToBgrx();
 struct YuvToBgrx {
     GstVideoFilter parent;
     const libyuv::YuvConstants* matrix;
-    // YUY2 and UYVY in a matrix other than BT.601 go through planar 4:2:2 rows first.
-    std::vector<uint8_t>* planar;
 };
 
 struct YuvToBgrxClass {
@@ -134,33 +131,30 @@ int Stride(GstVideoFrame* frame, int plane) {
     return GST_VIDEO_FRAME_PLANE_STRIDE(frame, plane);
 }
 
-// Packed 4:2:2 in a matrix YUY2ToARGB does not know: a band of rows at a time into planar rows,
-// then converted, so that the planar rows stay small and in the cache.
-int PackedThroughPlanar(YuvToBgrx* self, GstVideoFrame* in, uint8_t* bgrx, int bgrxStride,
-    int width, int height, bool uyvy) {
-    constexpr int BandRows = 16;
-    const int chromaWidth = (width + 1) / 2;
-    std::vector<uint8_t>& planar = *self->planar;
-    planar.resize(static_cast<size_t>(width + 2 * chromaWidth) * BandRows);
-    uint8_t* y = planar.data();
-    uint8_t* u = y + static_cast<size_t>(width) * BandRows;
-    uint8_t* v = u + static_cast<size_t>(chromaWidth) * BandRows;
+using PackedRow = void (*)(const uint8_t*, uint8_t*, const libyuv::YuvConstants*, int);
+
+// libyuv's whole-picture calls for packed 4:2:2 know only BT.601; its rows take any matrix. The
+// fastest rows this processor runs, for any width.
+PackedRow PackedRowFor(bool uyvy) {
+#if defined(HAS_YUY2TOARGBROW_AVX2) && defined(HAS_UYVYTOARGBROW_AVX2)
+    if (libyuv::TestCpuFlag(libyuv::kCpuHasAVX2))
+        return uyvy ? libyuv::UYVYToARGBRow_Any_AVX2 : libyuv::YUY2ToARGBRow_Any_AVX2;
+#endif
+#if defined(HAS_YUY2TOARGBROW_SSSE3) && defined(HAS_UYVYTOARGBROW_SSSE3)
+    if (libyuv::TestCpuFlag(libyuv::kCpuHasSSSE3))
+        return uyvy ? libyuv::UYVYToARGBRow_Any_SSSE3 : libyuv::YUY2ToARGBRow_Any_SSSE3;
+#endif
+    return uyvy ? libyuv::UYVYToARGBRow_C : libyuv::YUY2ToARGBRow_C;
+}
+
+int FromPacked(YuvToBgrx* self, GstVideoFrame* in, uint8_t* bgrx, int bgrxStride, int width,
+    int height, bool uyvy) {
+    const PackedRow row = PackedRowFor(uyvy);
     const uint8_t* packed = Plane(in, 0);
     const int packedStride = Stride(in, 0);
-    for (int top = 0; top < height; top += BandRows) {
-        const int rows = std::min(BandRows, height - top);
-        const uint8_t* source = packed + static_cast<ptrdiff_t>(top) * packedStride;
-        int split = uyvy ? libyuv::UYVYToI422(
-                        source, packedStride, y, width, u, chromaWidth, v, chromaWidth, width, rows)
-                         : libyuv::YUY2ToI422(source, packedStride, y, width, u, chromaWidth, v,
-                             chromaWidth, width, rows);
-        if (split != 0)
-            return split;
-        int converted = libyuv::I422ToARGBMatrix(y, width, u, chromaWidth, v, chromaWidth,
-            bgrx + static_cast<ptrdiff_t>(top) * bgrxStride, bgrxStride, self->matrix, width, rows);
-        if (converted != 0)
-            return converted;
-    }
+    for (int y = 0; y < height; ++y)
+        row(packed + static_cast<ptrdiff_t>(y) * packedStride,
+            bgrx + static_cast<ptrdiff_t>(y) * bgrxStride, self->matrix, width);
     return 0;
 }
 
@@ -170,18 +164,13 @@ GstFlowReturn TransformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     const int bgrxStride = Stride(out, 0);
     const int width = GST_VIDEO_FRAME_WIDTH(in);
     const int height = GST_VIDEO_FRAME_HEIGHT(in);
-    const bool bt601 = self->matrix == &libyuv::kYuvI601Constants;
     int result = -1;
     switch (GST_VIDEO_FRAME_FORMAT(in)) {
     case GST_VIDEO_FORMAT_YUY2:
-        result = bt601
-            ? libyuv::YUY2ToARGB(Plane(in, 0), Stride(in, 0), bgrx, bgrxStride, width, height)
-            : PackedThroughPlanar(self, in, bgrx, bgrxStride, width, height, false);
+        result = FromPacked(self, in, bgrx, bgrxStride, width, height, false);
         break;
     case GST_VIDEO_FORMAT_UYVY:
-        result = bt601
-            ? libyuv::UYVYToARGB(Plane(in, 0), Stride(in, 0), bgrx, bgrxStride, width, height)
-            : PackedThroughPlanar(self, in, bgrx, bgrxStride, width, height, true);
+        result = FromPacked(self, in, bgrx, bgrxStride, width, height, true);
         break;
     case GST_VIDEO_FORMAT_I420:
         result = libyuv::I420ToARGBMatrix(Plane(in, 0), Stride(in, 0), Plane(in, 1), Stride(in, 1),
@@ -201,13 +190,7 @@ GstFlowReturn TransformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     return result == 0 ? GST_FLOW_OK : GST_FLOW_ERROR;
 }
 
-void Finalize(GObject* object) {
-    delete reinterpret_cast<YuvToBgrx*>(object)->planar;
-    G_OBJECT_CLASS(yuv_to_bgrx_parent_class)->finalize(object);
-}
-
 void yuv_to_bgrx_class_init(YuvToBgrxClass* klass) {
-    G_OBJECT_CLASS(klass)->finalize = Finalize;
     auto* element = GST_ELEMENT_CLASS(klass);
     gst_element_class_set_static_metadata(element, "YUV to BGRx", "Filter/Converter/Video",
         "Converts camera YUV frames to BGRx with libyuv", "Camlark");
@@ -224,7 +207,6 @@ void yuv_to_bgrx_class_init(YuvToBgrxClass* klass) {
 
 void yuv_to_bgrx_init(YuvToBgrx* self) {
     self->matrix = nullptr;
-    self->planar = new std::vector<uint8_t>();
 }
 
 } // namespace
