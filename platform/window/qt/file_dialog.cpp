@@ -49,7 +49,7 @@ public:
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
         for (const std::u16string& filter : filters)
-            filters_ << ShownText(filter);
+            filters_ << platform::window::ShownText(filter);
         if (!filters_.isEmpty())
             setNameFilters(filters_);
     }
