@@ -831,5 +831,37 @@ Die bisherige Aufnahme bleibt erhalten: Wählen Sie Aufnahme › Stoppen, um sie
         <source>The system can not write the MP4 file from the recording.  %1</source>
         <translation>Das System kann die MP4-Datei nicht aus der Aufnahme schreiben.  %1</translation>
     </message>
+    <message>
+        <source>The microphone "%1" can not be opened.</source>
+        <translation>Das Mikrofon „%1“ kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The microphone "%1" can not be opened. %2</source>
+        <translation>Das Mikrofon „%1“ kann nicht geöffnet werden. %2</translation>
+    </message>
+    <message>
+        <source>The microphone "%1" can not be opened.
+
+Record without sound?</source>
+        <translation>Das Mikrofon „%1“ kann nicht geöffnet werden.
+
+Ohne Ton aufnehmen?</translation>
+    </message>
+    <message>
+        <source>The microphone "%1" can not be opened. %2
+
+Record without sound?</source>
+        <translation>Das Mikrofon „%1“ kann nicht geöffnet werden. %2
+
+Ohne Ton aufnehmen?</translation>
+    </message>
+    <message>
+        <source>The sound of the microphone "%1" stopped at %2 into the recording; the rest of the recording is silent.</source>
+        <translation>Der Ton des Mikrofons „%1“ brach bei %2 der Aufnahme ab; der Rest der Aufnahme ist stumm.</translation>
+    </message>
+    <message>
+        <source>The sound of the microphone "%1" stopped at %2 into the recording; the rest of the recording is silent. %3</source>
+        <translation>Der Ton des Mikrofons „%1“ brach bei %2 der Aufnahme ab; der Rest der Aufnahme ist stumm. %3</translation>
+    </message>
 </context>
 </TS>
