@@ -41,8 +41,9 @@ public:
     bool BuildPreviewGraph();
     // Sets the graph running, waiting when it needs time; true when it is taken to be running.
     bool RunGraph();
-    // Replaces the whole graph by one for the device at m_selectedDevice.
-    void RebuildPreviewGraph();
+    // Replaces the whole graph by one for the device at m_selectedDevice; true when its picture
+    // runs.
+    bool RebuildPreviewGraph();
     // Writes the newest frame as a bitmap file to `path`; an empty path asks the user for a name.
     void SaveSnapshot(CString path);
     // Tells `text` when an interval snapshot fails, once for each `cause` and start of interval
@@ -83,6 +84,8 @@ public:
     // The registration for cameras that come and go, and whether one is being shown meanwhile.
     HDEVNOTIFY m_deviceNotify = nullptr;
     bool m_cameraReturning = false;
+    // Set while the box that tells the camera stopped working is open.
+    bool m_cameraLossTold = false;
     // The failed interval snapshots told since interval capture started.
     CIntervalFailures m_intervalFailures;
     // Device › Settings, while it is open; it goes with the graph.
