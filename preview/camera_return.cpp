@@ -68,5 +68,7 @@ void CCaptureDialog::ShowArrivedCamera(bool firstCamera) {
     }
     RefreshDeviceList();
     m_selectedDevice = position;
-    RebuildPreviewGraph();
+    // The box that told the loss has nothing left to say once the picture is back.
+    if (RebuildPreviewGraph() && m_cameraLossTold)
+        EndMessageBox(m_hWnd, IDOK);
 }

@@ -44,5 +44,7 @@ void CCaptureDialog::OnGraphAborted(const CString& reason) {
         m_captureFile.EndRecording();
         SetRecordingMenu();
     }
+    m_cameraLossTold = true;
     ShowError(CameraFailureText(m_graphCamera, reason, m_captureFile.IsUnsaved()));
+    m_cameraLossTold = false;
 }

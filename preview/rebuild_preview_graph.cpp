@@ -28,7 +28,7 @@ void CCaptureDialog::ReleaseGraphReferences() {
     m_cameraFailed = false;
 }
 
-void CCaptureDialog::RebuildPreviewGraph() {
+bool CCaptureDialog::RebuildPreviewGraph() {
     // The old graph and its device filter are gone before the new graph opens a camera, so the
     // camera is free for it. A recording ends with the old graph, its file finished by the stop;
     // the menu then offers both a new recording and the copy of that take.
@@ -45,30 +45,31 @@ void CCaptureDialog::RebuildPreviewGraph() {
         SetRecordingMenu();
     }
     if (!CreatePreviewObjects())
-        return;
+        return false;
     ComRef<IEnumMoniker> devices(OpenVideoInputDevices());
     if (!devices)
-        return;
+        return false;
 
     ComRef<IMoniker> moniker;
     for (int32_t skipped = 0; skipped < m_selectedDevice; ++skipped) {
         if (devices->Next(1, moniker.receive(), nullptr) != S_OK) {
             ShowError(u"The system can not retrieve a specified number of items in the enumeration "
                       u"sequence.");
-            return;
+            return false;
         }
     }
     // Skipping may have used up the devices: then there is nothing at the selected position.
     if (devices->Next(1, moniker.receive(), nullptr) != S_OK) {
         ShowError(u"The system can not retrieve a specified number of items in the enumeration "
                   u"sequence.");
-        return;
+        return false;
     }
     devices.reset();
     if (!ShowCamera(moniker.get(),
             u"The system can not create an instance of this filter, initialized for that codec."))
-        return;
+        return false;
     if (settingsPlace)
         OpenSettingsPanel(&*settingsPlace);
     SafeRelease(&m_videoWindow);
+    return true;
 }

@@ -42,8 +42,9 @@ public:
     bool BuildPreviewGraph();
     // Sets the graph running, waiting when it needs time; true when it is taken to be running.
     bool RunGraph();
-    // Replaces the whole graph by one for the device at m_selectedDevice.
-    void RebuildPreviewGraph();
+    // Replaces the whole graph by one for the device at m_selectedDevice; true when its picture
+    // runs.
+    bool RebuildPreviewGraph();
     // Writes the newest frame as a picture file (BMP, PNG or JPEG, as Capture › Formats chose) to
     // `path`; an empty path asks the user for a name and type.
     void SaveSnapshot(CString path);
@@ -87,6 +88,8 @@ public:
     // The registration for cameras that come and go, and whether one is being shown meanwhile.
     HDEVNOTIFY m_deviceNotify = nullptr;
     bool m_cameraReturning = false;
+    // Set while the box that tells the camera stopped working is open.
+    bool m_cameraLossTold = false;
     // The failed interval snapshots told since interval capture started.
     CIntervalFailures m_intervalFailures;
     // The path the shown camera's property store gives, which its own microphone is matched by.

@@ -26,6 +26,9 @@ struct MessageBoxRecord {
     HWND mainWindow; // the outermost modal dialog's window when the box opened; null when none
     // The buttons' texts of a question (AskQuestion, type MB_YESNOCANCEL); empty otherwise.
     std::vector<std::u16string> buttons = {};
+    // The result the program ended a held box with (EndMessageBox) before it was answered; 0 when
+    // the scripted user answered it.
+    int endedWith = 0;
 };
 
 struct SaveDialogRecord {
@@ -91,7 +94,8 @@ public:
     // Yes, or Save.
     ScriptedUser& AnswerQuestion(int answer);
     // How long a message box stays up (its loop running) before it is answered; 0 by default.
-    // No step runs while a message box is up.
+    // No step runs while a message box is up. A box the program ends meanwhile (EndMessageBox)
+    // goes at once with the program's result.
     ScriptedUser& HoldMessageBoxes(int ms);
     // Save dialogs and message boxes stay up (their loops running) until `release`, asked every
     // 20 ms while one is up, returns true; then they are answered as usual. No step runs meanwhile.

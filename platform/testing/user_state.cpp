@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include <QEventLoop>
 #include <QTimer>
 
 #include "platform/window/background_work.h"
 #include "platform/window/dialog.h"
+#include "platform/window/qt/open_message_box.h"
 
 namespace platform::testing {
 
@@ -85,20 +85,32 @@ int ScriptedUser::State::RecordMessageBox(HWND owner, const std::u16string& text
     const auto& running = platform::window::RunningModalDialogs();
     HWND mainWindow = running.empty() ? nullptr : running.front()->m_hWnd;
     boxes.push_back({ owner, text, caption, type, mainWindow, buttons });
+    const size_t record = boxes.size() - 1;
+    QEventLoop* held = nullptr;
+    platform::window::OpenMessageBox open(owner, [&](int result) {
+        boxes[record].endedWith = result;
+        answer = result;
+        if (held != nullptr)
+            held->quit();
+    });
     if (holdMs > 0) {
         ++boxesUp;
         QEventLoop loop;
+        held = &loop;
         QTimer::singleShot(holdMs, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::DialogExec);
+        held = nullptr;
         --boxesUp;
     }
-    if (release)
-        HoldUntilReleased();
+    if (release && boxes[record].endedWith == 0)
+        HoldUntilReleased(&held);
     return answer;
 }
 
-void ScriptedUser::State::HoldUntilReleased() {
+void ScriptedUser::State::HoldUntilReleased(QEventLoop** held) {
     QEventLoop loop;
+    if (held != nullptr)
+        *held = &loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (release())
@@ -108,6 +120,8 @@ void ScriptedUser::State::HoldUntilReleased() {
     ++boxesUp;
     loop.exec(QEventLoop::DialogExec);
     --boxesUp;
+    if (held != nullptr)
+        *held = nullptr;
 }
 
 int ScriptedUser::State::AnswerMessageBox(

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 
 #include "platform/testing/scripted_user.h"
@@ -41,8 +42,9 @@ struct ScriptedUser::State : platform::window::UserStandIn {
         const std::function<std::u16string(const std::u16string&)>& savedPath) override;
     int RecordMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption,
         UINT type, int answer, const std::vector<std::u16string>& buttons = {});
-    // Runs a loop for a save dialog or message box that stays up until `release` says so.
-    void HoldUntilReleased();
+    // Runs a loop for a save dialog or message box that stays up until `release` says so; `held`,
+    // where given, points at that loop while it runs.
+    void HoldUntilReleased(QEventLoop** held = nullptr);
 
     std::deque<Step> steps;
     std::vector<MessageBoxRecord> boxes;

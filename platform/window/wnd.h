@@ -143,6 +143,10 @@ private:
 
 // A message box owned by `owner` (may be null). Returns IDOK, IDCANCEL, IDYES or IDNO.
 int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
+// Ends the message box of `owner` opened last and still open, as if the user had answered it with
+// `result` (IDOK for a lone OK button): its MessageBox call returns `result`. FALSE when `owner`
+// has none open.
+BOOL EndMessageBox(HWND owner, int result);
 // A question owned by `owner` (may be null) with three buttons that show `yes`, `no` and
 // `cancel`; the first is the default and Escape chooses the last. With `cancel` null there are two,
 // and Escape chooses the first. Returns IDYES, IDNO or IDCANCEL.

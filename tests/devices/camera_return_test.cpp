@@ -3,7 +3,9 @@
 // and the program's own watch on /dev sees it.
 #include <linux/videodev2.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "devices/camera_settings_layout.h"
 #include "resources/resource.h"
@@ -115,6 +117,41 @@ TEST_F(CameraReturnTest, ThePictureComesBackWithItsKeptBrightnessWhenTheCameraIs
         EXPECT_EQ(facts.caption, u"Camlark HD Webcam");
         EXPECT_EQ(std::make_pair(facts.width, facts.height), ShownSize(640, 480));
     }
+}
+
+// The user leaves the box that told the loss open and plugs the camera in again meanwhile: the box
+// goes by itself, as if answered with OK, and the picture runs.
+TEST_F(CameraReturnTest, TheBoxThatToldTheLossGoesWhenTheCameraIsPluggedInAgain) {
+    using Clock = std::chrono::steady_clock;
+    EmulatedV4l2Cameras emulated(kWebcam + kFirstPort);
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::optional<Clock::time_point> boxOpened;
+    bool lossToldAfter = true;
+    // Released after 20 s, a box that stays fails the test instead of holding it up for good.
+    user.HoldUntil([&] {
+        if (!boxOpened) {
+            boxOpened = Clock::now();
+            emulated.Replug(0);
+        }
+        return Clock::now() - *boxOpened > std::chrono::seconds(20);
+    });
+    WaitForFrames(user);
+    user.Do([&] { emulated.Unplug(0); })
+        .WaitUntil([&] { return !user.messageBoxes().empty(); }, kPlugWaitMs)
+        .Do([&] { lossToldAfter = dialog.m_cameraLossTold; });
+    ResetPaints(user);
+    WaitForFrames(user);
+    ShootUntilMoved(user, dialog);
+    user.PressEscape();
+    RunModal(dialog, user);
+    EXPECT_TRUE(user.failures().empty());
+    ASSERT_EQ(user.messageBoxes().size(), 1u);
+    const platform::testing::MessageBoxRecord& told = user.messageBoxes()[0];
+    EXPECT_EQ(told.text.rfind(u"The camera \"Camlark HD Webcam\" has stopped working.", 0), 0u);
+    EXPECT_EQ(told.endedWith, IDOK) << "the box went without the user's answer";
+    EXPECT_FALSE(lossToldAfter);
+    EXPECT_TRUE(moved_) << "the picture runs again";
 }
 
 TEST_F(CameraReturnTest, AProgramStartedWithoutACameraShowsTheFirstOneThatIsPluggedIn) {

@@ -2,6 +2,7 @@
 #include <QPushButton>
 
 #include "platform/window/qt/dialog_window.h"
+#include "platform/window/qt/open_message_box.h"
 #include "platform/window/qt/seam_hooks.h"
 #include "platform/window/qt/shown_text.h"
 #include "platform/window/qt/window_impl.h"
@@ -56,7 +57,13 @@ int ShowMessageBox(
     box.setIcon(
         (type & MB_ICONMASK) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
     box.setStandardButtons(ButtonsOf(type));
-    return ResultOf(box.exec());
+    int ended = 0;
+    platform::window::OpenMessageBox open(owner, [&](int result) {
+        ended = result;
+        box.done(QMessageBox::Ok);
+    });
+    const int button = box.exec();
+    return ended != 0 ? ended : ResultOf(button);
 }
 
 int ShowQuestion(HWND owner, const std::u16string& text, const std::u16string& caption,
