@@ -116,6 +116,7 @@ protected:
     bool SaveFoundTake(const std::string& take, const CString& title);
     void OnDeviceFormat();
     void OnDeviceSettings();
+    void OnDeviceAudio();
     // View › Full Screen, also a double click on the picture (preview/view_commands.cpp).
     void OnViewFullScreen();
     LRESULT OnPictureDoubleClick(WPARAM wParam, LPARAM lParam);
