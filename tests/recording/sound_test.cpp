@@ -284,6 +284,33 @@ TEST_F(SoundTest, AMicrophoneChosenIsKeptAcrossARestartAndAReplugAndNoneRecordsN
     }
 }
 
+TEST_F(SoundTest, DevicePropertiesAddsTheMicrophonesNameAndFormatOrNoSound) {
+    VirtualMicrophone mono = Microphone("Desk Microphone", 44100, 1);
+    mono.isDefault = true;
+    struct Case {
+        const char* what;
+        std::vector<VirtualMicrophone> microphones;
+        const char16_t* lines;
+    } cases[] = {
+        { "one", { mono }, u"\nSound: Desk Microphone\nSound Format: 44100 Hz, 1 channel" },
+        { "none", {}, u"\nSound: no sound" },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        UseCameras({ Camera("Front") });
+        platform::testing::SetVirtualMicrophones(row.microphones);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user, 1);
+        user.Command(ID_DEVICE_PROPERTIES).PressEscape();
+        RunModal(dialog, user);
+        ASSERT_EQ(Texts(user).size(), 1u);
+        const std::u16string text = Texts(user)[0];
+        EXPECT_EQ(text.substr(text.find(u"\nSound")), row.lines);
+        EXPECT_EQ(text.find(u"FriendlyName: Front\n"), 0u);
+    }
+}
+
 // The virtual camera flashes white and the virtual microphone clicks at the start of each second,
 // both from the one pipeline's clock; in the saved file each flash and its click are within one
 // frame of each other, at the start and at the end of a minute.
