@@ -55,5 +55,5 @@ CString UnshowableCameraText(const CString& camera, IBaseFilter* deviceFilter) {
 
 void CCaptureDialog::OnDeviceProperties() {
     ShowError(DeviceReportText(m_friendlyName, m_description, m_videoWidth, m_videoHeight)
-        + DeliveredModeText(m_deviceFilter));
+        + DeliveredModeText(m_deviceFilter) + SoundReportText());
 }

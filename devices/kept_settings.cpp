@@ -23,6 +23,7 @@ constexpr const char* kHeading
       "# when it is next opened.\n";
 constexpr const char* kControlPrefix = "control ";
 constexpr const char* kMirrorName = "mirror";
+constexpr const char* kMicrophoneName = "microphone";
 
 // The format's V4L2 name; a fourcc the layer does not know by its own four characters.
 std::string FormatOfSubtype(const GUID& subtype) {
@@ -144,6 +145,8 @@ std::string CanonicalName(const std::string& name) {
 // know.
 bool PlacedBefore(const std::string& name, const std::string& other) {
     const auto rank = [](const std::string& setting) {
+        if (setting == kMicrophoneName)
+            return 1;
         return setting == "mode" ? 0 : setting == kMirrorName ? 1 : ControlIdOf(setting) ? 2 : 3;
     };
     if (rank(name) != rank(other))
@@ -162,6 +165,7 @@ struct KeptCameras {
     std::map<std::string, KeptMode> modes;
     std::map<std::string, KeptControls> controls;
     std::map<std::string, bool> mirrors;
+    std::map<std::string, std::string> microphones;
 };
 
 // The modes, mirrors and controls of the file's settings; nothing when one of them does not read. A
@@ -178,6 +182,10 @@ std::optional<KeptCameras> KeptCamerasOf(const std::vector<SettingLine>& setting
             if (setting.value != "yes" && setting.value != "no")
                 return std::nullopt;
             cameras.mirrors[setting.section] = setting.value == "yes";
+        } else if (setting.name == kMicrophoneName) {
+            if (setting.value.empty())
+                return std::nullopt;
+            cameras.microphones[setting.section] = setting.value;
         } else if (setting.name.rfind(kControlPrefix, 0) == 0) {
             const std::optional<LONG> id = ControlIdOf(setting.name);
             const std::optional<LONG> value = ParseNumber(setting.value, 10);
@@ -296,6 +304,7 @@ void CKeptSettings::Load() {
     m_modes.clear();
     m_controls.clear();
     m_mirrors.clear();
+    m_microphones.clear();
     m_changed.clear();
     m_problem = CString();
     m_told.clear();
@@ -342,6 +351,7 @@ void CKeptSettings::Take(const CKeptSettingsLines& lines) {
     m_modes = std::move(cameras->modes);
     m_controls = std::move(cameras->controls);
     m_mirrors = std::move(cameras->mirrors);
+    m_microphones = std::move(cameras->microphones);
 }
 
 void CKeptSettings::Tell(const CString& problem) {
@@ -397,6 +407,23 @@ bool CKeptSettings::KeepMirror(const CString& cameraKey, bool mirror) {
     return true;
 }
 
+std::optional<std::string> CKeptSettings::MicrophoneOf(const CString& cameraKey) const {
+    const auto found = m_microphones.find(KeyOf(cameraKey));
+    if (found == m_microphones.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool CKeptSettings::KeepMicrophone(const CString& cameraKey, const std::string& microphone) {
+    const std::lock_guard hold(m_lock);
+    const std::string key = KeyOf(cameraKey);
+    if (key.empty() || microphone.empty())
+        return false;
+    m_microphones[key] = microphone;
+    m_changed.insert({ key, kMicrophoneName });
+    return true;
+}
+
 bool CKeptSettings::KeepControl(const CString& cameraKey, LONG id, LONG value, LONG defaultValue) {
     const std::lock_guard hold(m_lock);
     const std::string key = KeyOf(cameraKey);
@@ -429,6 +456,9 @@ void CKeptSettings::ApplyChanges(CKeptSettingsLines& lines) const {
             if (const auto mirror = m_mirrors.find(key);
                 mirror != m_mirrors.end() && mirror->second)
                 value = "yes";
+        } else if (name == kMicrophoneName) {
+            if (const auto mic = m_microphones.find(key); mic != m_microphones.end())
+                value = mic->second;
         } else if (const auto kept = m_controls.find(key); kept != m_controls.end()) {
             if (const auto control = kept->second.find(*ControlIdOf(name));
                 control != kept->second.end())
@@ -446,6 +476,8 @@ void CKeptSettings::ChangeAll() {
         m_changed.insert({ key, "mode" });
     for (const auto& [key, mirror] : m_mirrors)
         m_changed.insert({ key, kMirrorName });
+    for (const auto& [key, mic] : m_microphones)
+        m_changed.insert({ key, kMicrophoneName });
     for (const auto& [key, kept] : m_controls) {
         for (const auto& [id, value] : kept)
             m_changed.insert({ key, ControlName(id) });

@@ -79,6 +79,11 @@ public:
     bool MirrorOf(const CString& cameraKey) const;
     // Keeps the mirror for the camera (false for an empty key); Save writes it.
     bool KeepMirror(const CString& cameraKey, bool mirror);
+    // The microphone chosen for the camera in Device › Audio: its identity, or "none" for no
+    // sound; nothing when none was chosen.
+    std::optional<std::string> MicrophoneOf(const CString& cameraKey) const;
+    // Keeps the microphone for the camera (false for an empty key or identity); Save writes it.
+    bool KeepMicrophone(const CString& cameraKey, const std::string& microphone);
     // Writes this program's changes into the file; false, with a problem to tell, when they cannot
     // be kept.
     bool Save();
@@ -100,6 +105,7 @@ private:
     std::map<std::string, KeptMode> m_modes;
     std::map<std::string, KeptControls> m_controls;
     std::map<std::string, bool> m_mirrors;
+    std::map<std::string, std::string> m_microphones;
     // The settings changed since the last save: the camera's key and the setting's name.
     std::set<std::pair<std::string, std::string>> m_changed;
     CString m_problem;

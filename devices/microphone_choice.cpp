@@ -1,5 +1,6 @@
 #include "devices/microphone_choice.h"
 
+#include "devices/kept_settings.h"
 #include "platform/com/com.h"
 #include "platform/com/utf8.h"
 #include "platform/media/audio_capture.h"
@@ -62,4 +63,25 @@ std::optional<size_t> DefaultMicrophoneOf(
         described.push_back(std::move(one));
     }
     return platform::media::DefaultMicrophone(described, Utf8(cameraPath));
+}
+
+CMicrophoneChoice ChooseMicrophone(const std::vector<CListedMicrophone>& microphones,
+    const CString& cameraKey, const CString& cameraPath) {
+    CMicrophoneChoice choice;
+    const std::optional<std::string> kept = CKeptSettings::Get().MicrophoneOf(cameraKey);
+    if (!kept) {
+        choice.listed = DefaultMicrophoneOf(microphones, cameraPath);
+        return choice;
+    }
+    if (*kept == kNoMicrophone)
+        return choice;
+    const CString identity(platform::Utf8ToUtf16(*kept));
+    for (size_t i = 0; i < microphones.size(); ++i) {
+        if (microphones[i].identity == identity) {
+            choice.listed = i;
+            return choice;
+        }
+    }
+    choice.missing = identity;
+    return choice;
 }

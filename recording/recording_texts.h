@@ -26,5 +26,7 @@ constexpr const TCHAR* kSoundFilterName = u"Audio Capture";
 // A microphone that cannot be opened at Start: its name and the sound server's or Linux's
 // reason, then the question whether to record without it.
 CString MicrophoneOpenFailureText(const CString& microphone, const CString& reason);
+// Why a microphone chosen for the camera cannot be opened when it is not there.
+constexpr const TCHAR* kMicrophoneMissingReason = u"It is not connected";
 // A microphone that stopped `at` (100-nanosecond units) into the take, and why.
 CString SoundStoppedText(const CString& microphone, LONGLONG at, const CString& reason);

@@ -9,10 +9,12 @@
 
 bool CCaptureDialog::AddSoundToTake() {
     std::vector<CListedMicrophone> microphones = ListMicrophones();
-    std::optional<size_t> chosen = DefaultMicrophoneOf(microphones, m_cameraPath);
-    if (!chosen)
+    const CMicrophoneChoice chosen = ChooseMicrophone(microphones, m_cameraKey, m_cameraPath);
+    if (!chosen.missing.IsEmpty())
+        return AskToRecordWithoutSound(chosen.missing, kMicrophoneMissingReason);
+    if (!chosen.listed)
         return true;
-    const CListedMicrophone& mic = microphones[*chosen];
+    const CListedMicrophone& mic = microphones[*chosen.listed];
     IBaseFilter* filter = nullptr;
     HRESULT result = mic.moniker->BindToObject(
         nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter));

@@ -41,6 +41,7 @@
 #define ID_DEVICE_SETTINGS 32783
 #define ID_VIEW_FULLSCREEN 32784
 #define ID_VIEW_MIRROR 32785
+#define ID_DEVICE_AUDIO 32786
 
 // The list of found takes.
 #define IDD_FOUND_TAKES 140
@@ -49,6 +50,11 @@
 #define IDC_FOUND_TAKE_DISCARD 1042
 
 #define IDM_ABOUTBOX 0x0010
+
+// Device › Audio: the microphones and the level meter of the selected one.
+#define IDD_AUDIO 150
+#define IDC_MICROPHONE_LIST 1050
+#define IDC_SOUND_LEVEL 1051
 
 // Capture › Formats: what recordings and pictures are saved as.
 #define IDD_FORMATS 160

@@ -89,6 +89,20 @@ DialogTemplate FoundTakesDialog() {
         } };
 }
 
+// The list comes first, so that it has the focus when the dialog opens; the meter below it shows
+// how loud the selected microphone is.
+DialogTemplate AudioDialog() {
+    return { IDD_AUDIO, 250, 134, u"Audio", 0, 8, kDialogFont, kSmallDialogStyle, 0,
+        {
+            { ControlKind::ListBox, IDC_MICROPHONE_LIST, nullptr, 7, 7, 176, 94,
+                WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT },
+            { ControlKind::Static, -1, u"Level:", 7, 110, 30, 8, 0 },
+            { ControlKind::Slider, IDC_SOUND_LEVEL, nullptr, 38, 106, 145, 16, WS_DISABLED },
+            { ControlKind::DefPushButton, IDOK, u"OK", 191, 7, 52, 14, WS_TABSTOP },
+            { ControlKind::PushButton, IDCANCEL, u"Cancel", 191, 24, 52, 14, WS_TABSTOP },
+        } };
+}
+
 // The recordings' choice comes first, so that it has the focus when the dialog opens.
 DialogTemplate FormatsDialog() {
     return { IDD_FORMATS, 262, 150, u"Formats", 0, 8, kDialogFont, kSmallDialogStyle, 0,
@@ -133,6 +147,7 @@ MenuTemplate MainMenu() {
                     { u"&Properties", ID_DEVICE_PROPERTIES, {} },
                     { u"&Format...", ID_DEVICE_FORMAT, {} },
                     { u"Se&ttings...", ID_DEVICE_SETTINGS, {} },
+                    { u"&Audio...", ID_DEVICE_AUDIO, {} },
                 } },
             { u"&View", 0,
                 { { u"&Full Screen\tF11", ID_VIEW_FULLSCREEN, {} },
@@ -146,7 +161,7 @@ MenuTemplate MainMenu() {
 const ResourceTable& ApplicationResources() {
     static const ResourceTable table {
         { AboutBox(), MainDialog(), SelectDeviceDialog(), SetIntervalDialog(), FormatDialog(),
-            FoundTakesDialog(), FormatsDialog() },
+            FoundTakesDialog(), AudioDialog(), FormatsDialog() },
         { MainMenu() },
         { { IDS_ABOUTBOX, u"&About Camlark..." } },
         { { IDR_MAINFRAME, kCamlarkIcon, kCamlarkIconSize } },

@@ -136,6 +136,9 @@ protected:
     void OnDeviceFormat();
     void OnCaptureFormats();
     void OnDeviceSettings();
+    void OnDeviceAudio();
+    // Device › Properties' lines on the microphone a take records (devices/microphone_report.cpp).
+    CString SoundReportText();
     // View › Full Screen, also a double click on the picture (preview/view_commands.cpp).
     void OnViewFullScreen();
     LRESULT OnPictureDoubleClick(WPARAM wParam, LPARAM lParam);

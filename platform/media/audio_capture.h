@@ -43,3 +43,16 @@ struct IAMSoundLoss : IUnknown {
     // sound server or Linux said. S_FALSE when it did not stop; the take's sound then is whole.
     virtual HRESULT GetLoss(LONGLONG* at, BSTR* reason) = 0;
 };
+
+// Camlark's own: how loud a microphone is, for a level meter.
+inline constexpr IID IID_IAMSoundLevel
+    = { 0x5D21A6F4, 0x0B3E, 0x4C85, { 0x8F, 0x72, 0x16, 0xE9, 0x4A, 0xC0, 0x3B, 0x97 } };
+
+struct IAMSoundLevel : IUnknown {
+    static constexpr const IID& iid = IID_IAMSoundLevel;
+    // Starts hearing the microphone on its own, outside any graph; E_UNEXPECTED for a filter in
+    // a graph, E_FAIL when the microphone does not start.
+    virtual HRESULT Listen() = 0;
+    // The loudest sample since the last call, in percent of full scale.
+    virtual HRESULT GetLevel(LONG* percent) = 0;
+};

@@ -8,8 +8,8 @@ namespace {
 
 using platform::media::MicrophoneDescription;
 
-std::string IdentityOf(const VirtualMicrophone& mic, size_t index) {
-    return "test-microphone:" + std::to_string(index) + ":" + mic.name;
+std::string IdentityOf(const VirtualMicrophone& mic) {
+    return "test-microphone:" + mic.name;
 }
 
 } // namespace
@@ -23,7 +23,7 @@ void SetVirtualMicrophones(std::vector<VirtualMicrophone> microphones) {
         one.friendlyName = mic.name;
         one.description = "Camlark virtual microphone";
         one.devicePath = "virtual-microphone:" + std::to_string(i);
-        one.identity = IdentityOf(mic, i);
+        one.identity = IdentityOf(mic);
         one.rate = mic.rate;
         one.channels = mic.channels;
         one.wave = mic.wave;

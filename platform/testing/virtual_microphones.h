@@ -1,4 +1,5 @@
 // Virtual microphones for the tests, with what CAMLARK_VIRTUAL_MICROPHONES does not offer: one
+// known by its name wherever it is listed (as a microphone replugged elsewhere is), one
 // that is the desktop's default, one that cannot be opened, one made to fail during a take.
 #pragma once
 

@@ -181,7 +181,7 @@ TEST_F(CameraFormatTest, FormatIsGreyedWhileRecordingAndATakeAfterAModeChangeHas
     EXPECT_EQ(ErrorTexts(user),
         (std::vector<std::u16string> {
             u"FriendlyName: Desk Camera\nDeviceName: Camlark virtual camera\nScreen Size: 640 x "
-            u"360\nFormat: MJPEG\nFrame Rate: 30 fps" }));
+            u"360\nFormat: MJPEG\nFrame Rate: 30 fps\nSound: no sound" }));
     const ProbedVideo first = ProbeVideo(folder_ / "first.avi");
     EXPECT_EQ(first.width, 320);
     EXPECT_EQ(first.height, 240);

@@ -136,7 +136,7 @@ TEST_F(PipeWireCameraTest, PreviewsShootsRecordsAndReportsACameraNode) {
     EXPECT_EQ(ErrorTexts(user),
         std::vector<std::u16string> {
             u"FriendlyName: Test Camera\nDeviceName: cam1\nScreen Size: 1280 x 720\nFormat: YUYV "
-            u"4:2:2\nFrame Rate: 30 fps" });
+            u"4:2:2\nFrame Rate: 30 fps\nSound: no sound" });
 
     QImage shot(QString::fromStdString((folder_ / "bars.bmp").string()));
     ASSERT_FALSE(shot.isNull());
@@ -200,8 +200,9 @@ TEST_F(PipeWireCameraTest, DeviceFormatOffersTheNodesFormatsAndTheChosenOneIsDel
     RunModal(dialog, user);
     EXPECT_TRUE(user.failures().empty());
     EXPECT_EQ(ErrorTexts(user),
-        std::vector<std::u16string> { u"FriendlyName: Scaling Camera\nDeviceName: scaler\nScreen "
-                                      u"Size: 640 x 480\nFormat: UYVY 4:2:2\nFrame Rate: 15 fps" });
+        std::vector<std::u16string> {
+            u"FriendlyName: Scaling Camera\nDeviceName: scaler\nScreen "
+            u"Size: 640 x 480\nFormat: UYVY 4:2:2\nFrame Rate: 15 fps\nSound: no sound" });
     EXPECT_EQ(facts.clientWidth, 640);
     EXPECT_EQ(facts.clientHeight, 480);
     EXPECT_NEAR(arrived, 30, 4);

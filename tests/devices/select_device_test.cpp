@@ -368,13 +368,14 @@ TEST_F(SelectDeviceTest, EverySwitchStepThatFailsSaysSoOrEndsQuietly) {
 }
 
 TEST_F(SelectDeviceTest, PropertiesReportDescribesWhatTheDialogKnows) {
-    const char16_t* before = u"FriendlyName: \nDeviceName: \nScreen Size: 0 x 0";
+    const char16_t* before = u"FriendlyName: \nDeviceName: \nScreen Size: 0 x 0\nSound: no sound";
     // After the three lines, the mode of the camera shown.
     const char16_t* shown
         = u"FriendlyName: Front\nDeviceName: Test camera Front\nScreen Size: 640 x "
-          u"480\nFormat: YUYV 4:2:2\nFrame Rate: 30 fps";
-    const char16_t* refreshed = u"FriendlyName: Last\nDeviceName: Test camera Last\nScreen Size: "
-                                u"640 x 480\nFormat: YUYV 4:2:2\nFrame Rate: 30 fps";
+          u"480\nFormat: YUYV 4:2:2\nFrame Rate: 30 fps\nSound: no sound";
+    const char16_t* refreshed
+        = u"FriendlyName: Last\nDeviceName: Test camera Last\nScreen Size: "
+          u"640 x 480\nFormat: YUYV 4:2:2\nFrame Rate: 30 fps\nSound: no sound";
     {
         ScriptedUser user;
         CCaptureDialog dialog;

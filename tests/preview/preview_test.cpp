@@ -403,7 +403,7 @@ TEST_F(PreviewTest, ACameraWithoutAnRgbPathIsToldWithTheFormatItDelivers) {
     EXPECT_EQ(Texts(user),
         (std::vector<std::u16string> { told,
             u"FriendlyName: Odd\nDeviceName: Test camera Odd\nScreen Size: 0 x 0\nFormat: "
-            u"Bayer BGGR 8-bit\nFrame Rate: 30 fps",
+            u"Bayer BGGR 8-bit\nFrame Rate: 30 fps\nSound: no sound",
             told }));
     EXPECT_EQ(dialog.m_videoWidth, 0);
     EXPECT_EQ(dialog.m_mediaType.pbFormat, nullptr);

@@ -1,5 +1,6 @@
 // The take's sound: the camera's microphone recorded with the picture into the AVI file, read
 // back by ffprobe and ffmpeg.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -185,6 +186,129 @@ TEST_F(SoundTest, AMicrophoneLostDuringATakeLeavesThePictureWholeAndTheSoundPadd
     EXPECT_GT(picture, 2.5);
     EXPECT_NEAR(ProbeSound(file).seconds, picture, 0.25);
     EXPECT_TRUE(platform::testing::DecodesCleanly(file));
+}
+
+// The rate each test microphone records at tells which one a take has.
+std::vector<VirtualMicrophone> ThreeMicrophones() {
+    VirtualMicrophone desk = Microphone("Desk Microphone", 44100, 2);
+    desk.isDefault = true;
+    VirtualMicrophone own = Microphone("Webcam Microphone", 32000, 1);
+    own.bus = kCameraUsbInterface;
+    VirtualMicrophone quiet = Microphone("Quiet Microphone", 16000, 1);
+    quiet.wave = "silence";
+    return { desk, own, quiet };
+}
+
+VirtualCamera Webcam() {
+    VirtualCamera camera = Camera("Webcam", "blue");
+    camera.devicePath = kCameraPath;
+    return camera;
+}
+
+LONG SoundLevel() {
+    return LONG(ScriptedUser::ActiveWindow()->GetDlgItem(IDC_SOUND_LEVEL)->SendMessage(TBM_GETPOS));
+}
+
+TEST_F(SoundTest, DeviceAudioListsTheMicrophonesWithTheCamerasOwnSelectedAndShowsItsLevel) {
+    UseCameras({ Webcam() });
+    platform::testing::SetVirtualMicrophones(ThreeMicrophones());
+    ScriptedUser user;
+    CCaptureDialog dialog;
+    std::vector<std::u16string> listed;
+    int selected = -1;
+    bool heard = false;
+    LONG quietLevel = -1;
+    WaitForFrames(user, 1);
+    user.Command(ID_DEVICE_AUDIO)
+        .Do([&] {
+            HWND audio = ScriptedUser::ActiveWindow()->m_hWnd;
+            listed = platform::testing::ListBoxItems(audio, IDC_MICROPHONE_LIST);
+            selected = platform::testing::ListBoxSelection(audio, IDC_MICROPHONE_LIST);
+        })
+        .WaitUntil(
+            [&] {
+                heard = SoundLevel() > 50;
+                return heard;
+            },
+            5000)
+        .SelectListItem(IDD_AUDIO, IDC_MICROPHONE_LIST, 3)
+        .Wait(600)
+        .Do([&] { quietLevel = SoundLevel(); })
+        .Click(IDD_AUDIO, IDCANCEL)
+        .PressEscape();
+    RunModal(dialog, user);
+    EXPECT_EQ(listed,
+        (std::vector<std::u16string> {
+            u"None (no sound)", u"Desk Microphone", u"Webcam Microphone", u"Quiet Microphone" }));
+    EXPECT_EQ(selected, 2);
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(quietLevel, 0);
+    EXPECT_TRUE(Texts(user).empty());
+}
+
+TEST_F(SoundTest, AMicrophoneChosenIsKeptAcrossARestartAndAReplugAndNoneRecordsNoSound) {
+    struct Case {
+        const char* what;
+        int item; // chosen in Device › Audio, -1: none chosen in this run
+        std::vector<VirtualMicrophone> microphones;
+        int rate; // of the take's sound, 0: none
+    };
+    std::vector<VirtualMicrophone> replugged = ThreeMicrophones();
+    std::rotate(replugged.begin(), replugged.begin() + 1, replugged.end());
+    const Case cases[] = {
+        { "Cancel keeps the own one", -2, ThreeMicrophones(), 32000 },
+        { "another chosen", 1, ThreeMicrophones(), 44100 },
+        { "kept after a restart", -1, ThreeMicrophones(), 44100 },
+        { "kept after a replug", -1, replugged, 44100 },
+        { "none chosen", 0, ThreeMicrophones(), 0 },
+        { "none kept", -1, replugged, 0 },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        UseCameras({ Webcam() });
+        platform::testing::SetVirtualMicrophones(row.microphones);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user, 1);
+        if (row.item == -2)
+            user.Command(ID_DEVICE_AUDIO).Click(IDD_AUDIO, IDCANCEL);
+        else if (row.item >= 0)
+            user.Command(ID_DEVICE_AUDIO)
+                .SelectListItem(IDD_AUDIO, IDC_MICROPHONE_LIST, row.item)
+                .Click(IDD_AUDIO, IDOK);
+        user.Command(ID_CAPTURE_START).Wait(1000).AnswerSaveDialog(PathOf(row.what));
+        user.Command(ID_CAPTURE_STOP).PressEscape();
+        RunModal(dialog, user);
+        EXPECT_TRUE(Texts(user).empty());
+        EXPECT_EQ(ProbeSound(folder_ / (std::string(row.what) + ".avi")).rate, row.rate);
+    }
+}
+
+TEST_F(SoundTest, DevicePropertiesAddsTheMicrophonesNameAndFormatOrNoSound) {
+    VirtualMicrophone mono = Microphone("Desk Microphone", 44100, 1);
+    mono.isDefault = true;
+    struct Case {
+        const char* what;
+        std::vector<VirtualMicrophone> microphones;
+        const char16_t* lines;
+    } cases[] = {
+        { "one", { mono }, u"\nSound: Desk Microphone\nSound Format: 44100 Hz, 1 channel" },
+        { "none", {}, u"\nSound: no sound" },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        UseCameras({ Camera("Front") });
+        platform::testing::SetVirtualMicrophones(row.microphones);
+        ScriptedUser user;
+        CCaptureDialog dialog;
+        WaitForFrames(user, 1);
+        user.Command(ID_DEVICE_PROPERTIES).PressEscape();
+        RunModal(dialog, user);
+        ASSERT_EQ(Texts(user).size(), 1u);
+        const std::u16string text = Texts(user)[0];
+        EXPECT_EQ(text.substr(text.find(u"\nSound")), row.lines);
+        EXPECT_EQ(text.find(u"FriendlyName: Front\n"), 0u);
+    }
 }
 
 // The virtual camera flashes white and the virtual microphone clicks at the start of each second,

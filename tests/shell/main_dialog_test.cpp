@@ -73,8 +73,8 @@ TEST_F(MainDialogTest, OpensWithRecordingAndIntervalIdleAndEveryOtherCommandAvai
             EXPECT_EQ(MenuState(dialog, ID_INTERVAL_START), MF_ENABLED);
             EXPECT_EQ(MenuState(dialog, ID_INTERVAL_STOP), MF_GRAYED);
             for (UINT id : { ID_FILE_EXIT, ID_CAPTURE_SNAPSHOT, ID_INTERVAL_SET, ID_DEVICE_SELECT,
-                     ID_DEVICE_PROPERTIES, ID_DEVICE_FORMAT, ID_DEVICE_SETTINGS, ID_VIEW_FULLSCREEN,
-                     ID_VIEW_MIRROR, ID_HELP_ABOUT, ID_CAPTURE_FORMATS })
+                     ID_DEVICE_PROPERTIES, ID_DEVICE_FORMAT, ID_DEVICE_SETTINGS, ID_DEVICE_AUDIO,
+                     ID_VIEW_FULLSCREEN, ID_VIEW_MIRROR, ID_HELP_ABOUT, ID_CAPTURE_FORMATS })
                 EXPECT_EQ(MenuState(dialog, id), MF_ENABLED) << id;
             // Each item with the command number it carries (0 for a sub-menu).
             EXPECT_EQ(platform::testing::MenuBarItems(dialog.m_hWnd),
@@ -87,9 +87,9 @@ TEST_F(MainDialogTest, OpensWithRecordingAndIntervalIdleAndEveryOtherCommandAvai
                     { u"&Capture/F&ormats...", 32787 }, { u"&Device", 0 },
                     { u"&Device/&Select Capture Device", 32777 }, { u"&Device/&Properties", 32775 },
                     { u"&Device/&Format...", 32782 }, { u"&Device/Se&ttings...", 32783 },
-                    { u"&View", 0 }, { u"&View/&Full Screen\tF11", 32784 },
-                    { u"&View/&Mirror", 32785 }, { u"&Help", 0 },
-                    { u"&Help/&About Camlark", 32773 } }));
+                    { u"&Device/&Audio...", 32786 }, { u"&View", 0 },
+                    { u"&View/&Full Screen\tF11", 32784 }, { u"&View/&Mirror", 32785 },
+                    { u"&Help", 0 }, { u"&Help/&About Camlark", 32773 } }));
         })
         .PressEscape();
     RunModal(dialog, user);

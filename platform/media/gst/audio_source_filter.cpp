@@ -203,7 +203,49 @@ bool AudioSourceFilter::Build() {
     return true;
 }
 
+void AudioSourceFilter::KeepPeak(GstBuffer* samples) {
+    MappedBuffer mapped(samples);
+    if (!mapped.ok())
+        return;
+    const auto* values = reinterpret_cast<const int16_t*>(mapped.data());
+    int peak = peak_;
+    for (size_t i = 0; i < mapped.size() / 2; ++i)
+        peak = std::max(peak, std::abs(int(values[i])));
+    peak_ = peak;
+}
+
+HRESULT AudioSourceFilter::Listen() {
+    if (graph)
+        return E_UNEXPECTED;
+    if (listening_)
+        return S_OK;
+    ElementHandle pipeline = MakeElement("pipeline");
+    ElementHandle sink = MakeElement("fakesink");
+    if (!pipeline || !sink)
+        return E_FAIL;
+    g_object_set(sink.get(), "sync", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline.get()), GST_ELEMENT(gst_object_ref(bin_.get())),
+        GST_ELEMENT(gst_object_ref(sink.get())), nullptr);
+    PadHandle input = PadHandle::Adopt(gst_element_get_static_pad(sink.get(), "sink"));
+    if (gst_pad_link(output_, input.get()) != GST_PAD_LINK_OK
+        || gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        return E_FAIL;
+    }
+    listening_ = pipeline;
+    return S_OK;
+}
+
+HRESULT AudioSourceFilter::GetLevel(LONG* percent) {
+    if (!percent)
+        return E_POINTER;
+    *percent = LONG(peak_.exchange(0) * 100 / 32767);
+    return S_OK;
+}
+
 AudioSourceFilter::~AudioSourceFilter() {
+    if (listening_)
+        gst_element_set_state(listening_.get(), GST_STATE_NULL);
     {
         std::lock_guard guard(liveLock);
         auto& live = LiveFilters();
@@ -235,6 +277,7 @@ GstPadProbeReturn AudioSourceFilter::OnOutput(GstPad*, GstPadProbeInfo* info, gp
         if (filter->ended_)
             return GST_PAD_PROBE_DROP;
         GstBuffer* samples = GST_PAD_PROBE_INFO_BUFFER(info);
+        filter->KeepPeak(samples);
         if (GST_BUFFER_PTS_IS_VALID(samples) && GST_BUFFER_DURATION_IS_VALID(samples))
             filter->soundEnd_ = GST_BUFFER_PTS(samples) + GST_BUFFER_DURATION(samples);
         return GST_PAD_PROBE_OK;

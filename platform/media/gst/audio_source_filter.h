@@ -19,7 +19,7 @@
 namespace platform::media::gst {
 
 class AudioSourceFilter final : public MediaObject<GstFilter, IAMStreamConfig, IAMSoundLoss,
-                                    IErrorReason, ICameraOutputs, ISoundSource> {
+                                    IAMSoundLevel, IErrorReason, ICameraOutputs, ISoundSource> {
 public:
     // A filter of `mic`, or null when its elements cannot be made.
     static AudioSourceFilter* Create(const MicrophoneDescription& mic);
@@ -46,6 +46,9 @@ public:
     void Lost(const std::string& reason) override;
     HRESULT GetLoss(LONGLONG* at, BSTR* reason) override;
 
+    HRESULT Listen() override;
+    HRESULT GetLevel(LONG* percent) override;
+
     // The one format it records in.
     HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
     HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
@@ -60,6 +63,7 @@ private:
     bool Build();
     static GstPadProbeReturn OnOutput(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void PadWithSilence();
+    void KeepPeak(GstBuffer* samples);
     GstClockTime RunningTime() const;
     static GstPadProbeReturn FailOnNextBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
@@ -69,6 +73,10 @@ private:
     std::atomic<bool> ended_ { false };
     // Where the sound of this run has reached, in running time; written by the streaming thread.
     std::atomic<GstClockTime> soundEnd_ { 0 };
+    // The loudest sample since the level was last read.
+    std::atomic<int> peak_ { 0 };
+    // The pipeline of its own that Listen runs it in.
+    ElementHandle listening_;
     bool lost_ = false;
     LONGLONG lostAt_ = 0;
     std::string lossReason_;

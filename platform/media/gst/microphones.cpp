@@ -1,13 +1,19 @@
 #include "platform/media/gst/microphones.h"
 
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/media/gst/gst_runtime.h"
+#include "platform/media/gst/pipewire_asker.h"
 #include "platform/media/gst/tick_wave.h"
 
 namespace platform::media::gst {
 namespace {
+
+constexpr auto kAnswerDeadline = std::chrono::seconds(1);
 
 // A device listed last, by identity: the provider makes its element from it.
 std::mutex devicesLock;
@@ -89,17 +95,54 @@ MicrophoneDescription Describe(GstDevice* device) {
     return mic;
 }
 
-} // namespace
+// The devices of a listing, handed over by the thread that asks the providers, unless the
+// listing gave up on them.
+struct Listing {
+    std::mutex lock;
+    GList* devices = nullptr;
+    bool abandoned = false;
+};
 
-std::vector<MicrophoneDescription> ListMachineMicrophones() {
-    if (!EnsureGstreamer())
-        return {};
+GList* MonitoredDevices() {
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
     GList* devices
         = gst_device_monitor_start(monitor) ? gst_device_monitor_get_devices(monitor) : nullptr;
     gst_device_monitor_stop(monitor);
     gst_object_unref(monitor);
+    return devices;
+}
+
+// The sound servers' providers wait on their daemons without limit, so they are asked on a thread
+// of their own; a daemon that does not answer in time leaves its microphones out.
+GList* AskedDevices() {
+    auto listing = std::make_shared<Listing>();
+    const Asked asked = AskPipeWire(
+        [listing] {
+            GList* devices = MonitoredDevices();
+            std::lock_guard guard(listing->lock);
+            if (listing->abandoned)
+                g_list_free_full(devices, gst_object_unref);
+            else
+                listing->devices = devices;
+        },
+        kAnswerDeadline);
+    std::lock_guard guard(listing->lock);
+    if (asked == Asked::InTime)
+        return std::exchange(listing->devices, nullptr);
+    listing->abandoned = true;
+    if (asked == Asked::Late)
+        std::fprintf(
+            stderr, "camlark: the sound server does not answer; its microphones are left out\n");
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<MicrophoneDescription> ListMachineMicrophones() {
+    if (!EnsureGstreamer())
+        return {};
+    GList* devices = AskedDevices();
     int best = 3;
     for (GList* item = devices; item; item = item->next) {
         auto* device = GST_DEVICE(item->data);
