@@ -863,5 +863,55 @@ Ohne Ton aufnehmen?</translation>
         <source>The sound of the microphone "%1" stopped at %2 into the recording; the rest of the recording is silent. %3</source>
         <translation>Der Ton des Mikrofons „%1“ brach bei %2 der Aufnahme ab; der Rest der Aufnahme ist stumm. %3</translation>
     </message>
+    <message>
+        <source>Audio</source>
+        <translation>Ton</translation>
+    </message>
+    <message>
+        <source>Level:</source>
+        <translation>Pegel:</translation>
+    </message>
+    <message>
+        <source>&amp;Audio...</source>
+        <translation>&amp;Ton...</translation>
+    </message>
+    <message>
+        <source>None (no sound)</source>
+        <translation>Keines (kein Ton)</translation>
+    </message>
+    <message>
+        <source>%1
+Sound: %2</source>
+        <translation>%1
+Ton: %2</translation>
+    </message>
+    <message>
+        <source>%1
+Sound: no sound</source>
+        <translation>%1
+Ton: kein Ton</translation>
+    </message>
+    <message>
+        <source>no sound</source>
+        <translation>kein Ton</translation>
+    </message>
+    <message>
+        <source>%1
+Sound Format: %2</source>
+        <translation>%1
+Tonformat: %2</translation>
+    </message>
+    <message>
+        <source>%1 Hz, %2 channels</source>
+        <translation>%1 Hz, %2 Kanäle</translation>
+    </message>
+    <message>
+        <source>%1 Hz, %2 channel</source>
+        <translation>%1 Hz, %2 Kanal</translation>
+    </message>
+    <message>
+        <source>It is not connected.</source>
+        <translation>Es ist nicht angeschlossen.</translation>
+    </message>
 </context>
 </TS>

@@ -72,6 +72,15 @@ const std::vector<std::pair<std::u16string, std::u16string>> kComposedTexts {
         u"Das System kann den Aufnahmeausgang des Ger\u00E4ts nicht mit dem AVI-Multiplexer "
         u"verbinden. Der AVI-Multiplexer kann das Bild, das das Ger\u00E4t liefert, nicht "
         u"aufnehmen." },
+    { u"FriendlyName: Front\nDeviceName: Settings camera\nScreen Size: 640 x 480\nFormat: "
+      u"YUY2\nFrame Rate: 30 fps\nSound: Front Microphone\nSound Format: 48000 Hz, 2 channels",
+        u"Anzeigename: Front\nGer\u00E4tename: Settings camera\nBildgr\u00F6\u00DFe: 640 x "
+        u"480\nFormat: YUY2\nBildrate: 30 fps\nTon: Front Microphone\nTonformat: 48000 Hz, 2 "
+        u"Kan\u00E4le" },
+    { u"The microphone \"Front Microphone\" can not be opened. It is not connected.\n\nRecord "
+      u"without sound?",
+        u"Das Mikrofon \u201EFront Microphone\u201C kann nicht ge\u00F6ffnet werden. Es ist nicht "
+        u"angeschlossen.\n\nOhne Ton aufnehmen?" },
     { u"1.0.0.1, MIT License", u"1.0.0.1, MIT-Lizenz" },
     { u"Camlark found recordings that were not saved.\n\n2026-12-18 10:20:30, 5 seconds, 1.2 "
       u"MB\n/var/tmp/TFR1.tmp, 0.1 MB, not a recording Camlark can read",
@@ -92,11 +101,12 @@ TEST_F(German, MenusAreGermanWithTheirCommands) {
             { u"A&ufnahme/&Intervall/&Starten", ID_INTERVAL_START },
             { u"A&ufnahme/&Intervall/S&toppen", ID_INTERVAL_STOP },
             { u"A&ufnahme/&Intervall/Intervall &festlegen", ID_INTERVAL_SET },
-            { u"&Ger\u00E4t", 0 },
+            { u"A&ufnahme/F&ormate...", ID_CAPTURE_FORMATS }, { u"&Ger\u00E4t", 0 },
             { u"&Ger\u00E4t/&Aufnahmeger\u00E4t ausw\u00E4hlen", ID_DEVICE_SELECT },
             { u"&Ger\u00E4t/&Eigenschaften", ID_DEVICE_PROPERTIES },
             { u"&Ger\u00E4t/&Format...", ID_DEVICE_FORMAT },
-            { u"&Ger\u00E4t/Einstellun&gen...", ID_DEVICE_SETTINGS }, { u"&Ansicht", 0 },
+            { u"&Ger\u00E4t/Einstellun&gen...", ID_DEVICE_SETTINGS },
+            { u"&Ger\u00E4t/&Ton...", ID_DEVICE_AUDIO }, { u"&Ansicht", 0 },
             { u"&Ansicht/&Vollbild\tF11", ID_VIEW_FULLSCREEN },
             { u"&Ansicht/&Spiegeln", ID_VIEW_MIRROR }, { u"&Hilfe", 0 },
             { u"&Hilfe/&\u00DCber Camlark", ID_HELP_ABOUT } }));
@@ -139,7 +149,7 @@ TEST_F(German, TheToolkitSpeaksGermanToo) {
 
 TEST_F(Untranslated, TextsStayAsWritten) {
     const MainWindowTexts texts = TextsOfTheMainWindow();
-    ASSERT_EQ(texts.menuBar.size(), 20u);
+    ASSERT_EQ(texts.menuBar.size(), 22u);
     EXPECT_EQ(texts.menuBar[0].first, u"&File");
     EXPECT_EQ(texts.menuBar[9].first, u"&Capture/&Interval/Set &Interval");
     EXPECT_EQ(texts.systemMenu.back().first, u"&About Camlark...");
