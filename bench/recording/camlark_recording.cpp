@@ -1,6 +1,8 @@
 // Camlark recording: Capture › Start while the preview runs, then Capture › Stop with the save
 // dialog answered at once. The copy inside Stop is timed with the whole command: the chosen file is
-// never opened, a new one is written beside it (or the take moved) and renamed over it.
+// never opened, a new one is written beside it (or the take moved) and renamed over it. With --h264
+// Capture › Formats is kept at H.264 first (in the XDG_CONFIG_HOME the parent gives) and Stop saves
+// the take as MP4, the remux timed with the rest of the command.
 #include <filesystem>
 
 #include "bench/recording/recording_sides.h"
@@ -10,6 +12,7 @@
 #include "bench/support/sides.h"
 #include "bench/support/source_frames.h"
 #include "bench/support/x_server.h"
+#include "devices/kept_formats.h"
 #include "resources/resource.h"
 
 namespace bench {
@@ -20,13 +23,32 @@ using namespace recording_keys;
 using platform::testing::GetRenderStatistics;
 using platform::testing::RenderStatistics;
 
+// Keeps Capture › Formats at H.264 of the quality --quality names (good, high, smallest).
+bool KeepH264(const Options& options) {
+    KeptFormats formats;
+    formats.recording = RecordingKind::H264;
+    std::string quality = options.Text("--quality", "good");
+    formats.quality = quality == "high" ? H264Quality::High
+        : quality == "smallest"         ? H264Quality::Smallest
+                                        : H264Quality::Good;
+    CString problem;
+    if (!KeepFormats(formats, problem)) {
+        ReportNote("error", problem.ToUtf8());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int RunCamlarkRecording(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 15);
     fs::path scratch = options.Text("--scratch", fs::temp_directory_path().string());
-    fs::path clip = scratch / "camlark-clip.avi";
+    bool h264 = options.Has("--h264");
+    if (h264 && !KeepH264(options))
+        return 1;
+    fs::path clip = scratch / (h264 ? "camlark-clip.mp4" : "camlark-clip.avi");
     StartCamlark({ CameraOf("Bench Camera", mode) });
 
     double start = 0, cpuStart = 0, end = 0, cpuEnd = 0, stopped = 0;
