@@ -13,6 +13,7 @@
 #include "bench/support/source_frames.h"
 #include "bench/support/x_server.h"
 #include "devices/kept_formats.h"
+#include "recording/h264_save.h"
 #include "resources/resource.h"
 
 namespace bench {
@@ -39,9 +40,44 @@ bool KeepH264(const Options& options) {
     return true;
 }
 
+// --save-take FILE --save-to FILE.mp4: the save Capture › Stop does of an H.264 take, SaveH264File
+// on the window's thread of the running main dialog, timed from its call to its return, on a take
+// the parent made (a take as large as --save-megabytes would take an hour to record).
+int SaveGivenTake(const Options& options) {
+    CameraMode mode = ModeFromOptions(options, {});
+    std::string take = options.Text("--save-take", "");
+    std::string target = options.Text("--save-to", "");
+    StartCamlark({ CameraOf("Bench Camera", mode) });
+    double seconds = 0;
+    HRESULT saved = E_FAIL;
+    CString failure;
+    bool ok = RunMainDialog([&](CCaptureDialog& dialog, ScriptedUser& user) {
+        WaitForPaints(user, 3);
+        user.Do([&] {
+            ICaptureGraphBuilder2* builder
+                = dialog.m_captureBuilder ? dialog.m_captureBuilder : dialog.m_previewBuilder;
+            double start = BootClockSeconds();
+            saved = SaveH264File(
+                builder, CString::FromUtf8(take), CString::FromUtf8(target), failure);
+            seconds = BootClockSeconds() - start;
+        });
+        user.PressEscape();
+    });
+    if (saved != S_OK)
+        ReportNote("error", "the save failed: " + failure.ToUtf8());
+    ReportFigure(kStopSeconds, seconds);
+    std::error_code missing;
+    uintmax_t bytes = fs::file_size(target, missing);
+    ReportFigure(kCopyBytes, missing ? 0 : static_cast<double>(bytes));
+    ReportNote(kRecordedFile, target);
+    return ok && saved == S_OK ? 0 : 1;
+}
+
 } // namespace
 
 int RunCamlarkRecording(const Options& options) {
+    if (options.Has("--save-take"))
+        return SaveGivenTake(options);
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 15);
     fs::path scratch = options.Text("--scratch", fs::temp_directory_path().string());

@@ -6,7 +6,9 @@
 // With --h264 Capture › Formats is set to H.264 on Camlark's side and the bare recording branch
 // encodes with the same encoder and settings into Matroska; the bytes per minute are set against
 // the AVI of the same frames, Capture › Stop's save as MP4 against ffmpeg -c copy of the bare
-// side's take, of about the same size.
+// side's take, of about the same size. With --save-megabytes N (and --h264) it also makes an H.264
+// Matroska take of about N MiB with gst-launch-1.0 (noise, encoded at a constant quantizer so that
+// it is large) and times Camlark's save of it as MP4 against ffmpeg -c copy of it.
 // With --x11 both sides run on a private Xvfb, Camlark's window against the reference
 // videoconvert ! ximagesink, and the X server's CPU is added to each side's.
 #include <cmath>
@@ -134,6 +136,60 @@ void PrintH264(const CameraMode& mode, const Recorded& camlark, const Recorded& 
     save.Print();
 }
 
+// Makes an H.264 Matroska take of `frames` frames of noise at 1920x1080 into `file`.
+ChildRun MakeLargeTake(const std::string& file, int frames) {
+    return RunChild(
+        { "/usr/bin/gst-launch-1.0", "-q", "videotestsrc", "pattern=snow",
+            "num-buffers=" + std::to_string(frames), "!",
+            "video/x-raw,format=I420,width=1920,height=1080,framerate=30/1", "!", "x264enc",
+            "speed-preset=ultrafast", "pass=quant", "quantizer=16", "key-int-max=30", "!",
+            "h264parse", "!", "video/x-h264,stream-format=avc,alignment=au", "!", "matroskamux",
+            "!", "filesink", "location=" + file },
+        {}, 1200);
+}
+
+// --save-megabytes: Camlark's save of a large H.264 take as MP4 against ffmpeg -c copy of it.
+void CompareLargeSave(const Options& options, const std::string& folder) {
+    double megabytes = options.Number("--save-megabytes", 0);
+    std::string take = (fs::path(folder) / "large-take.mkv").string();
+    // A short take first tells how large a frame of noise is.
+    ChildRun made = MakeLargeTake(take, 30);
+    std::error_code missing;
+    double frameBytes = static_cast<double>(fs::file_size(take, missing)) / 30;
+    if (made.ok() && !missing) {
+        int frames = static_cast<int>(std::ceil(megabytes * 1024 * 1024 / frameBytes));
+        made = MakeLargeTake(take, frames);
+    }
+    if (!made.ok() || missing) {
+        std::printf("the large take could not be made: %s\n", made.failure.c_str());
+        return;
+    }
+    double bytes = static_cast<double>(fs::file_size(take));
+    std::string saved = (fs::path(folder) / "camlark-large.mp4").string();
+    sync();
+    ChildRun ours = RunOneSide("camlark", options,
+        { "--save-take", take, "--save-to", saved, "--scratch", folder }, 1200,
+        { "TMPDIR=" + folder, "XDG_CONFIG_HOME=" + folder + "/config" });
+    std::error_code ignored;
+    fs::remove(saved, ignored);
+    ChildRun copy = TimeFfmpegCopy(take, folder, false);
+    ChildRun faststart = TimeFfmpegCopy(take, folder, true);
+    fs::remove(take, ignored);
+    ComparisonTable save("Saving a " + Formatted(MiB(bytes), 0)
+        + " MiB H.264 take as MP4 (SaveH264File, as Capture > Stop does) against ffmpeg -c copy");
+    save.Compare(
+        "file size (MiB), Camlark's MP4 / the take", MiB(ours.Figure(kCopyBytes)), MiB(bytes), 1);
+    save.Compare("time (s), against ffmpeg -c copy", ours.Figure(kStopSeconds), copy.wallSeconds, 3,
+        "ratio <= 1.0");
+    save.Compare("time (s), against ffmpeg -c copy -movflags +faststart", ours.Figure(kStopSeconds),
+        faststart.wallSeconds, 3);
+    save.Fact("ffmpeg's CPU (s), plain / faststart",
+        Formatted(copy.cpuSeconds(), 3) + " / " + Formatted(faststart.cpuSeconds(), 3));
+    if (!copy.ok() || !faststart.ok())
+        save.Fact("ffmpeg failed", copy.failure + " " + faststart.failure);
+    PrintComparison(save, { ours, copy });
+}
+
 // The rows of X11 mode: the X server's CPU over each side's window added to the side's.
 void AddXServerRows(ComparisonTable& table, const ChildRun& ours, const ChildRun& theirs,
     double ourFrames, double theirFrames, const PrivateXServer& server) {
@@ -241,6 +297,8 @@ void CompareRecordings(const Options& options) {
         PrintH264(mode, camlark, bare, quality, copy, faststart);
         RemoveFiles(bare.run);
         RemoveFiles(camlark.run);
+        if (options.Number("--save-megabytes", 0) > 0)
+            CompareLargeSave(options, scratch.path());
         return;
     }
     ChildRun cp;
