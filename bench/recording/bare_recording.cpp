@@ -1,6 +1,13 @@
 // The bare recording pipeline: the preview pipeline plus a second branch from the tee into the AVI
 // multiplexer and a file sink; end of stream finishes the file. With --x11 the preview branch is
-// what a user would run to watch the camera in an X window (see ReferenceDisplay).
+// what a user would run to watch the camera in an X window (see ReferenceDisplay). With --h264 the
+// recording branch is Camlark's compressor and Matroska take done by hand: videoconvert to I420,
+// the encoder Camlark finds, set by Camlark's own settings at --encoder-quality, h264parse and
+// matroskamux with Camlark's clusters.
+
+// Camlark's encoders first: the platform's TRUE and FALSE must come before GLib's macros.
+#include "platform/media/gst/h264_encoders.h"
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -18,18 +25,46 @@ namespace bench {
 
 namespace fs = std::filesystem;
 using namespace recording_keys;
+using platform::media::gst::H264Encoder;
+using platform::media::gst::WorkingH264Encoder;
+
+namespace {
+
+// The recording branch after the tee's queue, into `file`.
+std::string RecordingBranch(const H264Encoder* encoder, const fs::path& file) {
+    std::string sink = "filesink location=\"" + file.string() + "\"";
+    if (!encoder)
+        return "avimux ! " + sink;
+    return std::string("videoconvert ! video/x-raw,format=I420 ! ") + encoder->element
+        + " name=encoder ! h264parse ! video/x-h264,stream-format=avc,alignment=au ! matroskamux "
+          "max-cluster-duration=1000000000 min-cluster-duration=500000000 ! "
+        + sink;
+}
+
+} // namespace
 
 int RunBareRecording(const Options& options) {
     CameraMode mode = ModeFromOptions(options, {});
     double seconds = options.Number("--seconds", 15);
     fs::path scratch = options.Text("--scratch", fs::temp_directory_path().string());
-    fs::path file = scratch / "bare-recording.avi";
+    bool h264 = options.Has("--h264");
+    fs::path file = scratch / (h264 ? "bare-recording.mkv" : "bare-recording.avi");
     StartGStreamer();
+    const H264Encoder* encoder = h264 ? WorkingH264Encoder() : nullptr;
+    if (h264 && !encoder) {
+        ReportNote("error", "no H.264 encoder works on this machine");
+        return 1;
+    }
     bool x11 = options.Has("--x11");
     std::string preview = x11 ? ReferenceDisplay(mode)
                               : PreviewConversion(mode) + " ! fakesink name=display sync=true";
     BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + preview
-        + " t. ! queue ! avimux ! filesink location=\"" + file.string() + "\"");
+        + " t. ! queue ! " + RecordingBranch(encoder, file));
+    if (encoder) {
+        if (GstElement* element = pipeline.Element("encoder"))
+            encoder->configure(element, options.Number("--encoder-quality", 0.5));
+        ReportNote(kEncoder, encoder->element);
+    }
     FramePoint display;
     if (x11)
         display.AtReturnFrom(pipeline.Element("display"));

@@ -1,5 +1,6 @@
 // The two sides of the recording benchmark. Each previews the camera the options give and records
-// it for --seconds into an AVI file in --scratch, and reports the figures below.
+// it for --seconds into an AVI file in --scratch (with --h264, an H.264 MP4 or MKV), and reports
+// the figures below.
 #pragma once
 
 #include "bench/support/options.h"
@@ -21,6 +22,8 @@ inline constexpr const char* kFramesPainted = "frames_painted";
 // Notes: the AVI file to count (Camlark: the copy Capture › Stop made) and the take.
 inline constexpr const char* kRecordedFile = "recorded_file";
 inline constexpr const char* kTake = "take";
+// Note, bare side with --h264: the encoder element it found.
+inline constexpr const char* kEncoder = "encoder";
 // Camlark only: Capture › Stop in all (graph stop, copy, run again).
 inline constexpr const char* kStopSeconds = "stop_seconds";
 inline constexpr const char* kCopyBytes = "copy_bytes";

@@ -1,5 +1,7 @@
 // Camlark's stills: Capture › Snapshot with the save dialog answered at once, then Capture ›
-// Interval with the interval set to 0 through Set Interval.
+// Interval with the interval set to 0 through Set Interval. With --picture bmp|png|jpeg Capture ›
+// Formats is kept at that type first (in the XDG_CONFIG_HOME the parent gives) and only the
+// snapshots are taken.
 #include <filesystem>
 
 #include "bench/stills/stills_sides.h"
@@ -10,6 +12,7 @@
 #include "bench/support/process_usage.h"
 #include "bench/support/sides.h"
 #include "bench/support/x_server.h"
+#include "devices/kept_formats.h"
 #include "platform/testing/test_clock.h"
 #include "resources/resource.h"
 
@@ -28,11 +31,32 @@ std::u16string PathOf(const fs::path& path) {
     return CString::FromUtf8(path.string()).str();
 }
 
-// Queues `count` snapshots, each timed from the command to its return with the file closed.
+// Keeps Capture › Formats' picture type at `picture` ("png", "jpeg", else BMP); false when it
+// cannot be kept.
+bool KeepPictureType(const std::string& picture) {
+    KeptFormats formats;
+    formats.picture = picture == "png" ? PictureType::Png
+        : picture == "jpeg"            ? PictureType::Jpeg
+                                       : PictureType::Bmp;
+    CString problem;
+    if (!KeepFormats(formats, problem)) {
+        ReportNote("error", problem.ToUtf8());
+        return false;
+    }
+    return true;
+}
+
+// The extension of the file a snapshot of `picture` goes to.
+std::string ExtensionOf(const std::string& picture) {
+    return picture == "png" ? ".png" : picture == "jpeg" ? ".jpg" : ".bmp";
+}
+
+// Queues `count` snapshots into files of `extension`, each timed from the command to its return
+// with the file closed.
 void QueueSnapshots(CCaptureDialog& dialog, ScriptedUser& user, const fs::path& folder, int count,
-    Durations& taken) {
+    const std::string& extension, Durations& taken) {
     for (int i = 0; i < count; ++i) {
-        user.AnswerSaveDialog(PathOf(folder / ("shot-" + std::to_string(i) + ".bmp")));
+        user.AnswerSaveDialog(PathOf(folder / ("shot-" + std::to_string(i) + extension)));
         user.Do([&dialog, &taken] {
             double start = BootClockSeconds();
             dialog.SendMessage(WM_COMMAND, ID_CAPTURE_SNAPSHOT);
@@ -73,6 +97,11 @@ int RunCamlarkStills(const Options& options) {
     int ticks = options.Integer("--ticks", 1000);
     double baseline = options.Number("--baseline-seconds", 5);
     fs::path shots = scratch / "camlark-shots";
+    // Snapshots only, of the picture type given, when --picture is there.
+    std::string picture = options.Text("--picture", "");
+    if (!picture.empty() && !KeepPictureType(picture))
+        return 1;
+    std::string extension = ExtensionOf(picture);
     StartCamlark({ CameraOf("Bench Camera", mode) });
     // One name for every tick: each tick replaces the same file, as ticks within one second do.
     platform::testing::SetClock(1765900800);
@@ -85,7 +114,11 @@ int RunCamlarkStills(const Options& options) {
     int32_t intervalMs = -1;
     bool ok = RunMainDialog([&](CCaptureDialog& dialog, ScriptedUser& user) {
         WaitForPaints(user, 3);
-        QueueSnapshots(dialog, user, scratch, snapshots, taken);
+        QueueSnapshots(dialog, user, scratch, snapshots, extension, taken);
+        if (!picture.empty()) {
+            user.PressEscape();
+            return;
+        }
         QueueZeroInterval(user);
         user.Do([&] {
             intervalMs = dialog.m_intervalMs;
@@ -110,7 +143,7 @@ int RunCamlarkStills(const Options& options) {
         user.Command(ID_INTERVAL_STOP).PressEscape();
     });
     std::error_code missing;
-    uintmax_t bytes = fs::file_size(scratch / "shot-0.bmp", missing);
+    uintmax_t bytes = fs::file_size(scratch / ("shot-0" + extension), missing);
 
     ReportFigure("interval_ms", intervalMs);
     ReportFigure(kSnapshotCount, static_cast<double>(taken.count()));

@@ -2,14 +2,17 @@
 // period, Camlark against writing the same bytes from the bare pipeline's newest frame.
 //
 //   bench_stills [--ticks N] [--snapshots N] [--baseline-seconds S] [--size WxH] [--x11]
-//                [--bare-durable]
+//                [--bare-durable] [--pictures]
 //
+// With --pictures it times Camlark's snapshots as BMP, PNG and JPEG (Capture › Formats) instead,
+// the PNG's and the JPEG's against the BMP's.
 // With --x11 both sides run on a private Xvfb and the bare side also shows the camera through
 // videoconvert ! ximagesink; the X server's CPU is added to each side's. With --bare-durable the
 // bare side writes each file as durably as Camlark does: beside the name, flushed to the disk,
 // renamed over the name, and the folder flushed.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -70,9 +73,46 @@ double MiB(double kib) {
     return kib / 1024;
 }
 
+// --pictures: Camlark's snapshots as BMP, PNG and JPEG, one run of its side each, the PNG and
+// the JPEG against the BMP.
+void ComparePictureTypes(const Options& options, const CameraMode& mode) {
+    ScratchFolder scratch("pictures");
+    // Capture › Formats is kept in a folder of the benchmark's, not the user's.
+    std::string config = scratch.path() + "/config";
+    std::filesystem::create_directories(config);
+    std::printf("bench_stills --pictures: snapshots as BMP, PNG and JPEG\n");
+    std::vector<ChildRun> runs;
+    for (const char* picture : { "bmp", "png", "jpeg" }) {
+        std::vector<std::string> extra = ModeArguments(mode);
+        extra.insert(extra.end(), { "--scratch", scratch.path(), "--picture", picture });
+        runs.push_back(RunOneSide("camlark", options, extra, 300, { "XDG_CONFIG_HOME=" + config }));
+    }
+    const ChildRun& bmp = runs[0];
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const ChildRun& other = runs[i];
+        std::string type = i == 1 ? "PNG" : "JPEG";
+        ComparisonTable table("Capture > Snapshot as " + type + " (first column) against BMP, "
+            + Describe(mode) + ", Camlark on both");
+        auto compare = [&](const char* label, const char* key, int decimals,
+                           const std::string& target = {}) {
+            table.Compare(label, other.Figure(key), bmp.Figure(key), decimals, target);
+        };
+        compare("snapshots taken", kSnapshotCount, 0);
+        compare("file size (bytes)", kSnapshotBytes, 0);
+        compare("command to closed file, mean (ms)", kSnapshotMeanMs, 2);
+        compare("command to closed file, median (ms)", kSnapshotMedianMs, 2);
+        compare("command to closed file, max (ms)", kSnapshotMaxMs, 2);
+        PrintComparison(table, { other, bmp });
+    }
+}
+
 // Snapshots and then interval capture on both sides, in one run of each.
 void CompareStills(const Options& options) {
     CameraMode mode = ModeOfSize(options, "1920x1080");
+    if (options.Has("--pictures")) {
+        ComparePictureTypes(options, mode);
+        return;
+    }
     int ticks = options.Integer("--ticks", 1000);
     ScratchFolder scratch("stills");
     std::vector<std::string> extra = ModeArguments(mode);
