@@ -28,8 +28,12 @@ int RunBareRecording(const Options& options) {
     bool x11 = options.Has("--x11");
     std::string preview = x11 ? ReferenceDisplay(mode)
                               : PreviewConversion(mode) + " ! fakesink name=display sync=true";
+    const std::string sound = options.Has("--sound")
+        ? " audiotestsrc is-live=true ! audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! "
+          "mux."
+        : "";
     BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + preview
-        + " t. ! queue ! avimux ! filesink location=\"" + file.string() + "\"");
+        + " t. ! queue ! avimux name=mux ! filesink location=\"" + file.string() + "\"" + sound);
     FramePoint display;
     if (x11)
         display.AtReturnFrom(pipeline.Element("display"));

@@ -10,6 +10,7 @@
 #include "bench/support/sides.h"
 #include "bench/support/source_frames.h"
 #include "bench/support/x_server.h"
+#include "platform/testing/virtual_microphones.h"
 #include "resources/resource.h"
 
 namespace bench {
@@ -19,6 +20,14 @@ namespace fs = std::filesystem;
 using namespace recording_keys;
 using platform::testing::GetRenderStatistics;
 using platform::testing::RenderStatistics;
+using platform::testing::VirtualMicrophone;
+
+VirtualMicrophone BenchMicrophone() {
+    VirtualMicrophone mic;
+    mic.name = "Bench Microphone";
+    mic.isDefault = true;
+    return mic;
+}
 
 } // namespace
 
@@ -28,6 +37,9 @@ int RunCamlarkRecording(const Options& options) {
     fs::path scratch = options.Text("--scratch", fs::temp_directory_path().string());
     fs::path clip = scratch / "camlark-clip.avi";
     StartCamlark({ CameraOf("Bench Camera", mode) });
+    platform::testing::SetVirtualMicrophones(options.Has("--sound")
+            ? std::vector<VirtualMicrophone> { BenchMicrophone() }
+            : std::vector<VirtualMicrophone> {});
 
     double start = 0, cpuStart = 0, end = 0, cpuEnd = 0, stopped = 0;
     double xStart = 0, xEnd = 0;

@@ -1,5 +1,7 @@
 // The two sides of the recording benchmark. Each previews the camera the options give and records
-// it for --seconds into an AVI file in --scratch, and reports the figures below.
+// it for --seconds into an AVI file in --scratch, and reports the figures below. With --sound the
+// take has a 48 kHz stereo sound beside its picture (Camlark: a virtual microphone, the desktop's
+// default; bare: audiotestsrc into the same avimux); without it, none.
 #pragma once
 
 #include "bench/support/options.h"
