@@ -22,10 +22,15 @@ using platform::testing::GetRenderStatistics;
 using platform::testing::RenderStatistics;
 using platform::testing::VirtualMicrophone;
 
-VirtualMicrophone BenchMicrophone() {
+// With --ticks it clicks at the start of each second, for a camera whose pattern flashes then.
+VirtualMicrophone BenchMicrophone(const Options& options) {
     VirtualMicrophone mic;
     mic.name = "Bench Microphone";
     mic.isDefault = true;
+    if (options.Has("--ticks")) {
+        mic.wave = "ticks";
+        mic.freq = 1000;
+    }
     return mic;
 }
 
@@ -38,7 +43,7 @@ int RunCamlarkRecording(const Options& options) {
     fs::path clip = scratch / "camlark-clip.avi";
     StartCamlark({ CameraOf("Bench Camera", mode) });
     platform::testing::SetVirtualMicrophones(options.Has("--sound")
-            ? std::vector<VirtualMicrophone> { BenchMicrophone() }
+            ? std::vector<VirtualMicrophone> { BenchMicrophone(options) }
             : std::vector<VirtualMicrophone> {});
 
     double start = 0, cpuStart = 0, end = 0, cpuEnd = 0, stopped = 0;

@@ -2,10 +2,12 @@
 // take without sound and against the bare pipeline that records both.
 //
 //   bench_sound [--seconds N] [--size WxH] [--format YUY2|MJPEG]
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "bench/recording/recording_sides.h"
+#include "bench/sound/av_offsets.h"
 #include "bench/support/benchmark_main.h"
 #include "bench/support/sides.h"
 #include "platform/testing/avi_probe.h"
@@ -20,6 +22,7 @@ using namespace recording_keys;
 struct Take {
     ChildRun run;
     double frames = 0;
+    AvOffsets offsets; // with --ticks in `extra`
 };
 
 // Each run has a temporary folder of its own: the take a run leaves is no other run's to find.
@@ -35,6 +38,8 @@ Take RecordTake(const std::string& side, const Options& options, std::vector<std
     const std::string file = take.run.Note(kRecordedFile);
     if (!file.empty())
         take.frames = platform::testing::ProbeVideo(file).frames;
+    if (!file.empty() && std::find(extra.begin(), extra.end(), "--ticks") != extra.end())
+        take.offsets = MeasureAvOffsets(file, options.Integer("--fps", 30));
     std::error_code ignored;
     for (const char* key : { kRecordedFile, kTake })
         if (!take.run.Note(key).empty())
@@ -73,6 +78,19 @@ void CompareSound(const Options& options) {
         "ratio <= 1.05");
     withSilent.Fact("columns", "Camlark with sound / Camlark without sound");
     PrintComparison(withSilent, { sound.run, silent.run });
+
+    // A take of its own: a flashing picture is cheaper to compress than the others' pattern.
+    std::vector<std::string> ticks = extra;
+    ticks.insert(ticks.end(), { "--pattern", "flash", "--ticks" });
+    const Take sync = RecordTake("camlark", options, ticks, true, scratch.path());
+    ComparisonTable offsets("sound against picture in Camlark's take: each flash's click");
+    offsets.Single("flashes in the take", sync.offsets.flashes, 0);
+    offsets.Single("the last flash comes at (s)", sync.offsets.lastAt, 2);
+    offsets.Single(
+        "A/V offset at the first flash (ms)", sync.offsets.first * 1000, 1, "|x| <= one frame");
+    offsets.Single(
+        "A/V offset at the last flash (ms)", sync.offsets.last * 1000, 1, "|x| <= one frame");
+    PrintComparison(offsets, { sync.run, sync.run });
 }
 
 } // namespace
