@@ -34,10 +34,10 @@ namespace {
 std::string RecordingBranch(const H264Encoder* encoder, const fs::path& file) {
     std::string sink = "filesink location=\"" + file.string() + "\"";
     if (!encoder)
-        return "avimux ! " + sink;
+        return "avimux name=mux ! " + sink;
     return std::string("videoconvert ! video/x-raw,format=I420 ! ") + encoder->element
         + " name=encoder ! h264parse ! video/x-h264,stream-format=avc,alignment=au ! matroskamux "
-          "max-cluster-duration=1000000000 min-cluster-duration=500000000 ! "
+          "name=mux max-cluster-duration=1000000000 min-cluster-duration=500000000 ! "
         + sink;
 }
 
@@ -58,8 +58,12 @@ int RunBareRecording(const Options& options) {
     bool x11 = options.Has("--x11");
     std::string preview = x11 ? ReferenceDisplay(mode)
                               : PreviewConversion(mode) + " ! fakesink name=display sync=true";
+    const std::string sound = options.Has("--sound")
+        ? " audiotestsrc is-live=true ! audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! "
+          "mux."
+        : "";
     BarePipeline pipeline(SourceDescription(mode) + " ! tee name=t ! queue ! " + preview
-        + " t. ! queue ! " + RecordingBranch(encoder, file));
+        + " t. ! queue ! " + RecordingBranch(encoder, file) + sound);
     if (encoder) {
         if (GstElement* element = pipeline.Element("encoder"))
             encoder->configure(element, options.Number("--encoder-quality", 0.5));

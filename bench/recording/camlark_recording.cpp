@@ -14,6 +14,7 @@
 #include "bench/support/x_server.h"
 #include "devices/kept_formats.h"
 #include "recording/h264_save.h"
+#include "platform/testing/virtual_microphones.h"
 #include "resources/resource.h"
 
 namespace bench {
@@ -23,6 +24,19 @@ namespace fs = std::filesystem;
 using namespace recording_keys;
 using platform::testing::GetRenderStatistics;
 using platform::testing::RenderStatistics;
+using platform::testing::VirtualMicrophone;
+
+// With --ticks it clicks at the start of each second, for a camera whose pattern flashes then.
+VirtualMicrophone BenchMicrophone(const Options& options) {
+    VirtualMicrophone mic;
+    mic.name = "Bench Microphone";
+    mic.isDefault = true;
+    if (options.Has("--ticks")) {
+        mic.wave = "ticks";
+        mic.freq = 1000;
+    }
+    return mic;
+}
 
 // Keeps Capture › Formats at H.264 of the quality --quality names (good, high, smallest).
 bool KeepH264(const Options& options) {
@@ -86,6 +100,9 @@ int RunCamlarkRecording(const Options& options) {
         return 1;
     fs::path clip = scratch / (h264 ? "camlark-clip.mp4" : "camlark-clip.avi");
     StartCamlark({ CameraOf("Bench Camera", mode) });
+    platform::testing::SetVirtualMicrophones(options.Has("--sound")
+            ? std::vector<VirtualMicrophone> { BenchMicrophone(options) }
+            : std::vector<VirtualMicrophone> {});
 
     double start = 0, cpuStart = 0, end = 0, cpuEnd = 0, stopped = 0;
     double xStart = 0, xEnd = 0;

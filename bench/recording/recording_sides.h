@@ -1,6 +1,8 @@
 // The two sides of the recording benchmark. Each previews the camera the options give and records
 // it for --seconds into an AVI file in --scratch (with --h264, an H.264 MP4 or MKV), and reports
-// the figures below.
+// the figures below. With --sound the take has a 48 kHz stereo sound beside its picture (Camlark: a
+// virtual microphone, the desktop's default; bare: audiotestsrc into the same multiplexer); without
+// it, none.
 #pragma once
 
 #include "bench/support/options.h"

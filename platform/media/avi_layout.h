@@ -70,6 +70,7 @@ constexpr uint32_t kMovieList = FourCC("movi");
 constexpr uint32_t kRecordList = FourCC("rec ");
 constexpr uint32_t kOldIndex = FourCC("idx1");
 constexpr uint32_t kVideoStream = FourCC("vids");
+constexpr uint32_t kAudioStream = FourCC("auds");
 
 constexpr size_t kMainHeaderSize = 56;
 constexpr size_t kStreamHeaderSize = 56;
@@ -83,9 +84,12 @@ constexpr size_t kStreamScale = 20;
 constexpr size_t kStreamRate = 24;
 constexpr size_t kStreamLength = 32;
 constexpr size_t kStreamSuggestedBuffer = 36;
+// The bytes of one sample of a sound stream (its channels together); 0 for the picture.
+constexpr size_t kStreamSampleSize = 44;
 
 constexpr uint32_t kHasIndexFlag = 0x10;
-// What avimux marks each frame of idx1 with: a key frame, named by a two-character code.
+// What avimux marks each frame of idx1 with: a key frame, named by a two-character code. It marks
+// the chunks of sound with nothing.
 constexpr uint32_t kKeyFrameEntry = 0x12;
 // A standard index entry's size with this bit set is a frame that is not a key frame.
 constexpr uint32_t kNotKeyFrame = 0x80000000u;

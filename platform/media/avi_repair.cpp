@@ -24,7 +24,7 @@ std::string Reason(const char* what) {
 }
 
 double SecondsOf(uint32_t frames, const avi::TakeHeaders& headers) {
-    const uint8_t* strh = headers.streams[0].strh.data();
+    const uint8_t* strh = headers.streams[headers.video].strh.data();
     const uint32_t scale = avi::ReadU32(strh + avi::kStreamScale);
     const uint32_t rate = avi::ReadU32(strh + avi::kStreamRate);
     return rate == 0 ? 0 : double(frames) * scale / rate;
@@ -49,7 +49,7 @@ bool SyncFolderOf(const std::string& path) {
 
 // What the take's chunk headers say it holds, read before anything is written.
 struct Census {
-    uint32_t frames = 0; // of the video stream
+    uint32_t frames = 0; // of the picture's stream
     uint32_t skipped = 0;
     uint64_t chunks = 0;
     uint64_t chunkBytes = 0; // headers and padding included
@@ -62,7 +62,7 @@ Census CountChunks(int from, uint64_t size, const avi::TakeHeaders& headers) {
     while (walker.Next(&chunk)) {
         ++census.chunks;
         census.chunkBytes += 8 + uint64_t(chunk.size) + (chunk.size & 1);
-        census.frames += chunk.stream == 0;
+        census.frames += size_t(chunk.stream) == headers.video;
     }
     census.skipped = walker.skipped();
     return census;

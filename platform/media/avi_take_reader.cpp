@@ -45,6 +45,11 @@ void ForEachChunk(const std::vector<uint8_t>& list, size_t from, size_t to, Visi
     }
 }
 
+bool HasVideo(const TakeHeaders& headers) {
+    return headers.video < headers.streams.size()
+        && ReadU32(headers.streams[headers.video].strh.data() + kStreamType) == kVideoStream;
+}
+
 bool ReadStreamList(
     const std::vector<uint8_t>& list, size_t from, size_t to, TakeHeaders* headers) {
     StreamHeaders stream;
@@ -55,8 +60,13 @@ bool ReadStreamList(
         else if (code != kSuperIndex && code != kJunk)
             stream.rest.insert(stream.rest.end(), chunkStart, chunkStart + 8 + long(Padded(size)));
     });
-    if (stream.strh.empty() || ReadU32(stream.strh.data() + kStreamType) != kVideoStream)
+    if (stream.strh.empty())
         return false;
+    const uint32_t type = ReadU32(stream.strh.data() + kStreamType);
+    if (type != kVideoStream && type != kAudioStream)
+        return false;
+    if (type == kVideoStream && !HasVideo(*headers))
+        headers->video = headers->streams.size();
     headers->streams.push_back(std::move(stream));
     return true;
 }
@@ -81,7 +91,7 @@ bool ReadHeaderList(const std::vector<uint8_t>& list, TakeHeaders* headers) {
         else if (code == kList && size >= 4 && ReadU32(payload) == kOpenDmlList)
             ReadOpenDmlList(list, at + 12, at + 8 + size, headers);
     });
-    return whole && headers->avih.size() == kMainHeaderSize && !headers->streams.empty()
+    return whole && headers->avih.size() == kMainHeaderSize && HasVideo(*headers)
         && headers->streams.size() <= 100;
 }
 

@@ -23,11 +23,12 @@ struct TakeHeaders {
     // (a list of tags), headers included.
     std::vector<uint8_t> extra;
     uint64_t firstChunk = 0; // where the first chunk of movie data would begin
+    size_t video = 0; // the number of the picture's stream
 };
 
 // Reads the headers of the take open at `descriptor` (`fileSize` bytes). False when it is no AVI
-// file this program can read: no RIFF AVI, no main or stream header, no movie list, or a stream
-// other than video.
+// file this program can read: no RIFF AVI, no main or stream header, no movie list, no video
+// stream, or a stream other than video or sound.
 bool ReadTakeHeaders(int descriptor, uint64_t fileSize, TakeHeaders* headers);
 
 // Whether the take was finished by its writer: it says it has an index, and its RIFFs, one after

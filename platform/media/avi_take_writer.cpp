@@ -76,7 +76,8 @@ TakeWriter::TakeWriter(int from, uint64_t fromSize, int to, const TakeHeaders& h
       // Each RIFF but the last holds more than half of its limit, since no chunk is larger.
       superIndexEntries_(std::max<size_t>(kSuperIndexEntries, fromSize / (kRiffDataLimit / 2) + 2)),
       streamFrames_(headers.streams.size()), streamLargest_(headers.streams.size()),
-      streamCodes_(headers.streams.size()), indexChunks_(headers.streams.size()) {
+      streamBytes_(headers.streams.size()), streamCodes_(headers.streams.size()),
+      indexChunks_(headers.streams.size()) {
     headerBytes_ = Headers().size();
 }
 
@@ -95,6 +96,7 @@ bool TakeWriter::Add(const DataChunk& chunk) {
     riff_.dataBytes += 8 + padded;
     const size_t stream = size_t(chunk.stream);
     ++streamFrames_[stream];
+    streamBytes_[stream] += chunk.size;
     streamLargest_[stream] = std::max(streamLargest_[stream], chunk.size);
     if (streamCodes_[stream] == 0)
         streamCodes_[stream] = chunk.code;
@@ -153,7 +155,7 @@ bool TakeWriter::EndRiff(bool last) {
     if (!Patch(riff_.moviePosition + 4, uint32_t(position_ - riff_.moviePosition - 8)))
         return false;
     if (riffCount_ == 1) {
-        firstRiffFrames_ = streamFrames_.empty() ? 0 : streamFrames_[0];
+        firstRiffFrames_ = frames();
         if (!Write(OldIndex(riff_)))
             return false;
         firstRiffEnd_ = position_;
@@ -180,7 +182,7 @@ std::vector<uint8_t> TakeWriter::StandardIndex(int stream, const Riff& riff) con
     for (const Entry& entry : riff.entries) {
         if (entry.stream != stream)
             continue;
-        // Every frame a camera records here is a key frame: raw video or motion JPEG.
+        // Every chunk recorded here is a key frame: raw video, motion JPEG or PCM sound.
         index.U32(uint32_t(entry.position + 8 - riff.position));
         index.U32(entry.size);
     }
@@ -193,7 +195,7 @@ std::vector<uint8_t> TakeWriter::OldIndex(const Riff& riff) const {
     index.U32(uint32_t(16 * riff.entries.size()));
     for (const Entry& entry : riff.entries) {
         index.U32(entry.code);
-        index.U32(kKeyFrameEntry);
+        index.U32(size_t(entry.stream) == headers_.video ? kKeyFrameEntry : 0);
         index.U32(uint32_t(entry.position));
         index.U32(entry.size);
     }
@@ -223,6 +225,15 @@ std::vector<uint8_t> TakeWriter::SuperIndex(size_t stream) const {
     return index.data();
 }
 
+// A picture's length is its frames; a sound's, with samples of a fixed size, its samples.
+uint32_t TakeWriter::StreamLength(size_t stream) const {
+    const uint32_t sampleSize = ReadU32(headers_.streams[stream].strh.data() + kStreamSampleSize);
+    if (ReadU32(headers_.streams[stream].strh.data() + kStreamType) != kAudioStream
+        || sampleSize == 0)
+        return streamFrames_[stream];
+    return uint32_t(streamBytes_[stream] / sampleSize);
+}
+
 std::vector<uint8_t> TakeWriter::Headers() const {
     Bytes out;
     out.U32(kRiff);
@@ -246,7 +257,7 @@ std::vector<uint8_t> TakeWriter::Headers() const {
         out.U32(0);
         out.U32(kStreamList);
         std::vector<uint8_t> strh = headers_.streams[stream].strh;
-        WriteU32(strh.data() + kStreamLength, streamFrames_[stream]);
+        WriteU32(strh.data() + kStreamLength, StreamLength(stream));
         WriteU32(strh.data() + kStreamSuggestedBuffer, streamLargest_[stream]);
         out.U32(kStreamHeader);
         out.U32(uint32_t(kStreamHeaderSize));
@@ -258,7 +269,7 @@ std::vector<uint8_t> TakeWriter::Headers() const {
     // The OpenDML header, with the frames of all RIFFs, closes the header list.
     std::vector<uint8_t> dmlh = headers_.dmlh;
     dmlh.resize(std::max<size_t>(dmlh.size(), 4));
-    WriteU32(dmlh.data(), streamFrames_.empty() ? 0 : streamFrames_[0]);
+    WriteU32(dmlh.data(), frames());
     out.U32(kList);
     out.U32(uint32_t(12 + dmlh.size()));
     out.U32(kOpenDmlList);

@@ -23,8 +23,8 @@ public:
     // Writes the indexes and the headers. False when writing fails.
     bool Finish();
 
-    // The frames of the first stream, the video, copied so far.
-    uint32_t frames() const { return streamFrames_.empty() ? 0 : streamFrames_[0]; }
+    // The frames of the picture's stream copied so far.
+    uint32_t frames() const { return streamFrames_[headers_.video]; }
     uint64_t bytes() const { return position_; }
 
 private:
@@ -47,6 +47,7 @@ private:
     };
 
     std::vector<uint8_t> Headers() const;
+    uint32_t StreamLength(size_t stream) const;
     bool BeginRiff();
     bool EndRiff(bool last);
     std::vector<uint8_t> StandardIndex(int stream, const Riff& riff) const;
@@ -69,6 +70,7 @@ private:
     uint32_t firstRiffFrames_ = 0;
     std::vector<uint32_t> streamFrames_;
     std::vector<uint32_t> streamLargest_;
+    std::vector<uint64_t> streamBytes_; // of the chunks' data, without headers or padding
     std::vector<uint32_t> streamCodes_;
     std::vector<std::vector<IndexChunk>> indexChunks_; // by stream
     // The run of input bytes waiting to be copied: where it starts and how long it is.

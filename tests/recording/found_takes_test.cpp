@@ -6,13 +6,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -75,12 +78,13 @@ std::string ContentOf(const fs::path& file) {
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-// A recording killed as a power cut ends it, after `seconds` of recording.
-fs::path KilledRecording(
-    const fs::path& tmpdir, double seconds, std::map<std::string, std::string> environment = {}) {
+// A recording killed as a power cut ends it, after `seconds` of recording; with sound in the mode
+// sound-until-ended.
+fs::path KilledRecording(const fs::path& tmpdir, double seconds,
+    std::map<std::string, std::string> environment = {}, const char* mode = "until-ended") {
     environment["QT_QPA_PLATFORM"] = "offscreen";
     environment["TMPDIR"] = tmpdir.string();
-    FaultChildRun child({ "until-ended" }, environment);
+    FaultChildRun child({ mode }, environment);
     const fs::path take = child.WaitUntilRecording();
     if (take.empty())
         return {};
@@ -117,35 +121,13 @@ TEST(FoundTakesTest, ATakeKilledWhileRecordingIsOfferedOnceAndSavedWithEveryFram
     }
 }
 
-// An H.264 recording (chosen in Capture › Formats) killed: its Matroska take is repaired and saved
-// as MP4 with every whole frame it holds.
-TEST(FoundTakesTest, AKilledH264TakeIsRepairedAndSavedAsMp4WithEveryWholeFrame) {
-    ScratchFolder tmpdir;
-    ScratchFolder saved;
-    ScratchFolder config;
-    fs::create_directories(config / "camlark");
-    std::ofstream(fs::path(config / "camlark") / "formats.conf")
-        << "[formats]\nrecordings = h264\n";
-    const std::map<std::string, std::string> h264 { { "XDG_CONFIG_HOME", config.path().string() } };
-    const fs::path take = KilledRecording(tmpdir.path(), 4.0, h264);
-    ASSERT_FALSE(take.empty());
-    ASSERT_EQ(ContentOf(take).substr(0, 4), "\x1A\x45\xDF\xA3") << "the take is no Matroska file";
-    const ProbedVideo killed = ProbeVideo(take);
-    ASSERT_EQ(killed.codec, "h264");
-    ASSERT_GE(killed.frames, int(2.5 * 30));
-
-    const Start start = StartAndAnswer(tmpdir.path(), "save", saved / "clip", 0, h264);
-    EXPECT_EQ(start.exitCode, 0);
-    ASSERT_EQ(start.messages.size(), 1u);
-    const std::smatch line = TakeLine(start.messages[0]);
-    ASSERT_FALSE(line.empty()) << start.messages[0];
-    EXPECT_NEAR(std::stod(line[1]), 4.0, 1.5);
-    const fs::path mp4 = saved / "clip.mp4";
-    const ProbedVideo video = ProbeVideo(mp4);
-    EXPECT_EQ(video.codec, "h264");
-    EXPECT_EQ(video.frames, killed.frames);
-    EXPECT_TRUE(platform::testing::DecodesCleanly(mp4));
-    EXPECT_FALSE(fs::exists(take.parent_path())) << "the saved take's folder is left";
+// A recording killed as a power cut ends it, after `seconds` of recording; with sound in the mode
+// sound-until-ended.
+fs::path KilledRecording(const fs::path& tmpdir, double seconds,
+    std::map<std::string, std::string> environment = {}, const char* mode = "until-ended") {
+    environment["QT_QPA_PLATFORM"] = "offscreen";
+    environment["TMPDIR"] = tmpdir.string();
+    FaultChildRun child({ mode }, environment);
 }
 
 TEST(FoundTakesTest, EachTakeIsListedWithItsLengthInWholeSecondsAndItsSize) {

@@ -11,6 +11,8 @@
 //
 //   fault_child until-full <file-size limit in bytes, 0: none> <path to save the take to>
 //   fault_child until-ended [<camera width>x<camera height>, 160x120 unless given]
+//   fault_child sound-until-ended            as until-ended, with a microphone (48 kHz stereo,
+//                                            the desktop's default) recorded with the picture
 //   fault_child machine-until-ended          as until-ended, on the machine's cameras and those
 //                                            of CAMLARK_VIRTUAL_CAMERAS instead of its own
 //   fault_child then-enter                   records, then presses Enter
@@ -81,6 +83,7 @@
 #include "platform/testing/scripted_user.h"
 #include "platform/testing/v4l2_emulator/emulated_v4l2_cameras.h"
 #include "platform/testing/virtual_cameras.h"
+#include "platform/testing/virtual_microphones.h"
 #include "platform/window/app.h"
 #include "platform/window/qt/dialog_window.h"
 #include "platform/window/qt/window_impl.h"
@@ -141,6 +144,14 @@ bool ProgressShown() {
     return modal != nullptr && modal->findChild<QProgressBar*>() != nullptr;
 }
 
+// The microphone of sound-until-ended.
+platform::testing::VirtualMicrophone DefaultMicrophone() {
+    platform::testing::VirtualMicrophone mic;
+    mic.name = "Desk Microphone";
+    mic.isDefault = true;
+    return mic;
+}
+
 class FaultChildApp : public CWinApp {
 public:
     BOOL InitInstance() override {
@@ -159,6 +170,8 @@ public:
         camera.pattern = mode_ == "paint" ? "colors" : mode_ == "picture" ? pattern_ : "blue";
         if (mode_ != "machine-until-ended")
             platform::testing::SetVirtualCameras({ camera });
+        if (mode_ == "sound-until-ended")
+            platform::testing::SetVirtualMicrophones({ DefaultMicrophone() });
         ScriptedUser user;
         CCaptureDialog dialog;
         m_pMainWnd = &dialog;
