@@ -13,8 +13,8 @@
 #include "bench/support/source_frames.h"
 #include "bench/support/x_server.h"
 #include "devices/kept_formats.h"
-#include "recording/h264_save.h"
 #include "platform/testing/virtual_microphones.h"
+#include "recording/h264_save.h"
 #include "resources/resource.h"
 
 namespace bench {
