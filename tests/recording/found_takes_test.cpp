@@ -121,13 +121,94 @@ TEST(FoundTakesTest, ATakeKilledWhileRecordingIsOfferedOnceAndSavedWithEveryFram
     }
 }
 
-// A recording killed as a power cut ends it, after `seconds` of recording; with sound in the mode
-// sound-until-ended.
-fs::path KilledRecording(const fs::path& tmpdir, double seconds,
-    std::map<std::string, std::string> environment = {}, const char* mode = "until-ended") {
-    environment["QT_QPA_PLATFORM"] = "offscreen";
-    environment["TMPDIR"] = tmpdir.string();
-    FaultChildRun child({ mode }, environment);
+// An H.264 recording (chosen in Capture › Formats) killed: its Matroska take is repaired and saved
+// as MP4 with every whole frame it holds.
+TEST(FoundTakesTest, AKilledH264TakeIsRepairedAndSavedAsMp4WithEveryWholeFrame) {
+    ScratchFolder tmpdir;
+    ScratchFolder saved;
+    ScratchFolder config;
+    fs::create_directories(config / "camlark");
+    std::ofstream(fs::path(config / "camlark") / "formats.conf")
+        << "[formats]\nrecordings = h264\n";
+    const std::map<std::string, std::string> h264 { { "XDG_CONFIG_HOME", config.path().string() } };
+    const fs::path take = KilledRecording(tmpdir.path(), 4.0, h264);
+    ASSERT_FALSE(take.empty());
+    ASSERT_EQ(ContentOf(take).substr(0, 4), "\x1A\x45\xDF\xA3") << "the take is no Matroska file";
+    const ProbedVideo killed = ProbeVideo(take);
+    ASSERT_EQ(killed.codec, "h264");
+    ASSERT_GE(killed.frames, int(2.5 * 30));
+
+    const Start start = StartAndAnswer(tmpdir.path(), "save", saved / "clip", 0, h264);
+    EXPECT_EQ(start.exitCode, 0);
+    ASSERT_EQ(start.messages.size(), 1u);
+    const std::smatch line = TakeLine(start.messages[0]);
+    ASSERT_FALSE(line.empty()) << start.messages[0];
+    EXPECT_NEAR(std::stod(line[1]), 4.0, 1.5);
+    const fs::path mp4 = saved / "clip.mp4";
+    const ProbedVideo video = ProbeVideo(mp4);
+    EXPECT_EQ(video.codec, "h264");
+    EXPECT_EQ(video.frames, killed.frames);
+    EXPECT_TRUE(platform::testing::DecodesCleanly(mp4));
+    EXPECT_FALSE(fs::exists(take.parent_path())) << "the saved take's folder is left";
+}
+
+// What ffmpeg reads of a take's sound stream: its packets' sizes, without help from an index.
+struct SoundPackets {
+    int64_t bytes = 0;
+    int64_t largest = 0;
+};
+
+SoundPackets ScanSound(const fs::path& take) {
+    std::istringstream sizes(CommandOutput("ffprobe -v error -fflags +ignidx -select_streams a:0 "
+                                           "-show_entries packet=size -of csv=p=0 '"
+        + take.string() + "' 2>/dev/null"));
+    SoundPackets packets;
+    for (std::string line; std::getline(sizes, line);) {
+        const int64_t size = std::atoll(line.c_str());
+        packets.bytes += size;
+        packets.largest = std::max(packets.largest, size);
+    }
+    return packets;
+}
+
+// The 16-bit stereo samples ffmpeg decodes of a take's sound.
+int64_t DecodedSamples(const fs::path& take) {
+    return int64_t(CommandOutput(
+               "ffmpeg -v error -i '" + take.string() + "' -map 0:a -f s16le -ac 2 - 2>/dev/null")
+                       .size())
+        / 4;
+}
+
+// What a take's headers count of a stream ("v:0", "a:0"): frames, or samples of its sound.
+int64_t HeaderLength(const fs::path& take, const std::string& stream) {
+    return std::atoll(CommandOutput("ffprobe -v error -select_streams " + stream
+        + " -show_entries stream=nb_frames -of csv=p=0 '" + take.string() + "' 2>/dev/null")
+                          .c_str());
+}
+
+TEST(FoundTakesTest, ATakeWithSoundKilledWhileRecordingIsSavedWithBothStreamsWhole) {
+    ScratchFolder tmpdir;
+    ScratchFolder saved;
+    const fs::path take = KilledRecording(tmpdir.path(), 3.0, {}, "sound-until-ended");
+    ASSERT_FALSE(take.empty());
+    const int recordedFrames = ProbeVideo(take).frames;
+    const SoundPackets recorded = ScanSound(take);
+    ASSERT_GE(recordedFrames, 30);
+    ASSERT_GT(recorded.bytes, 48000 * 4) << "the killed take holds no second of sound";
+
+    const Start start = StartAndAnswer(tmpdir.path(), "save", saved / "clip");
+    EXPECT_EQ(start.exitCode, 0);
+    ASSERT_EQ(start.messages.size(), 1u);
+    const fs::path clip = saved / "clip.avi";
+    EXPECT_EQ(CommandOutput("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '"
+                  + clip.string() + "'"),
+        "video\naudio\n");
+    const int frames = ProbeVideo(clip).frames;
+    EXPECT_NEAR(frames, recordedFrames, 1);
+    EXPECT_EQ(HeaderLength(clip, "v:0"), frames);
+    const int64_t samples = DecodedSamples(clip);
+    EXPECT_NEAR(double(samples), double(recorded.bytes / 4), double(recorded.largest / 4));
+    EXPECT_EQ(HeaderLength(clip, "a:0"), samples);
 }
 
 TEST(FoundTakesTest, EachTakeIsListedWithItsLengthInWholeSecondsAndItsSize) {
